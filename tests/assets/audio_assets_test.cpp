@@ -117,11 +117,22 @@ struct Expected {
     bool loops;
 };
 
+// clang-format off
 const Expected kExpected[] = {
-    {"main_menu_music.wav", 24.0, 32.0, true}, {"gameplay_music.wav", 24.0, 32.0, true},
-    {"button_click.wav", 0.040, 0.080, false}, {"mission_failed.wav", 1.5, 2.5, false},
-    {"mission_complete.wav", 1.5, 2.5, false}, {"typing_click.wav", 0.020, 0.040, false},
+    // file                    min s   max s   loops
+    {"main_menu_music.wav",   24.0,   32.0,   true},
+    {"gameplay_music.wav",    24.0,   32.0,   true},
+    {"button_click.wav",      0.040,  0.080,  false},
+    {"mission_failed.wav",    1.5,    2.5,    false},
+    {"mission_complete.wav",  1.5,    2.5,    false},
+    {"typing_click.wav",      0.020,  0.040,  false},
 };
+// clang-format on
+
+// Names the file in failure messages instead of dumping the struct's bytes.
+void PrintTo(const Expected& e, std::ostream* os) {
+    *os << e.file;
+}
 
 // Reads and parses one committed file; the error names the file and what is wrong with it.
 std::optional<Wav> LoadAsset(const char* file, std::string& error) {
