@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/log.hpp"
+#include "platform/store/prefs.hpp"
+#include "platform/store/temp_folder.hpp"
+
+namespace lockhaul {
+namespace {
+
+// Writes cycle over this many keys, so later writes overwrite earlier ones, and every pass over the
+// keys flips their type between integer and string.
+constexpr int kKeys = 250;
+
+std::string KeyOf(int write) {
+    return "Key" + std::to_string(write % kKeys);
+}
+
+bool IsIntWrite(int write) {
+    return (write / kKeys) % 2 == 0;
+}
+
+int IntOf(int round, int write) {
+    return round * 1'000'000 + write;
+}
+
+std::string StringOf(int round, int write) {
+    return "it's \"" + std::to_string(round) + std::string(1, '\0') + std::to_string(write) + "\"";
+}
+
+void DoWrite(int round, int write) {
+    if (IsIntWrite(write)) {
+        Prefs::SetInt(KeyOf(write), IntOf(round, write));
+    } else {
+        Prefs::SetString(KeyOf(write), StringOf(round, write));
+    }
+}
+
+bool Holds(int round, int write) {
+    const std::string key = KeyOf(write);
+    if (IsIntWrite(write)) {
+        return Prefs::TypeOf(key) == Prefs::Type::Int && Prefs::GetInt(key) == IntOf(round, write);
+    }
+    return Prefs::TypeOf(key) == Prefs::Type::String &&
+           Prefs::GetString(key) == StringOf(round, write);
+}
+
+// Runs in the forked child: only the store, write(2) and _exit. Never returns.
+[[noreturn]] void WriteUntilKilled(const std::filesystem::path& folder, int round, int ackFd) {
+    if (!Prefs::Open(folder)) {
+        _exit(3);
+    }
+    for (int write = 0;; ++write) {
+        DoWrite(round, write);
+        if (::write(ackFd, &write, sizeof write) != static_cast<ssize_t>(sizeof write)) {
+            _exit(4);
+        }
+    }
+}
+
+// Reads one acknowledgement; nothing at end of file.
+std::optional<int> ReadAck(int fd) {
+    int value = 0;
+    size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(&value);
+    while (got < sizeof value) {
+        const ssize_t n = ::read(fd, bytes + got, sizeof value - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return std::nullopt;
+        }
+        got += static_cast<size_t>(n);
+    }
+    return value;
+}
+
+TEST(PrefsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
+    Log::SetEcho(false);
+    Log::TakeRecorded();
+    testing::TempFolder folder;
+    const int killAfter[] = {300, 431, 517, 702};
+
+    for (int round = 0; round < static_cast<int>(std::size(killAfter)); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // No connection may cross the fork.
+        Prefs::Close();
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            WriteUntilKilled(folder.path(), round, fds[1]);
+        }
+        close(fds[1]);
+
+        int acknowledged = 0;
+        while (acknowledged < killAfter[round]) {
+            const std::optional<int> ack = ReadAck(fds[0]);
+            if (!ack) {
+                break;
+            }
+            ASSERT_EQ(*ack, acknowledged);
+            ++acknowledged;
+        }
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        // Acknowledgements already in the pipe count too: those writes had returned.
+        while (const std::optional<int> ack = ReadAck(fds[0])) {
+            ASSERT_EQ(*ack, acknowledged);
+            ++acknowledged;
+        }
+        close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the writer stopped by itself with status " << status;
+        ASSERT_GE(acknowledged, killAfter[round]);
+
+        ASSERT_TRUE(Prefs::Open(folder.path()));
+        // The one write that may have been cut short is the one after the last acknowledgement.
+        const int inFlight = acknowledged;
+        for (int key = 0; key < kKeys; ++key) {
+            int last = acknowledged - 1;
+            while (last % kKeys != key) {
+                --last;
+            }
+            const bool ok =
+                Holds(round, last) || (inFlight % kKeys == key && Holds(round, inFlight));
+            EXPECT_TRUE(ok) << "Key" << key << " lost write " << last << " of " << acknowledged;
+        }
+        for (const Log::Line& line : Log::TakeRecorded()) {
+            EXPECT_NE(line.level, Log::Level::Error) << line.text;
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos);
+    }
+    Prefs::Close();
+    Log::SetEcho(true);
+}
+
+}  // namespace
+}  // namespace lockhaul
