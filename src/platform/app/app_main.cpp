@@ -1,0 +1,74 @@
+#include "platform/app/app_main.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+
+#include "platform/app/app_config.hpp"
+#include "platform/app/headless_backend.hpp"
+#include "platform/engine/application.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/random.hpp"
+#include "platform/store/prefs.hpp"
+
+namespace lockhaul {
+namespace {
+
+std::filesystem::path DefaultDataDir(const AppConfig& config) {
+    char* path = SDL_GetPrefPath(config.organisation.c_str(), config.application.c_str());
+    if (!path) {
+        Log::Error(std::string("No user data folder (") + SDL_GetError() +
+                   "); settings are kept in ./userdata");
+        return "userdata";
+    }
+    std::filesystem::path result = path;
+    SDL_free(path);
+    return result;
+}
+
+}  // namespace
+
+int RunApp(int argc, char** argv) {
+    CLI::App cli{"Lockhaul: a mission driving game"};
+    bool headless = false;
+    std::string script;
+    std::string dataDir;
+    std::optional<uint64_t> seed;
+    double frameStep = 1.0 / 60.0;
+    long long frames = -1;
+    cli.add_flag("--headless", headless, "Run without a window, at a fixed frame step");
+    cli.add_option("--script", script, "Automation commands from FILE ('-' reads standard input)");
+    cli.add_option("--data-dir", dataDir, "Folder of the stored settings");
+    cli.add_option("--seed", seed, "Seed of the game's random numbers");
+    cli.add_option("--frame-step", frameStep, "Real seconds per headless frame")
+        ->check(CLI::Range(1e-4, 1.0));
+    cli.add_option("--frames", frames, "Headless without a script: frames to run, then quit");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+
+    const AppConfig config = AppConfig::Load();
+    Application::SetIdentifier(config.identifier);
+    Random::Seed(seed ? *seed
+                      : static_cast<uint64_t>(
+                            std::chrono::steady_clock::now().time_since_epoch().count()));
+    Prefs::Open(dataDir.empty() ? DefaultDataDir(config) : std::filesystem::path(dataDir));
+
+    HeadlessBackend::Options options;
+    options.frameStepSeconds = frameStep;
+    options.scriptPath = script;
+    options.frameLimit = frames;
+    options.firstScene = config.firstScene;
+    options.windowTitle = config.windowTitle;
+    int code = headless ? HeadlessBackend::Run(options) : HeadlessBackend::RunWindowed(options);
+    Prefs::Close();
+    return code;
+}
+
+}  // namespace lockhaul

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace lockhaul {
+
+class Engine;
+
+/// Plays the real game from a script of commands, one per line, answering each on `out` (flushed
+/// at once): `ok`, `ok VALUE`, `error MESSAGE`, or a block ended by a line ".". The engine log goes
+/// to standard error, never to `out`.
+class AutomationDriver {
+public:
+    /// One command's handler: the words after the command name, and the raw rest of the line.
+    using Handler = std::function<void(AutomationDriver&, const std::vector<std::string>& words,
+                                       const std::string& rest)>;
+
+    AutomationDriver(Engine& engine, double frameStepSeconds);
+
+    /// Runs every command of `in`; returns 0, or 1 when an `expect` failed.
+    int Run(std::istream& in, std::ostream& out);
+    /// Runs one line (blank lines and '#' comments answer nothing). Returns false after `quit`
+    /// or when the game quit.
+    bool Execute(const std::string& line);
+
+    /// Adds or replaces a command (other platform parts add theirs: ads, driving, screenshot).
+    static void RegisterCommand(const std::string& name, Handler handler);
+
+    // ---- for command handlers ------------------------------------------------------------
+    void Ok();
+    void Ok(const std::string& value);
+    void Error(const std::string& message);
+    void Block(const std::vector<std::string>& lines);
+    /// Runs one frame of the fixed step (input first).
+    void RunFrame();
+    Engine& engine() { return engine_; }
+    double frameStep() const { return frameStep_; }
+    /// Writes a JSON value as the driver does (floats with up to 9 significant digits).
+    static std::string FormatValue(const nlohmann::json& value);
+
+private:
+    void Answer(const std::string& line);
+    bool RunBuiltIn(const std::string& command, const std::vector<std::string>& args,
+                    const std::string& rest);
+    void RunText(const std::vector<std::string>& args);
+    void RunGet(const std::string& rest);
+    void RunCall(const std::string& rest);
+    void RunPref(const std::vector<std::string>& args, const std::string& rest);
+    void RunPose(const std::vector<std::string>& args);
+    void RunMove(const std::vector<std::string>& args);
+    static std::map<std::string, Handler>& Commands();
+
+    Engine& engine_;
+    double frameStep_;
+    std::ostream* out_ = nullptr;
+    std::string lastAnswer_;
+    bool expectFailed_ = false;
+    bool finished_ = false;
+    int pendingBackKey_ = 0;  // 1: press in the next frame, 2: release in the one after
+};
+
+}  // namespace lockhaul

@@ -1,0 +1,255 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/async_operation.hpp"
+#include "platform/engine/engine_subsystem.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/invoke_queue.hpp"
+#include "platform/engine/routine_runner.hpp"
+#include "platform/engine/time.hpp"
+
+namespace lockhaul {
+
+class Prefab;
+class SceneFile;
+
+/// The object world and its frame loop. One engine is current at a time (the game's, or a test's);
+/// game code reaches it through static helpers (Time, GameObject::Find, Instantiate, Destroy).
+///
+/// One frame, in this order (Frame):
+///   1. subsystems' FrameBegin (input)
+///   2. Start of components that have not started
+///   3. fixed steps: accumulated game time in steps of 0.02 s; each runs FixedUpdate on every
+///      active component, then the subsystems' FixedStep (the Bullet step and contact events)
+///   4. Update
+///   5. named calls that are due (Invoke, InvokeRepeating)
+///   6. routines that are due
+///   7. LateUpdate
+///   8. subsystems' Present (UI and drawing)
+///   9. end of frame: queued destroys, then a finished scene load replaces the scene
+class Engine {
+public:
+    struct Options {
+        /// Real seconds are capped to this per frame before scaling.
+        double maxDeltaSeconds = Time::kMaxDeltaSeconds;
+        /// Game seconds per physics step.
+        double fixedStepSeconds = Time::kFixedStepSeconds;
+        /// When true, a scene load takes a fixed number of frames (headless runs are
+        /// reproducible); when false, parsing runs on a worker thread as long as it takes.
+        bool deterministicLoads = true;
+    };
+
+    Engine();
+    explicit Engine(Options options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The current engine. Calling it with no engine alive is a programming error (aborts).
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // ---- objects -------------------------------------------------------------------------
+    /// Creates an empty active object in the active scene (under `parent` when given).
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    /// Builds a copy of a template under `parent` (or as a root of the active scene). Returns null
+    /// with an error line when the template is damaged.
+    GameObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr);
+    GameObject* Instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation,
+                            Transform* parent = nullptr);
+    /// Destroys the object (and its children) at the end of the frame, or after `delaySeconds`
+    /// of game time.
+    void Destroy(GameObject* object, float delaySeconds = 0);
+    /// Removes the component at the end of the frame; its object stays.
+    void Destroy(Component* component);
+    /// Destroys at once, during this call.
+    void DestroyImmediate(GameObject* object);
+    void DestroyImmediate(Component* component);
+    /// Moves the object's root into the persistent set that survives scene changes.
+    void DontDestroyOnLoad(GameObject* object);
+
+    /// Tells the subsystems that `object` was placed by hand and should be at rest there.
+    void Teleported(GameObject& object) {
+        for (EngineSubsystem* subsystem : subsystemOrder_) {
+            subsystem->OnTeleported(object);
+        }
+    }
+    /// First active object with this name (a path "A/B" walks from a root), or null.
+    GameObject* FindObject(std::string_view nameOrPath) const;
+    /// First active object with this tag, or null. O(1) in the number of objects.
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    /// First component of exactly type T on an active object, in creation order, or null.
+    template <class T>
+    T* FindObjectOfType() const {
+        return dynamic_cast<T*>(FindFirstOfType(typeid(T), [](Component* c) {
+            return dynamic_cast<T*>(c) != nullptr;
+        }));
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> out;
+        for (Component* c : AllActiveComponents()) {
+            if (T* typed = dynamic_cast<T*>(c)) {
+                out.push_back(typed);
+            }
+        }
+        return out;
+    }
+    /// Root objects: persistent ones first, then the active scene's, in creation order.
+    std::vector<GameObject*> Roots() const;
+    /// The object at a path from the roots ("Canvas/Panel/Button"), inactive ones included.
+    GameObject* FindByPath(std::string_view path) const;
+    size_t objectCount() const { return objects_.size(); }
+
+    // ---- frames and time -----------------------------------------------------------------
+    /// Runs one frame of `realDeltaSeconds` of real time (see the frame order above).
+    void Frame(double realDeltaSeconds);
+    float deltaTime() const { return deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    double gameTime() const { return gameTime_; }
+    double realTime() const { return realTime_; }
+    long long frameCount() const { return frameCount_; }
+    float timeScale() const { return timeScale_; }
+    void SetTimeScale(float scale);
+    float fixedDeltaTime() const { return static_cast<float>(options_.fixedStepSeconds); }
+
+    // ---- scenes --------------------------------------------------------------------------
+    /// Starts loading a shipped scene by name, replacing the current one when done. A name that
+    /// is not shipped, or has a path separator, is refused: an error line, an operation that is
+    /// done with `error` set, and the current scene stays.
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
+    /// Loads a scene at once (start-up and tests). Returns false with an error line on failure.
+    bool LoadScene(std::string_view name);
+    const std::string& activeSceneName() const { return activeSceneName_; }
+    /// Whether a scene file of that name is shipped.
+    static bool IsShippedScene(std::string_view name);
+
+    // ---- named calls and routines (used by Component) ------------------------------------
+    InvokeQueue& invokes() { return invokes_; }
+    RoutineRunner& routines() { return routines_; }
+
+    /// The subsystem of type T, made on first use.
+    template <class T>
+    T& Subsystem() {
+        auto it = subsystems_.find(typeid(T));
+        if (it == subsystems_.end()) {
+            auto made = std::make_unique<T>();
+            T& ref = *made;
+            subsystemOrder_.push_back(made.get());
+            subsystems_.emplace(typeid(T), std::move(made));
+            return ref;
+        }
+        return static_cast<T&>(*it->second);
+    }
+    template <class T>
+    T* FindSubsystem() const {
+        auto it = subsystems_.find(typeid(T));
+        return it == subsystems_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    // ---- used by GameObject, Component and the scene builder ------------------------------
+    /// Takes objects built from a file (roots first, children after them) into the world, in
+    /// `sceneId`, then runs Awake and OnEnable for the active ones in file order.
+    void Adopt(std::vector<std::unique_ptr<GameObject>> objects, int sceneId);
+    void OnComponentAdded(GameObject& object, Component& component);
+    void OnActiveChanged(GameObject& object);
+    void OnTagChanged(GameObject& object, const std::string& oldTag);
+    void OnNameChanged(GameObject& object, const std::string& oldName);
+    void OnEnabledChanged(Component& component);
+    int activeSceneId() const { return activeSceneId_; }
+    /// A fresh order number for an object or component.
+    uint64_t NextOrder() { return ++orderCounter_; }
+
+    /// Calls `hook` on `component`, logging anything it throws.
+    static void SafeHook(Component& component, void (Component::*hook)(), const char* hookName);
+
+private:
+    struct PendingLoad;
+    Component* FindFirstOfType(std::type_index type, bool (*matches)(Component*)) const;
+    std::vector<Component*> AllActiveComponents() const;
+    void RefreshActive(GameObject& object, bool parentActive);
+    void SetIndexed(GameObject& object, bool active);
+    void EnableComponent(Component& component);
+    void DisableComponent(Component& component);
+    void FreeObject(GameObject* object);
+    void RunStarts();
+    void ForEachActive(void (Component::*hook)(), const char* hookName);
+    void RebuildSnapshot();
+    void ProcessDestroys();
+    void AdvanceLoads();
+    void ReplaceScene(SceneFile& file, const std::string& name);
+    void UnloadScene();
+    GameObject* AdoptInstance(std::vector<std::unique_ptr<GameObject>> built, Transform* parent);
+
+    Options options_;
+    Engine* previous_ = nullptr;
+
+    // Every live object, owned here, in creation order.
+    std::map<uint64_t, std::unique_ptr<GameObject>> objects_;
+    // Indices of objects that are active in the hierarchy, each in creation order.
+    std::unordered_map<std::string, std::map<uint64_t, GameObject*>> activeByTag_;
+    std::unordered_map<std::string, std::map<uint64_t, GameObject*>> activeByName_;
+    std::unordered_map<std::type_index, std::map<uint64_t, Component*>> activeByType_;
+
+    // A stable copy of the components to run each frame; rebuilt when the world changes.
+    struct Slot {
+        Component* component;
+        uint32_t index;
+        uint32_t generation;
+    };
+    std::vector<Slot> snapshot_;
+    bool snapshotDirty_ = true;
+    std::vector<Ref<Component>> pendingStarts_;
+
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+    struct DelayedDestroy {
+        double due;
+        Ref<GameObject> object;
+    };
+    std::vector<DelayedDestroy> delayedDestroys_;
+
+    InvokeQueue invokes_;
+    RoutineRunner routines_;
+
+    std::unordered_map<std::type_index, std::unique_ptr<EngineSubsystem>> subsystems_;
+    std::vector<EngineSubsystem*> subsystemOrder_;
+
+    std::vector<std::unique_ptr<PendingLoad>> loads_;
+    std::string activeSceneName_;
+    int activeSceneId_ = 1;
+    int nextSceneId_ = 2;
+
+    uint64_t orderCounter_ = 0;
+    float deltaTime_ = 0;
+    float unscaledDeltaTime_ = 0;
+    double gameTime_ = 0;
+    double realTime_ = 0;
+    double fixedAccumulator_ = 0;
+    long long frameCount_ = 0;
+    float timeScale_ = 1;
+    bool inFixedStep_ = false;
+};
+
+/// Shorthands for game code, on the current engine.
+GameObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr);
+void Destroy(GameObject* object, float delaySeconds = 0);
+void Destroy(Component* component);
+void DestroyImmediate(GameObject* object);
+void DontDestroyOnLoad(GameObject* object);
+template <class T>
+T* FindObjectOfType() {
+    return Engine::Current().FindObjectOfType<T>();
+}
+
+}  // namespace lockhaul

@@ -1,0 +1,53 @@
+#include "platform/engine/log.hpp"
+
+#include <cstdio>
+#include <mutex>
+
+namespace lockhaul {
+namespace {
+
+// Worker threads inside the platform (scene parsing, audio) may log too, so the buffer is locked.
+std::mutex& LogMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::vector<Log::Line>& Recorded() {
+    static std::vector<Log::Line> lines;
+    return lines;
+}
+bool echo = true;
+
+// Bounded so that a run that never asks for its log does not grow without limit.
+constexpr size_t kMaxRecordedLines = 10000;
+
+}  // namespace
+
+void Log::Info(std::string_view text) { Write(Level::Info, text); }
+void Log::Error(std::string_view text) { Write(Level::Error, text); }
+
+void Log::SetEcho(bool value) {
+    std::lock_guard lock(LogMutex());
+    echo = value;
+}
+
+std::vector<Log::Line> Log::TakeRecorded() {
+    std::lock_guard lock(LogMutex());
+    std::vector<Line> out;
+    out.swap(Recorded());
+    return out;
+}
+
+void Log::Write(Level level, std::string_view text) {
+    std::lock_guard lock(LogMutex());
+    if (echo) {
+        std::fprintf(stderr, "[%s] %.*s\n", level == Level::Info ? "info" : "error",
+                     static_cast<int>(text.size()), text.data());
+    }
+    auto& lines = Recorded();
+    if (lines.size() >= kMaxRecordedLines) {
+        lines.erase(lines.begin(), lines.begin() + kMaxRecordedLines / 2);
+    }
+    lines.push_back({level, std::string(text)});
+}
+
+}  // namespace lockhaul

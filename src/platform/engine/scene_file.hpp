@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/game_object.hpp"
+
+namespace lockhaul {
+
+/// A parsed scene or template file. The format:
+///
+///     { "objects": [ OBJECT, ... ] }
+///     OBJECT = { "name": "Canvas", "tag": "Untagged", "active": true,
+///                "position": [x,y,z], "rotation": [x,y,z] (Euler degrees), "scale": [x,y,z],
+///                "components": [ { "type": "Text", "enabled": true, "<field>": value, ... } ],
+///                "children": [ OBJECT, ... ] }
+///     or a template instance: { "prefab": "rate_prompt", "name": ..., "active": ...,
+///                               "position": ..., "rotation": ..., "scale": ... }
+///
+/// References are paths from a root of the same file ("Canvas/ObjectiveScreen/Close"). A template
+/// instance is built again from its own file, with its own references pointing into the copy.
+class SceneFile {
+public:
+    /// Parses JSON text. `label` names the file in error texts. Null with `error` set when the
+    /// text is not JSON or has no "objects" array.
+    static std::unique_ptr<SceneFile> Parse(const std::string& text, std::string label,
+                                            std::string& error);
+    /// Reads and parses a file.
+    static std::unique_ptr<SceneFile> Read(const std::filesystem::path& path, std::string& error);
+
+    /// Builds the object tree, detached from the world: every object in file order (a parent
+    /// before its children). Returns false with `error` naming the file and the entry
+    /// ("Splash.json: objects[0]/components[1].progressBar: ...") and builds nothing.
+    bool Build(std::vector<std::unique_ptr<GameObject>>& out, std::string& error) const;
+
+    const std::string& label() const { return label_; }
+    const nlohmann::json& json() const { return json_; }
+
+private:
+    std::string label_;
+    nlohmann::json json_;
+};
+
+}  // namespace lockhaul

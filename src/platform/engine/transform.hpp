@@ -1,0 +1,93 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/math.hpp"
+#include "platform/engine/object.hpp"
+
+namespace lockhaul {
+
+class GameObject;
+
+/// Placement of a GameObject: local position, rotation and scale relative to its parent, and the
+/// tree of parents and children. World values are computed from the chain of parents.
+class Transform : public Object {
+public:
+    explicit Transform(GameObject& owner) : gameObject_(owner) {}
+    ~Transform() override;
+
+    GameObject& gameObject() const { return gameObject_; }
+
+    /// World position, metres.
+    Vec3 position() const;
+    void SetPosition(const Vec3& world);
+    /// World rotation.
+    Quat rotation() const;
+    void SetRotation(const Quat& world);
+    /// World rotation as Euler degrees (Z, X, Y order).
+    Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
+    void SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
+
+    const Vec3& localPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vec3& value) { localPosition_ = value; }
+    const Quat& localRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quat& value) { localRotation_ = glm::normalize(value); }
+    Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
+    void SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = QuatFromEuler(degrees); }
+    const Vec3& localScale() const { return localScale_; }
+    void SetLocalScale(const Vec3& value) { localScale_ = value; }
+    /// Product of the scales along the chain of parents (ignores rotation shear).
+    Vec3 lossyScale() const;
+
+    /// Unit axes of the world rotation: forward +Z, right +X, up +Y.
+    Vec3 forward() const;
+    Vec3 right() const;
+    Vec3 up() const;
+
+    /// Local-to-world matrix (translation, rotation, scale of the whole chain).
+    Mat4 localToWorldMatrix() const;
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+    Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
+    Vec3 InverseTransformDirection(const Vec3& world) const;
+
+    /// Turns the transform so that forward points at `worldPoint`, with up towards `worldUp`.
+    /// Does nothing when the point is the transform's own position.
+    void LookAt(const Vec3& worldPoint, const Vec3& worldUp = Vec3(0, 1, 0));
+    /// Rotates by Euler degrees about the local axes (Z, then X, then Y), like turning a steering
+    /// wheel about its own axle.
+    void Rotate(const Vec3& eulerDegrees);
+    /// Rotates by `degrees` about `axis` given in local coordinates.
+    void RotateAround(const Vec3& localAxis, float degrees);
+    /// Moves by `delta` in world space.
+    void Translate(const Vec3& worldDelta) { SetPosition(position() + worldDelta); }
+
+    Transform* parent() const { return parent_; }
+    /// Changes the parent (null detaches to a root). With `keepWorld`, the world placement stays
+    /// as it was; otherwise the local values stay. A parent that would make a cycle is refused
+    /// (logged) and nothing changes.
+    void SetParent(Transform* newParent, bool keepWorld = true);
+    /// Detaches from the parent, keeping the world placement.
+    void Detach() { SetParent(nullptr, true); }
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    /// The first direct child with this name, or null.
+    Transform* Find(std::string_view name) const;
+    Transform& root();
+    bool IsChildOf(const Transform& ancestor) const;
+    int GetSiblingIndex() const;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject& gameObject_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+};
+
+}  // namespace lockhaul

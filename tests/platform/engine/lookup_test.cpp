@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+
+namespace lockhaul {
+namespace {
+
+class Marker : public Component {};
+class OtherMarker : public Marker {};
+
+class LookupTest : public ::testing::Test {
+protected:
+    void SetUp() override { Log::SetEcho(false); }
+    void TearDown() override { Log::SetEcho(true); }
+    Engine engine;
+};
+
+TEST_F(LookupTest, FirstActiveObjectOfATagInCreationOrder) {
+    GameObject* a = engine.CreateObject("A");
+    GameObject* b = engine.CreateObject("B");
+    a->SetTag("Player");
+    b->SetTag("Player");
+    EXPECT_EQ(engine.FindWithTag("Player"), a);
+    a->SetActive(false);
+    EXPECT_EQ(engine.FindWithTag("Player"), b);
+    a->SetActive(true);
+    EXPECT_EQ(engine.FindWithTag("Player"), a);
+    a->SetTag("Untagged");
+    EXPECT_EQ(engine.FindWithTag("Player"), b);
+    engine.DestroyImmediate(b);
+    EXPECT_EQ(engine.FindWithTag("Player"), nullptr);
+}
+
+TEST_F(LookupTest, ChildrenOfAHiddenParentAreNotFound) {
+    GameObject* parent = engine.CreateObject("P");
+    GameObject* child = engine.CreateObject("Target", &parent->transform());
+    child->SetTag("CarArrowTarget");
+    child->AddComponent<Marker>();
+    EXPECT_EQ(engine.FindWithTag("CarArrowTarget"), child);
+    EXPECT_EQ(engine.FindObject("Target"), child);
+    EXPECT_NE(engine.FindObjectOfType<Marker>(), nullptr);
+    parent->SetActive(false);
+    EXPECT_EQ(engine.FindWithTag("CarArrowTarget"), nullptr);
+    EXPECT_EQ(engine.FindObject("Target"), nullptr);
+    EXPECT_EQ(engine.FindObjectOfType<Marker>(), nullptr);
+    EXPECT_EQ(engine.FindByPath("P/Target"), child) << "paths reach inactive objects";
+}
+
+TEST_F(LookupTest, TypeLookupSeesDerivedTypesToo) {
+    engine.CreateObject("A")->AddComponent<OtherMarker>();
+    EXPECT_NE(engine.FindObjectOfType<Marker>(), nullptr);
+    EXPECT_NE(engine.FindObjectOfType<OtherMarker>(), nullptr);
+    EXPECT_EQ(engine.FindObjectsOfType<Marker>().size(), 1u);
+}
+
+TEST(TransformTest, WorldAndLocalPlacementFollowTheParent) {
+    Engine engine;
+    GameObject* parent = engine.CreateObject("P");
+    GameObject* child = engine.CreateObject("C", &parent->transform());
+    parent->transform().SetPosition({10, 0, 0});
+    parent->transform().SetEulerAngles({0, 90, 0});
+    child->transform().SetLocalPosition({0, 0, 2});
+    // The parent faces +X after a right turn of 90 degrees, so its forward 2 m is +X.
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(child->transform().position(), Vec3(12, 0, 0), 1e-4f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(child->transform().forward(), Vec3(1, 0, 0), 1e-4f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(child->transform().right(), Vec3(0, 0, -1), 1e-4f)));
+
+    child->transform().Detach();
+    EXPECT_EQ(child->transform().parent(), nullptr);
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(child->transform().position(), Vec3(12, 0, 0), 1e-4f)))
+        << "detaching keeps the world placement";
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(child->transform().localPosition(), Vec3(12, 0, 0), 1e-4f)));
+}
+
+TEST(TransformTest, LookAtAndRotate) {
+    Engine engine;
+    Transform& t = engine.CreateObject("T")->transform();
+    t.SetPosition({1, 2, 3});
+    t.LookAt({1, 2, 13});
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(t.forward(), Vec3(0, 0, 1), 1e-4f)));
+    t.LookAt({11, 2, 3});
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(t.forward(), Vec3(1, 0, 0), 1e-4f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(t.up(), Vec3(0, 1, 0), 1e-4f)));
+    t.Rotate({0, 90, 0});  // about its own up: from +X a right turn faces -Z
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(t.forward(), Vec3(0, 0, -1), 1e-4f)));
+    t.Rotate({-90, 0, 0});  // pitch up about its own right axis
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(t.forward(), Vec3(0, 1, 0), 1e-4f)));
+    const Vec3 euler = EulerFromQuat(QuatFromEuler({10, 20, 30}));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(euler, Vec3(10, 20, 30), 1e-3f)));
+}
+
+TEST(TransformTest, ACycleIsRefused) {
+    Engine engine;
+    Log::SetEcho(false);
+    GameObject* a = engine.CreateObject("A");
+    GameObject* b = engine.CreateObject("B", &a->transform());
+    a->transform().SetParent(&b->transform());
+    EXPECT_EQ(a->transform().parent(), nullptr);
+    EXPECT_EQ(b->transform().parent(), &a->transform());
+    Log::SetEcho(true);
+}
+
+}  // namespace
+}  // namespace lockhaul
