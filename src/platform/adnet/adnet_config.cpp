@@ -61,8 +61,8 @@ public:
         if (!it->is_number() || !std::isfinite(value) || value < 0.0 ||
             (!allowZero && value == 0.0)) {
             Error(Join(entry, key), std::string("expected a number of seconds, ") +
-                                        (allowZero ? "0 or more" : "more than 0") +
-                                        "; using " + Number(out));
+                                        (allowZero ? "0 or more" : "more than 0") + "; using " +
+                                        Number(out));
             return;
         }
         out = value;
@@ -107,15 +107,14 @@ public:
             return;
         }
         if (!it->is_boolean()) {
-            Error(Join(entry, key), std::string("expected true or false; using ") +
-                                        (out ? "true" : "false"));
+            Error(Join(entry, key),
+                  std::string("expected true or false; using ") + (out ? "true" : "false"));
             return;
         }
         out = it->get<bool>();
     }
 
-    void Amount(const json& parent, const std::string& entry, std::string_view key,
-                double& out) {
+    void Amount(const json& parent, const std::string& entry, std::string_view key, double& out) {
         auto it = parent.find(key);
         if (it == parent.end()) {
             return;
@@ -220,8 +219,8 @@ AdNetConfig::ParseResult AdNetConfig::Parse(std::string_view text) {
     try {
         root = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& error) {
-        reader.Error("(file)", std::string("not valid JSON: ") + error.what() +
-                                   "; using the defaults");
+        reader.Error("(file)",
+                     std::string("not valid JSON: ") + error.what() + "; using the defaults");
         return result;
     }
     if (!root.is_object()) {

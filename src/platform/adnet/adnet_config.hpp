@@ -16,8 +16,8 @@ namespace lockhaul::adnet {
 struct AdNetConfig {
     /// One kind of primary-network ad.
     struct PrimaryAd {
-        double fill = 1.0;                    // chance in [0, 1] that a load is filled
-        double loadDelaySeconds = 1.0;        // real seconds from request to outcome (auto mode)
+        double fill = 1.0;                       // chance in [0, 1] that a load is filled
+        double loadDelaySeconds = 1.0;           // real seconds from request to outcome (auto mode)
         std::string failureMessage = "No fill";  // the failed-to-load event's message
     };
     /// What the primary network reports when a rewarded view is earned.

@@ -20,8 +20,7 @@ class BannerView : public std::enable_shared_from_this<BannerView> {
 public:
     /// A fresh banner; a size that is not positive on both sides is an error line and the
     /// standard 320 × 50 is used.
-    static std::shared_ptr<BannerView> Create(std::string unitId, AdSize size,
-                                              AdPosition position);
+    static std::shared_ptr<BannerView> Create(std::string unitId, AdSize size, AdPosition position);
 
     const std::string& UnitId() const { return unitId_; }
     AdSize Size() const { return size_; }

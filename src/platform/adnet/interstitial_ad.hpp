@@ -28,7 +28,7 @@ public:
     void Show();
 
     AdEvent<InterstitialAd, std::string> OnAdFailedToLoad;  // the network's failure message
-    AdEvent<InterstitialAd> OnAdClosed;                      // the viewer closed the ad
+    AdEvent<InterstitialAd> OnAdClosed;                     // the viewer closed the ad
 
 private:
     friend class Simulator;

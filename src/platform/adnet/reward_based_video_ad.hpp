@@ -28,7 +28,7 @@ public:
     const std::string& UnitId() const { return unitId_; }
 
     AdEvent<RewardBasedVideoAd, std::string, double> OnAdRewarded;  // reward type and amount
-    AdEvent<RewardBasedVideoAd> OnAdClosed;                          // the video was dismissed
+    AdEvent<RewardBasedVideoAd> OnAdClosed;                         // the video was dismissed
 
 private:
     friend class Simulator;

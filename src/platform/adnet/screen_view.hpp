@@ -36,7 +36,7 @@ struct DisplayedBanner {
 /// What the simulated networks show now, for the window to draw. Presentation only: the window
 /// reports the viewer's actions through the Simulator's control functions.
 struct ScreenView {
-    std::vector<FullScreenAd> fullScreen;   // in the order shown; the last one is on top
+    std::vector<FullScreenAd> fullScreen;  // in the order shown; the last one is on top
     std::vector<DisplayedBanner> banners;  // in the order first displayed
 };
 

@@ -23,9 +23,9 @@ constexpr std::size_t kMaxRecordLines = 10000;
 constexpr std::string_view kNothingWaiting = "nothing waiting";
 constexpr std::string_view kNothingOnScreen = "nothing on screen";
 
-const void* AddressOf(const std::variant<std::shared_ptr<InterstitialAd>,
-                                         std::shared_ptr<BannerView>,
-                                         std::shared_ptr<RewardBasedVideoAd>>& target) {
+const void* AddressOf(
+    const std::variant<std::shared_ptr<InterstitialAd>, std::shared_ptr<BannerView>,
+                       std::shared_ptr<RewardBasedVideoAd>>& target) {
     return std::visit([](const auto& ad) -> const void* { return ad.get(); }, target);
 }
 
@@ -36,7 +36,9 @@ Simulator& Simulator::Get() {
     return simulator;
 }
 
-Simulator::Simulator() : random_(config_.seed) { ResetPlacements(); }
+Simulator::Simulator() : random_(config_.seed) {
+    ResetPlacements();
+}
 
 void Simulator::Reset() {
     // Moved out first, so that whatever the dropped handles and callbacks release on destruction
@@ -129,7 +131,9 @@ void Simulator::Tick(double unscaledSeconds) {
     }
 }
 
-void Simulator::SetManual(bool manual) { manual_ = manual; }
+void Simulator::SetManual(bool manual) {
+    manual_ = manual;
+}
 
 std::size_t Simulator::PendingLoads(AdKind kind) const {
     return static_cast<std::size_t>(

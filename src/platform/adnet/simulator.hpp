@@ -67,10 +67,11 @@ public:
     /// (its ad screen was dismissed) and stays in place. "nothing on screen" when none.
     ControlResult CloseShown(AdKind kind);
     /// The viewer earns the reward of the rewarded video on screen: its rewarded event is raised
-    /// with the configured type and amount, once per view.
+    /// with the configured type and amount. "nothing on screen" without one, "reward already
+    /// earned" on a second call for the same view.
     ControlResult EarnReward();
-    /// Sets the readiness of a placement; a placement set to not ready stays so until set ready
-    /// or shown. "no placement ID" for a placement the configuration does not list.
+    /// Sets the readiness of a placement; one set to not ready stays so, even in auto mode, until
+    /// set ready again. "no placement ID" for a placement the configuration does not list.
     ControlResult SetVideoReady(std::string_view placementId, bool ready);
     /// Ends the topmost video on screen with `result`, calling its finish callback if it has one.
     ControlResult EndVideo(ShowResult result);

@@ -10,7 +10,9 @@ void VideoNetwork::Initialize(const std::string& gameId, bool testMode) {
     Simulator::Get().InitializeVideo(gameId, testMode);
 }
 
-bool VideoNetwork::IsInitialized() { return Simulator::Get().videoInitialized_; }
+bool VideoNetwork::IsInitialized() {
+    return Simulator::Get().videoInitialized_;
+}
 
 bool VideoNetwork::IsReady(std::string_view placementId) {
     return Simulator::Get().IsVideoReady(placementId);

@@ -13,7 +13,7 @@ struct Source {
     void Fire(int value) { changed.Raise(value); }
 };
 
-TEST(AdEvent, EachSubscriberGetsEachRaiseOnceInOrder) {
+TEST(AdNetEvent, EachSubscriberGetsEachRaiseOnceInOrder) {
     Source source;
     std::vector<std::string> calls;
     source.changed.Subscribe([&](int v) { calls.push_back("a" + std::to_string(v)); });
@@ -23,7 +23,7 @@ TEST(AdEvent, EachSubscriberGetsEachRaiseOnceInOrder) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "a2", "b2"}));
 }
 
-TEST(AdEvent, UnsubscribedDuringRaiseIsNotCalledAfterwards) {
+TEST(AdNetEvent, UnsubscribedDuringRaiseIsNotCalledAfterwards) {
     Source source;
     int secondCalls = 0;
     AdEvent<Source, int>::SubscriptionId second = 0;
@@ -35,7 +35,7 @@ TEST(AdEvent, UnsubscribedDuringRaiseIsNotCalledAfterwards) {
     EXPECT_EQ(source.changed.SubscriberCount(), 1u);
 }
 
-TEST(AdEvent, SubscribedDuringRaiseWaitsForTheNextRaise) {
+TEST(AdNetEvent, SubscribedDuringRaiseWaitsForTheNextRaise) {
     Source source;
     int lateCalls = 0;
     bool subscribed = false;
@@ -51,7 +51,7 @@ TEST(AdEvent, SubscribedDuringRaiseWaitsForTheNextRaise) {
     EXPECT_EQ(lateCalls, 1);
 }
 
-TEST(AdEvent, EmptyHandlerIsIgnored) {
+TEST(AdNetEvent, EmptyHandlerIsIgnored) {
     Source source;
     EXPECT_EQ(source.changed.Subscribe({}), 0u);
     EXPECT_EQ(source.changed.SubscriberCount(), 0u);

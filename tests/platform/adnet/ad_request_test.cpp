@@ -13,7 +13,7 @@ struct DescribeCase {
     std::string expected;
 };
 
-TEST(AdRequest, DescribeWritesOnlyTheFlagsThatWereSet) {
+TEST(AdNetRequest, DescribeWritesOnlyTheFlagsThatWereSet) {
     const DescribeCase cases[] = {
         {"plain", AdRequest::Builder().Build(), ""},
         {"child false", AdRequest::Builder().TagForChildDirectedTreatment(false).Build(),
@@ -36,7 +36,7 @@ TEST(AdRequest, DescribeWritesOnlyTheFlagsThatWereSet) {
     }
 }
 
-TEST(AdRequest, DefaultRequestIsPlain) {
+TEST(AdNetRequest, DefaultRequestIsPlain) {
     AdRequest request;
     EXPECT_TRUE(request.TestDevices().empty());
     EXPECT_FALSE(request.ChildDirected().has_value());

@@ -104,7 +104,8 @@ TEST_F(AdNetConfigTest, EachBadEntryIsNamedAndKeepsItsDefault) {
 
 TEST_F(AdNetConfigTest, GoodEntriesBesideABadOneAreKept) {
     AdNetConfig::ParseResult result = AdNetConfig::Parse(
-        R"({"primary": {"banner": {"fill": "often", "loadDelaySeconds": 2, "failureMessage": "X"}}})");
+        R"({"primary": {"banner": {"fill": "often", "loadDelaySeconds": 2,
+                                   "failureMessage": "X"}}})");
     ASSERT_EQ(result.errors.size(), 1u);
     EXPECT_EQ(result.config.banner.fill, 1.0);
     EXPECT_EQ(result.config.banner.loadDelaySeconds, 2.0);
@@ -138,7 +139,8 @@ TEST_F(AdNetConfigTest, BadFileLogsTheFileAndUsesTheDefaults) {
 }
 
 TEST_F(AdNetConfigTest, LoadedFileDrivesTheSimulation) {
-    Sim().LoadConfigFile(Write(R"({"video": {"placements": {"intro": {"readyDelaySeconds": 0}}}})"));
+    Sim().LoadConfigFile(
+        Write(R"({"video": {"placements": {"intro": {"readyDelaySeconds": 0}}}})"));
     EXPECT_TRUE(ErrorLines().empty());
     EXPECT_TRUE(Sim().SetVideoReady("intro", true).Succeeded());
     EXPECT_EQ(Sim().SetVideoReady("video", true).error, "no placement video");

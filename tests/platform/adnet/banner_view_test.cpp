@@ -11,7 +11,7 @@
 namespace lockhaul::adnet {
 namespace {
 
-class BannerViewTest : public AdNetTest {
+class AdNetBannerTest : public AdNetTest {
 protected:
     void SetUp() override {
         AdNetTest::SetUp();
@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(BannerViewTest, DisplayedOnceLoadedWithoutAFurtherCall) {
+TEST_F(AdNetBannerTest, DisplayedOnceLoadedWithoutAFurtherCall) {
     auto banner = BannerView::Create("unit-b", AdSize::Banner(), AdPosition::TopRight);
     banner->LoadAd(AdRequest::Builder().Build());
     EXPECT_TRUE(Sim().Screen().banners.empty());
@@ -48,7 +48,7 @@ TEST_F(BannerViewTest, DisplayedOnceLoadedWithoutAFurtherCall) {
     EXPECT_TRUE(banner->IsDisplayed());
 }
 
-TEST_F(BannerViewTest, AutoModeDisplaysAfterTheBannerDelay) {
+TEST_F(AdNetBannerTest, AutoModeDisplaysAfterTheBannerDelay) {
     Sim().SetManual(false);
     auto banner = BannerView::Create("unit-b", AdSize::Banner(), AdPosition::TopCenter);
     banner->LoadAd(AdRequest::Builder().Build());
@@ -58,7 +58,7 @@ TEST_F(BannerViewTest, AutoModeDisplaysAfterTheBannerDelay) {
     EXPECT_TRUE(banner->IsDisplayed());
 }
 
-TEST_F(BannerViewTest, DestroyRemovesItForGood) {
+TEST_F(AdNetBannerTest, DestroyRemovesItForGood) {
     auto banner = LoadedBanner(AdPosition::TopCenter);
     banner->Destroy();
     EXPECT_TRUE(Sim().Screen().banners.empty());
@@ -71,7 +71,7 @@ TEST_F(BannerViewTest, DestroyRemovesItForGood) {
     EXPECT_EQ(Sim().CloseShown(AdKind::Banner).error, "nothing on screen");
 }
 
-TEST_F(BannerViewTest, DestroyWhileLoadingDropsTheLoadAndItsEvents) {
+TEST_F(AdNetBannerTest, DestroyWhileLoadingDropsTheLoadAndItsEvents) {
     auto banner = BannerView::Create("unit-b", AdSize::Banner(), AdPosition::TopCenter);
     int failures = 0;
     banner->OnAdFailedToLoad.Subscribe([&](std::string) { ++failures; });
@@ -82,7 +82,7 @@ TEST_F(BannerViewTest, DestroyWhileLoadingDropsTheLoadAndItsEvents) {
     EXPECT_TRUE(Sim().Screen().banners.empty());
 }
 
-TEST_F(BannerViewTest, OlderBannersStayWhenTheNewestIsDestroyed) {
+TEST_F(AdNetBannerTest, OlderBannersStayWhenTheNewestIsDestroyed) {
     auto top = LoadedBanner(AdPosition::TopCenter);
     auto bottomRight = LoadedBanner(AdPosition::BottomRight);
     EXPECT_EQ(DisplayedPositions(),
@@ -91,12 +91,12 @@ TEST_F(BannerViewTest, OlderBannersStayWhenTheNewestIsDestroyed) {
     EXPECT_EQ(DisplayedPositions(), std::vector<AdPosition>{AdPosition::TopCenter});
 }
 
-TEST_F(BannerViewTest, ADroppedHandleStaysDisplayed) {
+TEST_F(AdNetBannerTest, ADroppedHandleStaysDisplayed) {
     LoadedBanner(AdPosition::TopCenter);
     EXPECT_EQ(DisplayedPositions(), std::vector<AdPosition>{AdPosition::TopCenter});
 }
 
-TEST_F(BannerViewTest, HideAndShowAgain) {
+TEST_F(AdNetBannerTest, HideAndShowAgain) {
     auto banner = LoadedBanner(AdPosition::TopCenter);
     banner->Hide();
     EXPECT_TRUE(Sim().Screen().banners.empty());
@@ -104,7 +104,7 @@ TEST_F(BannerViewTest, HideAndShowAgain) {
     EXPECT_EQ(Sim().Screen().banners.size(), 1u);
 }
 
-TEST_F(BannerViewTest, FailureRaisesTheMessageAndDisplaysNothing) {
+TEST_F(AdNetBannerTest, FailureRaisesTheMessageAndDisplaysNothing) {
     auto banner = BannerView::Create("unit-b", AdSize::Banner(), AdPosition::BottomRight);
     std::vector<std::string> messages;
     banner->OnAdFailedToLoad.Subscribe([&](std::string message) { messages.push_back(message); });
@@ -114,7 +114,7 @@ TEST_F(BannerViewTest, FailureRaisesTheMessageAndDisplaysNothing) {
     EXPECT_TRUE(Sim().Screen().banners.empty());
 }
 
-TEST_F(BannerViewTest, CloseRaisesClosedOnTheNewestDisplayedBannerWhichStays) {
+TEST_F(AdNetBannerTest, CloseRaisesClosedOnTheNewestDisplayedBannerWhichStays) {
     auto older = LoadedBanner(AdPosition::TopCenter);
     auto newer = LoadedBanner(AdPosition::TopRight);
     int olderClosed = 0;
@@ -127,7 +127,7 @@ TEST_F(BannerViewTest, CloseRaisesClosedOnTheNewestDisplayedBannerWhichStays) {
     EXPECT_EQ(Sim().Screen().banners.size(), 2u);
 }
 
-TEST_F(BannerViewTest, ABadSizeIsAnErrorAndTheStandardSizeIsUsed) {
+TEST_F(AdNetBannerTest, ABadSizeIsAnErrorAndTheStandardSizeIsUsed) {
     auto banner = BannerView::Create("unit-b", AdSize{0, 50}, AdPosition::TopCenter);
     EXPECT_EQ(banner->Size(), AdSize::Banner());
     std::vector<std::string> errors = ErrorLines();
@@ -135,7 +135,7 @@ TEST_F(BannerViewTest, ABadSizeIsAnErrorAndTheStandardSizeIsUsed) {
     EXPECT_NE(errors[0].find("unit-b"), std::string::npos) << errors[0];
 }
 
-TEST_F(BannerViewTest, RecordNamesThePositionInKebabCase) {
+TEST_F(AdNetBannerTest, RecordNamesThePositionInKebabCase) {
     struct Case {
         AdPosition position;
         const char* line;

@@ -11,14 +11,14 @@
 namespace lockhaul::adnet {
 namespace {
 
-class InterstitialAdTest : public AdNetTest {
+class AdNetInterstitialTest : public AdNetTest {
 protected:
     static AdRequest Request() {
         return AdRequest::Builder().TagForChildDirectedTreatment(false).Build();
     }
 };
 
-TEST_F(InterstitialAdTest, ManualModeHoldsTheLoadUntilCompleted) {
+TEST_F(AdNetInterstitialTest, ManualModeHoldsTheLoadUntilCompleted) {
     Sim().SetManual(true);
     auto ad = InterstitialAd::Create("unit-i");
     ad->LoadAd(Request());
@@ -30,7 +30,7 @@ TEST_F(InterstitialAdTest, ManualModeHoldsTheLoadUntilCompleted) {
     EXPECT_EQ(Sim().CompleteOldestLoad(AdKind::Interstitial).error, "nothing waiting");
 }
 
-TEST_F(InterstitialAdTest, AutoModeLoadsOnTheFrameItsDelayIsReached) {
+TEST_F(AdNetInterstitialTest, AutoModeLoadsOnTheFrameItsDelayIsReached) {
     struct Case {
         double delaySeconds;
         int frames;
@@ -49,7 +49,7 @@ TEST_F(InterstitialAdTest, AutoModeLoadsOnTheFrameItsDelayIsReached) {
     }
 }
 
-TEST_F(InterstitialAdTest, NoFillRaisesTheConfiguredMessageOncePerSubscriber) {
+TEST_F(AdNetInterstitialTest, NoFillRaisesTheConfiguredMessageOncePerSubscriber) {
     AdNetConfig config = Sim().Config();
     config.interstitial.fill = 0.0;
     config.interstitial.failureMessage = "Network error";
@@ -66,7 +66,7 @@ TEST_F(InterstitialAdTest, NoFillRaisesTheConfiguredMessageOncePerSubscriber) {
     EXPECT_FALSE(ad->IsLoaded());
 }
 
-TEST_F(InterstitialAdTest, ForcedFailureCarriesTheGivenMessage) {
+TEST_F(AdNetInterstitialTest, ForcedFailureCarriesTheGivenMessage) {
     Sim().SetManual(true);
     auto ad = InterstitialAd::Create("unit-i");
     std::vector<std::string> messages;
@@ -77,7 +77,7 @@ TEST_F(InterstitialAdTest, ForcedFailureCarriesTheGivenMessage) {
     EXPECT_EQ(Sim().FailOldestLoad(AdKind::Interstitial, "again").error, "nothing waiting");
 }
 
-TEST_F(InterstitialAdTest, ShowPutsItOnScreenAndCloseRaisesClosedOnce) {
+TEST_F(AdNetInterstitialTest, ShowPutsItOnScreenAndCloseRaisesClosedOnce) {
     Sim().SetManual(true);
     auto ad = InterstitialAd::Create("unit-i");
     int closed = 0;
@@ -99,17 +99,17 @@ TEST_F(InterstitialAdTest, ShowPutsItOnScreenAndCloseRaisesClosedOnce) {
     EXPECT_EQ(closed, 1);
 }
 
-TEST_F(InterstitialAdTest, ShowWithoutALoadedAdDoesNothing) {
+TEST_F(AdNetInterstitialTest, ShowWithoutALoadedAdDoesNothing) {
     auto ad = InterstitialAd::Create("unit-i");
     ad->Show();
     ad->LoadAd(Request());
     ad->Show();
     EXPECT_TRUE(Sim().Screen().fullScreen.empty());
-    EXPECT_EQ(Sim().TakeRecord(), std::vector<std::string>{
-                                      "primary load interstitial unit-i child-directed=false"});
+    EXPECT_EQ(Sim().TakeRecord(),
+              std::vector<std::string>{"primary load interstitial unit-i child-directed=false"});
 }
 
-TEST_F(InterstitialAdTest, ADroppedHandleStillRaisesItsEvents) {
+TEST_F(AdNetInterstitialTest, ADroppedHandleStillRaisesItsEvents) {
     Sim().SetManual(true);
     std::vector<std::string> messages;
     int closed = 0;
@@ -132,7 +132,7 @@ TEST_F(InterstitialAdTest, ADroppedHandleStillRaisesItsEvents) {
     EXPECT_EQ(closed, 1);
 }
 
-TEST_F(InterstitialAdTest, ASecondLoadJoinsThePendingOneButIsRecorded) {
+TEST_F(AdNetInterstitialTest, ASecondLoadJoinsThePendingOneButIsRecorded) {
     Sim().SetManual(true);
     auto ad = InterstitialAd::Create("unit-i");
     ad->LoadAd(Request());
@@ -145,7 +145,7 @@ TEST_F(InterstitialAdTest, ASecondLoadJoinsThePendingOneButIsRecorded) {
     EXPECT_EQ(Sim().TakeRecord().size(), 3u);
 }
 
-TEST_F(InterstitialAdTest, OldestLoadCompletesFirst) {
+TEST_F(AdNetInterstitialTest, OldestLoadCompletesFirst) {
     Sim().SetManual(true);
     auto first = InterstitialAd::Create("first");
     auto second = InterstitialAd::Create("second");

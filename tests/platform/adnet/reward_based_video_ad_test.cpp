@@ -11,7 +11,7 @@
 namespace lockhaul::adnet {
 namespace {
 
-class RewardBasedVideoAdTest : public AdNetTest {
+class AdNetRewardedTest : public AdNetTest {
 protected:
     void SetUp() override {
         AdNetTest::SetUp();
@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(RewardBasedVideoAdTest, InstanceIsTheSameObjectEveryCall) {
+TEST_F(AdNetRewardedTest, InstanceIsTheSameObjectEveryCall) {
     auto first = RewardBasedVideoAd::Instance();
     EXPECT_EQ(first, RewardBasedVideoAd::Instance());
     first->LoadAd(AdRequest::Builder().Build(), "unit-r");
@@ -35,7 +35,7 @@ TEST_F(RewardBasedVideoAdTest, InstanceIsTheSameObjectEveryCall) {
     EXPECT_TRUE(RewardBasedVideoAd::Instance()->IsLoaded());
 }
 
-TEST_F(RewardBasedVideoAdTest, ResetGivesAFreshObject) {
+TEST_F(AdNetRewardedTest, ResetGivesAFreshObject) {
     auto before = RewardBasedVideoAd::Instance();
     before->LoadAd(AdRequest::Builder().Build(), "unit-r");
     Sim().CompleteOldestLoad(AdKind::Rewarded);
@@ -44,7 +44,7 @@ TEST_F(RewardBasedVideoAdTest, ResetGivesAFreshObject) {
     EXPECT_FALSE(RewardBasedVideoAd::Instance()->IsLoaded());
 }
 
-TEST_F(RewardBasedVideoAdTest, EarningRaisesTheConfiguredRewardOncePerView) {
+TEST_F(AdNetRewardedTest, EarningRaisesTheConfiguredRewardOncePerView) {
     auto video = ShownVideo();
     std::vector<std::pair<std::string, double>> rewards;
     int closed = 0;
@@ -65,7 +65,7 @@ TEST_F(RewardBasedVideoAdTest, EarningRaisesTheConfiguredRewardOncePerView) {
     EXPECT_EQ(rewards.size(), 1u);
 }
 
-TEST_F(RewardBasedVideoAdTest, ClosingWithoutEarningPaysNothing) {
+TEST_F(AdNetRewardedTest, ClosingWithoutEarningPaysNothing) {
     auto video = ShownVideo();
     int rewards = 0;
     video->OnAdRewarded.Subscribe([&](std::string, double) { ++rewards; });
@@ -73,14 +73,14 @@ TEST_F(RewardBasedVideoAdTest, ClosingWithoutEarningPaysNothing) {
     EXPECT_EQ(rewards, 0);
 }
 
-TEST_F(RewardBasedVideoAdTest, NothingToEarnOrShowBeforeALoad) {
+TEST_F(AdNetRewardedTest, NothingToEarnOrShowBeforeALoad) {
     auto video = RewardBasedVideoAd::Instance();
     video->Show();
     EXPECT_EQ(Sim().EarnReward().error, "nothing on screen");
     EXPECT_TRUE(Sim().TakeRecord().empty());
 }
 
-TEST_F(RewardBasedVideoAdTest, ScreenShowsTheUnitAndLength) {
+TEST_F(AdNetRewardedTest, ScreenShowsTheUnitAndLength) {
     ShownVideo();
     ScreenView screen = Sim().Screen();
     ASSERT_EQ(screen.fullScreen.size(), 1u);
@@ -89,7 +89,7 @@ TEST_F(RewardBasedVideoAdTest, ScreenShowsTheUnitAndLength) {
     EXPECT_EQ(screen.fullScreen[0].lengthSeconds, 5.0);
 }
 
-TEST_F(RewardBasedVideoAdTest, RequestsDuringAViewJoinOneLoad) {
+TEST_F(AdNetRewardedTest, RequestsDuringAViewJoinOneLoad) {
     auto video = ShownVideo();
     // The reward handler and the close handler may both ask for the next video.
     video->OnAdRewarded.Subscribe(
@@ -103,7 +103,7 @@ TEST_F(RewardBasedVideoAdTest, RequestsDuringAViewJoinOneLoad) {
     EXPECT_EQ(Sim().PendingLoads(AdKind::Rewarded), 1u);
 }
 
-TEST_F(RewardBasedVideoAdTest, AFailedLoadLeavesItUnloadedAndCanBeRetried) {
+TEST_F(AdNetRewardedTest, AFailedLoadLeavesItUnloadedAndCanBeRetried) {
     auto video = RewardBasedVideoAd::Instance();
     video->LoadAd(AdRequest::Builder().Build(), "unit-r");
     EXPECT_TRUE(Sim().FailOldestLoad(AdKind::Rewarded, "No fill").Succeeded());
@@ -112,7 +112,7 @@ TEST_F(RewardBasedVideoAdTest, AFailedLoadLeavesItUnloadedAndCanBeRetried) {
     EXPECT_EQ(Sim().PendingLoads(AdKind::Rewarded), 1u);
 }
 
-TEST_F(RewardBasedVideoAdTest, AutoModeNoFillNeverLoads) {
+TEST_F(AdNetRewardedTest, AutoModeNoFillNeverLoads) {
     Sim().SetManual(false);
     AdNetConfig config = Sim().Config();
     config.rewarded.fill = 0.0;

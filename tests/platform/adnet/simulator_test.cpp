@@ -18,9 +18,9 @@
 namespace lockhaul::adnet {
 namespace {
 
-using SimulatorTest = AdNetTest;
+using AdNetSimulatorTest = AdNetTest;
 
-TEST_F(SimulatorTest, RecordListsRequestsAndShowsInOrder) {
+TEST_F(AdNetSimulatorTest, RecordListsRequestsAndShowsInOrder) {
     Sim().SetManual(true);
     auto interstitial = InterstitialAd::Create("ca-int");
     interstitial->LoadAd(AdRequest::Builder().TagForChildDirectedTreatment(false).Build());
@@ -52,7 +52,7 @@ TEST_F(SimulatorTest, RecordListsRequestsAndShowsInOrder) {
     EXPECT_TRUE(Sim().TakeRecord().empty()) << "taking the record empties it";
 }
 
-TEST_F(SimulatorTest, SwitchingBackToAutoResumesTheRemainingDelay) {
+TEST_F(AdNetSimulatorTest, SwitchingBackToAutoResumesTheRemainingDelay) {
     auto ad = InterstitialAd::Create("unit-i");
     ad->LoadAd(AdRequest::Builder().Build());
     RunFrames(30);
@@ -66,7 +66,7 @@ TEST_F(SimulatorTest, SwitchingBackToAutoResumesTheRemainingDelay) {
     EXPECT_TRUE(ad->IsLoaded());
 }
 
-TEST_F(SimulatorTest, BadFrameStepsAdvanceNothing) {
+TEST_F(AdNetSimulatorTest, BadFrameStepsAdvanceNothing) {
     auto ad = InterstitialAd::Create("unit-i");
     ad->LoadAd(AdRequest::Builder().Build());
     for (double step : {-5.0, std::numeric_limits<double>::quiet_NaN(),
@@ -78,7 +78,7 @@ TEST_F(SimulatorTest, BadFrameStepsAdvanceNothing) {
     EXPECT_TRUE(ad->IsLoaded());
 }
 
-TEST_F(SimulatorTest, LoadsRequestedByEventsWaitForTheNextTick) {
+TEST_F(AdNetSimulatorTest, LoadsRequestedByEventsWaitForTheNextTick) {
     AdNetConfig config = Sim().Config();
     config.banner = {0.0, 0.0, "No fill"};
     Sim().SetConfig(config);
@@ -100,42 +100,43 @@ TEST_F(SimulatorTest, LoadsRequestedByEventsWaitForTheNextTick) {
     EXPECT_EQ(Sim().PendingLoads(AdKind::Banner), 1u);
 }
 
-// Outcomes of `count` interstitial loads at fill 0.5 with `seed`, as a string of 1s and 0s.
-std::string FillPattern(std::uint64_t seed, int count) {
+// Outcomes of `count` interstitial loads at fill `chance` with `seed`, as a string of 1s and 0s.
+std::string FillPattern(std::uint64_t seed, int count, double chance) {
     AdNetConfig config = Simulator::Get().Config();
-    config.interstitial = {0.5, 0.0, "No fill"};
+    config.interstitial = {chance, 0.0, "No fill"};
     config.seed = seed;
     Simulator::Get().SetConfig(config);
-    std::vector<std::shared_ptr<InterstitialAd>> ads;
-    for (int i = 0; i < count; ++i) {
-        ads.push_back(InterstitialAd::Create("unit-i"));
-        ads.back()->LoadAd(AdRequest::Builder().Build());
-    }
-    Simulator::Get().Tick(0.0);
     std::string pattern;
-    for (const auto& ad : ads) {
+    for (int i = 0; i < count; ++i) {
+        auto ad = InterstitialAd::Create("unit-i");
+        ad->LoadAd(AdRequest::Builder().Build());
+        Simulator::Get().Tick(0.0);
         pattern += ad->IsLoaded() ? '1' : '0';
     }
+    Simulator::Get().TakeRecord();
     return pattern;
 }
 
-TEST_F(SimulatorTest, PartialFillFollowsTheSeed) {
-    const std::string first = FillPattern(7, 1000);
-    EXPECT_EQ(FillPattern(7, 1000), first) << "same seed, same outcomes";
-    EXPECT_NE(FillPattern(8, 1000), first);
-    const auto filled = std::count(first.begin(), first.end(), '1');
-    EXPECT_GT(filled, 400);
-    EXPECT_LT(filled, 600);
+TEST_F(AdNetSimulatorTest, PartialFillFollowsTheSeed) {
+    const std::string first = FillPattern(7, 1000, 0.5);
+    EXPECT_EQ(FillPattern(7, 1000, 0.5), first) << "same seed, same outcomes";
+    EXPECT_NE(FillPattern(8, 1000, 0.5), first);
+    // Fixed seeds, so these counts are fixed too; the bounds only say they follow the chance.
+    for (double chance : {0.1, 0.5, 0.9}) {
+        const std::string pattern = FillPattern(7, 1000, chance);
+        const auto filled = static_cast<double>(std::count(pattern.begin(), pattern.end(), '1'));
+        EXPECT_NEAR(filled / 1000.0, chance, 0.05) << "chance " << chance;
+    }
 }
 
-TEST_F(SimulatorTest, ControlCommandsWorkInAutoModeToo) {
+TEST_F(AdNetSimulatorTest, ControlCommandsWorkInAutoModeToo) {
     auto ad = InterstitialAd::Create("unit-i");
     ad->LoadAd(AdRequest::Builder().Build());
     EXPECT_TRUE(Sim().CompleteOldestLoad(AdKind::Interstitial).Succeeded());
     EXPECT_TRUE(ad->IsLoaded());
 }
 
-TEST_F(SimulatorTest, ResetForgetsEverything) {
+TEST_F(AdNetSimulatorTest, ResetForgetsEverything) {
     Sim().SetManual(true);
     auto ad = InterstitialAd::Create("unit-i");
     ad->LoadAd(AdRequest::Builder().Build());
@@ -152,7 +153,7 @@ TEST_F(SimulatorTest, ResetForgetsEverything) {
     EXPECT_EQ(Sim().Config().banner.loadDelaySeconds, AdNetConfig{}.banner.loadDelaySeconds);
 }
 
-TEST_F(SimulatorTest, ScreenListsFullScreenAdsInTheOrderShown) {
+TEST_F(AdNetSimulatorTest, ScreenListsFullScreenAdsInTheOrderShown) {
     Sim().SetManual(true);
     auto ad = InterstitialAd::Create("unit-i");
     ad->LoadAd(AdRequest::Builder().Build());
@@ -171,7 +172,7 @@ TEST_F(SimulatorTest, ScreenListsFullScreenAdsInTheOrderShown) {
     EXPECT_EQ(Sim().Screen().fullScreen[0].kind, ScreenAdKind::Video);
 }
 
-TEST_F(SimulatorTest, NamesRoundTrip) {
+TEST_F(AdNetSimulatorTest, NamesRoundTrip) {
     for (AdKind kind : {AdKind::Interstitial, AdKind::Banner, AdKind::Rewarded}) {
         EXPECT_EQ(ParseAdKind(AdKindName(kind)), kind);
     }

@@ -10,7 +10,7 @@
 namespace lockhaul::adnet {
 namespace {
 
-class VideoNetworkTest : public AdNetTest {
+class AdNetVideoTest : public AdNetTest {
 protected:
     // Starts the network in manual mode with `placement` ready.
     static PlacementContent ReadyContent(const std::string& placement) {
@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(VideoNetworkTest, NothingIsReadyBeforeInitialize) {
+TEST_F(AdNetVideoTest, NothingIsReadyBeforeInitialize) {
     RunFrames(600);
     EXPECT_FALSE(VideoNetwork::IsReady("video"));
     EXPECT_FALSE(VideoNetwork::GetPlacementContent("video").has_value());
@@ -29,7 +29,7 @@ TEST_F(VideoNetworkTest, NothingIsReadyBeforeInitialize) {
     EXPECT_FALSE(VideoNetwork::IsReady("video"));
 }
 
-TEST_F(VideoNetworkTest, PlacementsBecomeReadyByThemselvesAfterTheirDelay) {
+TEST_F(AdNetVideoTest, PlacementsBecomeReadyByThemselvesAfterTheirDelay) {
     VideoNetwork::Initialize("game-1", true);
     RunFrames(59);
     EXPECT_FALSE(VideoNetwork::IsReady("video"));
@@ -40,7 +40,7 @@ TEST_F(VideoNetworkTest, PlacementsBecomeReadyByThemselvesAfterTheirDelay) {
     EXPECT_TRUE(VideoNetwork::IsReady("rewardedVideo"));
 }
 
-TEST_F(VideoNetworkTest, ManualModeWaitsForTheCommand) {
+TEST_F(AdNetVideoTest, ManualModeWaitsForTheCommand) {
     Sim().SetManual(true);
     VideoNetwork::Initialize("game-1", true);
     RunFrames(600);
@@ -50,7 +50,7 @@ TEST_F(VideoNetworkTest, ManualModeWaitsForTheCommand) {
     EXPECT_FALSE(VideoNetwork::IsReady("rewardedVideo"));
 }
 
-TEST_F(VideoNetworkTest, SetNotReadyHoldsEvenInAutoMode) {
+TEST_F(AdNetVideoTest, SetNotReadyHoldsEvenInAutoMode) {
     VideoNetwork::Initialize("game-1", true);
     RunFrames(60);
     ASSERT_TRUE(VideoNetwork::IsReady("video"));
@@ -59,7 +59,7 @@ TEST_F(VideoNetworkTest, SetNotReadyHoldsEvenInAutoMode) {
     EXPECT_FALSE(VideoNetwork::IsReady("video"));
 }
 
-TEST_F(VideoNetworkTest, UnknownPlacementsAreNeitherReadyNorSettable) {
+TEST_F(AdNetVideoTest, UnknownPlacementsAreNeitherReadyNorSettable) {
     VideoNetwork::Initialize("game-1", true);
     RunFrames(600);
     EXPECT_FALSE(VideoNetwork::IsReady("banner"));
@@ -67,7 +67,7 @@ TEST_F(VideoNetworkTest, UnknownPlacementsAreNeitherReadyNorSettable) {
     EXPECT_EQ(Sim().SetVideoReady("banner", true).error, "no placement banner");
 }
 
-TEST_F(VideoNetworkTest, FinishCallbackGetsEachResultOnce) {
+TEST_F(AdNetVideoTest, FinishCallbackGetsEachResultOnce) {
     for (ShowResult result : {ShowResult::Failed, ShowResult::Skipped, ShowResult::Finished}) {
         Sim().Reset();
         PlacementContent content = ReadyContent("rewardedVideo");
@@ -82,7 +82,7 @@ TEST_F(VideoNetworkTest, FinishCallbackGetsEachResultOnce) {
     }
 }
 
-TEST_F(VideoNetworkTest, ShowWithoutCallbackEndsQuietly) {
+TEST_F(AdNetVideoTest, ShowWithoutCallbackEndsQuietly) {
     PlacementContent content = ReadyContent("video");
     VideoNetwork::Show(content);
     ScreenView screen = Sim().Screen();
@@ -93,7 +93,7 @@ TEST_F(VideoNetworkTest, ShowWithoutCallbackEndsQuietly) {
     EXPECT_TRUE(Sim().Screen().fullScreen.empty());
 }
 
-TEST_F(VideoNetworkTest, ShowThatCannotStartFailsAtTheNextTickNotInsideShow) {
+TEST_F(AdNetVideoTest, ShowThatCannotStartFailsAtTheNextTickNotInsideShow) {
     Sim().SetManual(true);
     VideoNetwork::Initialize("game-1", true);
     PlacementContent content = VideoNetwork::GetPlacementContent("video").value();
@@ -107,7 +107,7 @@ TEST_F(VideoNetworkTest, ShowThatCannotStartFailsAtTheNextTickNotInsideShow) {
     EXPECT_EQ(results.size(), 1u);
 }
 
-TEST_F(VideoNetworkTest, ContentThatIsNotShowableIsNeverShown) {
+TEST_F(AdNetVideoTest, ContentThatIsNotShowableIsNeverShown) {
     AdNetConfig config = Sim().Config();
     config.placements["video"].showable = false;
     Sim().SetConfig(config);
@@ -119,7 +119,7 @@ TEST_F(VideoNetworkTest, ContentThatIsNotShowableIsNeverShown) {
     EXPECT_TRUE(ReadyContent("rewardedVideo").IsShowableAd());
 }
 
-TEST_F(VideoNetworkTest, AShowUsesTheAdUpAndTheNextArrivesAfterTheDelay) {
+TEST_F(AdNetVideoTest, AShowUsesTheAdUpAndTheNextArrivesAfterTheDelay) {
     VideoNetwork::Initialize("game-1", true);
     RunFrames(60);
     VideoNetwork::Show(VideoNetwork::GetPlacementContent("video").value());
@@ -130,7 +130,7 @@ TEST_F(VideoNetworkTest, AShowUsesTheAdUpAndTheNextArrivesAfterTheDelay) {
     EXPECT_TRUE(VideoNetwork::IsReady("video"));
 }
 
-TEST_F(VideoNetworkTest, OnlyOneVideoAtATime) {
+TEST_F(AdNetVideoTest, OnlyOneVideoAtATime) {
     PlacementContent video = ReadyContent("video");
     PlacementContent rewarded = ReadyContent("rewardedVideo");
     VideoNetwork::Show(video);
@@ -142,7 +142,7 @@ TEST_F(VideoNetworkTest, OnlyOneVideoAtATime) {
     EXPECT_TRUE(VideoNetwork::IsReady("rewardedVideo")) << "a refused show uses nothing up";
 }
 
-TEST_F(VideoNetworkTest, InitializeCountsOnceButEveryCallIsRecorded) {
+TEST_F(AdNetVideoTest, InitializeCountsOnceButEveryCallIsRecorded) {
     VideoNetwork::Initialize("game-1", true);
     VideoNetwork::Initialize("game-2", false);
     EXPECT_TRUE(VideoNetwork::IsInitialized());
@@ -150,7 +150,7 @@ TEST_F(VideoNetworkTest, InitializeCountsOnceButEveryCallIsRecorded) {
               (std::vector<std::string>{"video init game-1 true", "video init game-2 false"}));
 }
 
-TEST_F(VideoNetworkTest, EmptyGameIdIsAnErrorAndStartsNothing) {
+TEST_F(AdNetVideoTest, EmptyGameIdIsAnErrorAndStartsNothing) {
     VideoNetwork::Initialize("", true);
     EXPECT_FALSE(VideoNetwork::IsInitialized());
     EXPECT_EQ(ErrorLines().size(), 1u);
