@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/asset.hpp"
+#include "platform/engine/math.hpp"
+
+namespace lockhaul {
+
+/// Triangle geometry on the CPU side: what a mesh renderer draws and a mesh collider collides
+/// with. Loaded by name from assets/meshes/<name>.obj, or made by the primitive builders.
+class Mesh : public Asset {
+public:
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;  // one per position (may be empty: flat normals are computed)
+    std::vector<Vec2> uvs;      // one per position, or empty
+    std::vector<uint32_t> indices;  // three per triangle
+
+    /// Loads a Wavefront OBJ file (v, vt, vn, f with triangles or convex polygons).
+    static std::shared_ptr<Mesh> LoadAsset(std::string_view name, std::string& error);
+    /// Parses OBJ text; null with `error` naming the line when it is malformed.
+    static std::shared_ptr<Mesh> ParseObj(std::string_view text, std::string& error);
+
+    size_t triangleCount() const { return indices.size() / 3; }
+    /// Axis-aligned bounds of the positions (zero when empty).
+    Vec3 boundsMin() const;
+    Vec3 boundsMax() const;
+    /// Fills `normals` with smooth normals from the triangles when they are missing.
+    void ComputeNormals();
+    /// Bumped on every change, so GPU copies know when to rebuild.
+    uint64_t version = 1;
+};
+
+}  // namespace lockhaul
