@@ -123,7 +123,11 @@ void AutomationDriver::RunFrame() {
         Input::ReleaseKey(Key::Escape);
         pendingBackKey_ = 0;
     }
-    engine_.Frame(frameStep_);
+    if (frameRunner_) {
+        frameRunner_(frameStep_);
+    } else {
+        engine_.Frame(frameStep_);
+    }
     Input::BeginFrame();
     if (Application::quitRequested()) {
         finished_ = true;

@@ -40,6 +40,11 @@ public:
     void Block(const std::vector<std::string>& lines);
     /// Runs one frame of the fixed step (input first).
     void RunFrame();
+    /// Replaces how one frame is run (the windowed backend also pumps events and draws). The
+    /// runner gets the frame step and must call Engine::Frame once.
+    void SetFrameRunner(std::function<void(double frameStepSeconds)> runner) {
+        frameRunner_ = std::move(runner);
+    }
     Engine& engine() { return engine_; }
     double frameStep() const { return frameStep_; }
     /// Writes a JSON value as the driver does (floats with up to 9 significant digits).
@@ -63,7 +68,8 @@ private:
     std::string lastAnswer_;
     bool expectFailed_ = false;
     bool finished_ = false;
-    int pendingBackKey_ = 0;  // 1: press in the next frame, 2: release in the one after
+    int pendingBackKey_ = 0;
+    std::function<void(double)> frameRunner_;  // 1: press in the next frame, 2: release in the one after
 };
 
 }  // namespace lockhaul
