@@ -215,6 +215,9 @@ bool AutomationDriver::Execute(const std::string& line) {
     } catch (const std::exception& e) {
         Error(command + ": " + e.what());
     }
+    if (Application::quitRequested()) {
+        finished_ = true;
+    }
     return !finished_;
 }
 
