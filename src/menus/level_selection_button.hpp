@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/engine/component.hpp"
+#include "platform/engine/math.hpp"
+#include "platform/engine/ref.hpp"
+
+namespace lockhaul {
+
+class Text;
+
+/// One level button of the level-selection screen: shows whether its level is open and lets it
+/// be pressed only then.
+class LevelSelectionButton : public Component {
+public:
+    /// The label on the button that shows its lock state.
+    Ref<Text> LockText;
+
+    static constexpr const char* kLockedText = "LOCKED";
+    static constexpr const char* kUnlockedText = "UNLOCK";
+    static constexpr Color kLockedColor{1, 0, 0, 1};
+    static constexpr Color kUnlockedColor{0, 0, 0, 1};
+
+    /// Locked look: the button and toggle on this object (where present) stop taking presses.
+    void LockButton();
+    /// Open look: the button and toggle on this object (where present) take presses again.
+    void UnlockButton();
+
+private:
+    void SetLook(bool open);
+};
+
+}  // namespace lockhaul

@@ -1,0 +1,112 @@
+#include "menus/level_selection_buttons_handler.hpp"
+
+#include <exception>
+#include <string>
+
+#include "ads/admob_ads.hpp"
+#include "core/game_constants.hpp"
+#include "core/loading_manager.hpp"
+#include "core/sound_and_music_controller.hpp"
+#include "menus/level_selection_button.hpp"
+#include "menus/required_instance.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/registry.hpp"
+#include "platform/store/prefs.hpp"
+
+namespace lockhaul {
+namespace {
+
+// The click is a nicety: without the sound service the button still does its work.
+void PlayClick() {
+    if (SoundAndMusicController* sound = SoundAndMusicController::Instance.Get()) {
+        sound->PlayButtonClickSound();
+    }
+}
+
+}  // namespace
+
+void LevelSelectionButtonsHandler::Start() {
+    // A scene started without the first scene has no loader or ad service; the buttons are
+    // still set up.
+    try {
+        RequiredInstance(LoadingManager::Instance, "LoadingManager").HideLoading();
+        RequiredInstance(AdmobAds::Instance, "AdmobAds").ShowInterstitial();
+    } catch (const std::exception& e) {
+        Log::Error(e.what());
+    }
+
+    // Every visit starts with level 0 picked.
+    Prefs::SetInt(GameConstants::SelectedLevel, 0);
+    Prefs::SetInt(GameConstants::TotalLevels, kTotalLevels);
+    if (LevelButtonsParent) {
+        LevelButtonsParent->SetActive(true);
+    }
+    TotalLevels_ = Prefs::GetInt(GameConstants::TotalLevels, kTotalLevels);
+    UnlockedLevelsCount_ = Prefs::GetInt(GameConstants::UnlockedLevelsCount, 1);
+
+    CollectLevelButtons();
+    for (int j = 0; j < TotalLevels_; ++j) {
+        GameObject* buttonObject = LevelButtons[j].Get();
+        LevelSelectionButton* button =
+            buttonObject ? buttonObject->GetComponent<LevelSelectionButton>() : nullptr;
+        if (!button) {
+            Log::Error("LevelSelectionButtonsHandler: level " + std::to_string(j) +
+                       " has no LevelSelectionButton");
+            continue;
+        }
+        if (j < UnlockedLevelsCount_) {
+            button->UnlockButton();
+        } else {
+            button->LockButton();
+        }
+    }
+}
+
+void LevelSelectionButtonsHandler::CollectLevelButtons() {
+    LevelButtons.assign(static_cast<size_t>(TotalLevels_), Ref<GameObject>());
+    if (!LevelButtonsParent) {
+        Log::Error("LevelSelectionButtonsHandler: LevelButtonsParent is not set");
+        return;
+    }
+    Transform& container = LevelButtonsParent->transform();
+    const int children = static_cast<int>(container.childCount());
+    if (children != TotalLevels_) {
+        Log::Error("LevelSelectionButtonsHandler: " + std::to_string(children) +
+                   " level buttons for " + std::to_string(TotalLevels_) + " levels");
+    }
+    // Buttons beyond the number of levels are left as the scene has them.
+    for (int i = 0; i < children && i < TotalLevels_; ++i) {
+        LevelButtons[i] = &container.GetChild(i)->gameObject();
+    }
+}
+
+void LevelSelectionButtonsHandler::LevelDidSelected(int levelNo) {
+    PlayClick();
+    Prefs::SetInt(GameConstants::SelectedLevel, levelNo);
+}
+
+void LevelSelectionButtonsHandler::NextButtonPressed() {
+    PlayClick();
+    // The interstitial is asked for after the load, so the loader's own ad request comes first.
+    RequiredInstance(LoadingManager::Instance, "LoadingManager")
+        .LoadScene(std::string(GameConstants::Gameplay));
+    if (AdmobAds* ads = AdmobAds::Instance.Get()) {
+        ads->ShowInterstitial();
+    }
+}
+
+void LevelSelectionButtonsHandler::BackButtonPressed() {
+    PlayClick();
+    RequiredInstance(LoadingManager::Instance, "LoadingManager")
+        .LoadScene(std::string(GameConstants::MainMenu));
+}
+
+LOCKHAUL_COMPONENT(LevelSelectionButtonsHandler,
+                   field("LevelButtonsParent", &LevelSelectionButtonsHandler::LevelButtonsParent),
+                   field("LevelButtons", &LevelSelectionButtonsHandler::LevelButtons),
+                   operation("LevelDidSelected", &LevelSelectionButtonsHandler::LevelDidSelected),
+                   operation("NextButtonPressed", &LevelSelectionButtonsHandler::NextButtonPressed),
+                   operation("BackButtonPressed", &LevelSelectionButtonsHandler::BackButtonPressed));
+
+}  // namespace lockhaul

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/component.hpp"
+#include "platform/engine/ref.hpp"
+
+namespace lockhaul {
+
+/// The level-selection screen: opens the levels up to the stored progress, records the pick in
+/// "SelectedLevel" and leaves for the gameplay scene or the main menu.
+class LevelSelectionButtonsHandler : public Component {
+public:
+    /// The container whose direct children are the level buttons, in level order.
+    Ref<GameObject> LevelButtonsParent;
+    /// Entry i is the button of level i; rebuilt from the container at start-up.
+    std::vector<Ref<GameObject>> LevelButtons;
+
+    static constexpr int kTotalLevels = 15;
+
+    void Start() override;
+
+    /// Records `levelNo` (0-based) as the level to play. Not checked against the open levels:
+    /// locked buttons cannot be pressed.
+    void LevelDidSelected(int levelNo);
+    /// Starts the picked level (level 0 when nothing was picked on this visit).
+    void NextButtonPressed();
+    /// Back to the main menu.
+    void BackButtonPressed();
+
+    int totalLevels() const { return TotalLevels_; }
+    int unlockedLevelsCount() const { return UnlockedLevelsCount_; }
+
+private:
+    void CollectLevelButtons();
+
+    int TotalLevels_ = kTotalLevels;
+    int UnlockedLevelsCount_ = 0;
+};
+
+}  // namespace lockhaul
