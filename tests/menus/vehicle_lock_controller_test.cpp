@@ -1,0 +1,194 @@
+#include "menus/vehicle_lock_controller.hpp"
+
+#include <climits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/game_constants.hpp"
+#include "menus/screen_test_fixture.hpp"
+#include "platform/store/prefs.hpp"
+#include "platform/ui/text.hpp"
+
+namespace lockhaul {
+namespace {
+
+/// One shop item with every piece of its two looks.
+struct ShopItem {
+    VehicleLockController* controller = nullptr;
+    GameObject* lockIcon = nullptr;
+    GameObject* priceLabel = nullptr;
+    GameObject* buyButton = nullptr;
+    GameObject* lockedExtra = nullptr;
+    GameObject* unlockedExtra = nullptr;
+
+    bool ShowsOpen() const {
+        return !lockIcon->activeSelf() && !priceLabel->activeSelf() && !buyButton->activeSelf() &&
+               !lockedExtra->activeSelf() && unlockedExtra->activeSelf();
+    }
+    bool ShowsLocked() const {
+        return lockIcon->activeSelf() && priceLabel->activeSelf() && buyButton->activeSelf() &&
+               lockedExtra->activeSelf() && !unlockedExtra->activeSelf();
+    }
+    std::string price() const { return priceLabel->GetComponent<Text>()->text(); }
+};
+
+class VehicleLockTest : public testing::ScreenTest {
+protected:
+    ShopItem Add(int number, const std::string& family, int id, int price) {
+        ShopItem item;
+        GameObject* root = engine.CreateObject("Item" + std::to_string(count_++));
+        Transform* parent = &root->transform();
+        item.lockIcon = engine.CreateObject("Lock", parent);
+        item.priceLabel = engine.CreateObject("Price", parent);
+        item.buyButton = engine.CreateObject("Buy", parent);
+        item.lockedExtra = engine.CreateObject("Shade", parent);
+        item.unlockedExtra = engine.CreateObject("Select", parent);
+        // The opposite of what each look shows, so that every look is seen to set every piece.
+        item.unlockedExtra->SetActive(false);
+        item.controller = root->AddComponent<VehicleLockController>();
+        VehicleLockController& c = *item.controller;
+        c.vehicleNumer = number;
+        c.prefix = family;
+        c.id = id;
+        c.price = price;
+        c.islocked = true;
+        c.LockIcon = item.lockIcon;
+        c.ItemPriceText = item.priceLabel->AddComponent<Text>();
+        c.purchaseButton = item.buyButton;
+        c.VehicleLockedObjects = {item.lockedExtra};
+        c.VehicleUnlockedObjects = {item.unlockedExtra};
+        return item;
+    }
+
+private:
+    int count_ = 0;
+};
+
+struct KeyCase {
+    int number;
+    const char* family;
+    int id;
+    const char* key;
+};
+
+class VehicleUnlockKeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(VehicleUnlockKeyTest, JoinsNumberFamilyAndIdWithoutSeparators) {
+    VehicleLockController controller;
+    controller.vehicleNumer = GetParam().number;
+    controller.prefix = GetParam().family;
+    controller.id = GetParam().id;
+    EXPECT_EQ(controller.UnlockKey(), GetParam().key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, VehicleUnlockKeyTest,
+                         ::testing::Values(KeyCase{2, "", 7, "27"}, KeyCase{0, "Truck", 0, "0Truck0"},
+                                           KeyCase{3, "Bus", 12, "3Bus12"},
+                                           KeyCase{-1, "A", 2, "-1A2"}, KeyCase{10, "", 1, "101"}));
+
+TEST_F(VehicleLockTest, OnAFreshInstallationOnlyTheFirstItemOfEachFamilyIsOpen) {
+    ShopItem firstTruck = Add(0, "Truck", 0, 500);
+    ShopItem secondTruck = Add(1, "Truck", 0, 800);
+    ShopItem firstBusOnly = Add(2, "Bus", 1, 1200);
+    RunFrames(1);
+    EXPECT_TRUE(firstTruck.ShowsOpen());
+    EXPECT_FALSE(firstTruck.controller->islocked);
+    EXPECT_TRUE(secondTruck.ShowsLocked());
+    EXPECT_EQ(secondTruck.price(), "800");
+    EXPECT_TRUE(secondTruck.controller->islocked) << "the controller never sets it, only clears it";
+    EXPECT_TRUE(firstBusOnly.ShowsLocked());
+    EXPECT_EQ(firstBusOnly.price(), "1200");
+    // Every item writes its family's first key, even when that item is not in the shop.
+    EXPECT_EQ(Prefs::GetInt("0Truck0", 0), 1);
+    EXPECT_EQ(Prefs::GetInt("0Bus0", 0), 1);
+    EXPECT_FALSE(Prefs::HasKey("1Truck0"));
+}
+
+TEST_F(VehicleLockTest, TheFirstItemOfAFamilyCanNeverShowLocked) {
+    Prefs::SetInt("0Van0", 0);
+    ShopItem first = Add(0, "Van", 0, 300);
+    RunFrames(1);
+    EXPECT_TRUE(first.ShowsOpen());
+}
+
+TEST_F(VehicleLockTest, OnlyAStoredOneCountsAsOpen) {
+    Prefs::SetInt("1Truck0", 2);
+    Prefs::SetInt("2Truck0", 1);
+    ShopItem two = Add(1, "Truck", 0, 100);
+    ShopItem one = Add(2, "Truck", 0, 100);
+    RunFrames(1);
+    EXPECT_TRUE(two.ShowsLocked());
+    EXPECT_TRUE(one.ShowsOpen());
+}
+
+struct PurchaseCase {
+    const char* name;
+    bool storeBalance;
+    int balance;
+    int price;
+    int expectedBalance;
+};
+
+class VehiclePurchaseTest : public VehicleLockTest,
+                            public ::testing::WithParamInterface<PurchaseCase> {};
+
+TEST_P(VehiclePurchaseTest, TakesThePriceWithoutABalanceCheckAndOpensTheItem) {
+    const PurchaseCase& c = GetParam();
+    if (c.storeBalance) {
+        Prefs::SetInt(GameConstants::TotalCoins, c.balance);
+    }
+    ShopItem item = Add(4, "Truck", 1, c.price);
+    RunFrames(1);
+    ASSERT_TRUE(item.ShowsLocked());
+    item.controller->Purchase();
+    EXPECT_EQ(Prefs::GetInt(GameConstants::TotalCoins, 12345), c.expectedBalance);
+    EXPECT_EQ(item.controller->totalCoins, c.expectedBalance);
+    EXPECT_EQ(Prefs::GetInt("4Truck1", 0), 1);
+    EXPECT_TRUE(item.ShowsOpen());
+    EXPECT_FALSE(item.controller->islocked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Balances, VehiclePurchaseTest,
+    ::testing::Values(PurchaseCase{"Enough", true, 1000, 600, 400},
+                      PurchaseCase{"TooLittleGoesNegative", true, 100, 500, -400},
+                      PurchaseCase{"NoBalanceStored", false, 0, 250, -250},
+                      PurchaseCase{"Free", true, 70, 0, 70},
+                      PurchaseCase{"StaysInsideTheStoredRange", true, INT_MIN + 10, 100, INT_MIN}),
+    [](const ::testing::TestParamInfo<PurchaseCase>& info) { return info.param.name; });
+
+TEST_F(VehicleLockTest, BuyingAnOpenItemAgainTakesThePriceAgain) {
+    Prefs::SetInt(GameConstants::TotalCoins, 1000);
+    ShopItem item = Add(1, "Bus", 2, 300);
+    RunFrames(1);
+    item.controller->Purchase();
+    item.controller->Purchase();
+    EXPECT_EQ(Prefs::GetInt(GameConstants::TotalCoins, 0), 400);
+    EXPECT_EQ(Prefs::GetInt("1Bus2", 0), 1);
+}
+
+TEST_F(VehicleLockTest, AnItemBoughtThroughAnotherControllerShowsOpenAtTheNextUnlock) {
+    Prefs::SetInt(GameConstants::TotalCoins, 1000);
+    ShopItem a = Add(3, "Bus", 0, 200);
+    ShopItem b = Add(3, "Bus", 0, 200);
+    RunFrames(1);
+    a.controller->Purchase();
+    EXPECT_TRUE(b.ShowsLocked()) << "the other look changes only when Unlock runs again";
+    b.controller->Unlock();
+    EXPECT_TRUE(b.ShowsOpen());
+}
+
+TEST_F(VehicleLockTest, AnOpenItemWithoutALockIconChangesNothingOnScreen) {
+    ShopItem item = Add(0, "Truck", 0, 100);
+    item.controller->LockIcon = nullptr;
+    RunFrames(1);
+    EXPECT_FALSE(item.controller->islocked);
+    EXPECT_TRUE(item.priceLabel->activeSelf());
+    EXPECT_TRUE(item.buyButton->activeSelf());
+    EXPECT_TRUE(item.lockedExtra->activeSelf());
+    EXPECT_FALSE(item.unlockedExtra->activeSelf());
+}
+
+}  // namespace
+}  // namespace lockhaul
