@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/adnet/adnet_ticker.hpp"
 #include "platform/app/automation_driver.hpp"
 #include "platform/engine/application.hpp"
 #include "platform/engine/engine.hpp"
@@ -17,6 +18,7 @@ int HeadlessBackend::Run(const Options& options) {
     Engine engine(engineOptions);
     Input::Reset();
     Application::ResetQuit();
+    adnet::AdNetTicker::Install(engine);
     if (!engine.LoadScene(options.firstScene)) {
         return 1;
     }
