@@ -1,0 +1,231 @@
+#include "platform/render/render_list.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_access.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/sprite_renderer.hpp"
+
+namespace lockhaul {
+namespace {
+
+struct MeshItem {
+    MeshRenderer* renderer;
+    const Mesh* mesh;
+    Mat4 model;
+    Vec3 center;
+    float radius;
+};
+
+struct SpriteItem {
+    SpriteRenderer* renderer;
+    Vec3 position;
+    Quat rotation;
+    Vec2 size;
+    float radius;
+};
+
+bool Transparent(const MeshItem& item) {
+    return item.renderer->ResolveMaterial().transparent() || item.renderer->color.a < 0.999f;
+}
+
+MeshDraw MakeDraw(const MeshItem& item, const Vec3& eye) {
+    MeshDraw draw;
+    draw.mesh = item.mesh;
+    draw.material = &item.renderer->ResolveMaterial();
+    draw.tint = item.renderer->color;
+    draw.model = item.model;
+    draw.distance = glm::distance(eye, item.center);
+    draw.castShadows = item.renderer->castShadows;
+    return draw;
+}
+
+}  // namespace
+
+bool RenderList::SphereInView(const Mat4& m, const Vec3& center, float radius) {
+    const Vec4 rows[4] = {glm::row(m, 0), glm::row(m, 1), glm::row(m, 2), glm::row(m, 3)};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float sign : {1.0f, -1.0f}) {
+            const Vec4 plane = rows[3] + sign * rows[axis];
+            const float length = glm::length(Vec3(plane));
+            if (length <= 0) {
+                continue;
+            }
+            if ((glm::dot(Vec3(plane), center) + plane.w) / length < -radius) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void RenderList::WorldSphere(const Mesh& mesh, const Mat4& model, Vec3& center, float& radius) {
+    const Vec3 lo = mesh.boundsMin(), hi = mesh.boundsMax();
+    center = Vec3(model * Vec4((lo + hi) * 0.5f, 1));
+    const Vec3 half = (hi - lo) * 0.5f;
+    // The longest of the three scaled half-axes bounds the rotated box.
+    const float sx = glm::length(Vec3(model[0])), sy = glm::length(Vec3(model[1]));
+    const float sz = glm::length(Vec3(model[2]));
+    radius = glm::length(Vec3(half.x * sx, half.y * sy, half.z * sz));
+}
+
+Mat4 RenderList::ShadowMatrix(const Vec3& eye, const Vec3& forward, const Vec3& lightDirection,
+                              float distance, int mapSize) {
+    const Vec3 dir = glm::length(lightDirection) > 1e-6f ? glm::normalize(lightDirection)
+                                                         : Vec3(0, -1, 0);
+    const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const float radius = std::max(distance, 1.0f) * 0.6f;
+    const Vec3 center = eye + forward * (std::max(distance, 1.0f) * 0.45f);
+    const Mat4 lightRotation = glm::lookAtLH(Vec3(0), dir, up);
+    Vec3 c = Vec3(lightRotation * Vec4(center, 1));
+    const float texel = 2 * radius / static_cast<float>(std::max(mapSize, 1));
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const Mat4 box = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                     c.z - radius * 3, c.z + radius * 3);
+    return box * lightRotation;
+}
+
+FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
+    FrameView frame;
+    frame.quality = quality;
+    frame.settings = RenderSettings::Current(quality.drawDistance);
+    Light* light = Light::Active();
+    if (light) {
+        frame.hasLight = true;
+        frame.lightDirection = light->direction();
+        frame.lightColor = light->color;
+        frame.lightIntensity = std::isfinite(light->intensity) ? std::max(light->intensity, 0.0f) : 1;
+        frame.shadowStrength = std::clamp(light->shadowStrength, 0.0f, 1.0f);
+    }
+
+    std::vector<Camera*> cameras;
+    for (Camera* camera : engine.FindObjectsOfType<Camera>()) {
+        if (camera->isActiveAndEnabled()) {
+            cameras.push_back(camera);
+        }
+    }
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    if (cameras.empty()) {
+        return frame;
+    }
+
+    std::vector<MeshItem> meshes;
+    for (MeshRenderer* renderer : engine.FindObjectsOfType<MeshRenderer>()) {
+        if (!renderer->isActiveAndEnabled()) {
+            continue;
+        }
+        const Mesh* mesh = renderer->ResolveMesh();
+        if (!mesh || mesh->indices.empty()) {
+            continue;
+        }
+        MeshItem item{renderer, mesh, renderer->transform().localToWorldMatrix(), {}, 0};
+        WorldSphere(*mesh, item.model, item.center, item.radius);
+        meshes.push_back(item);
+    }
+    std::vector<SpriteItem> sprites;
+    for (SpriteRenderer* renderer : engine.FindObjectsOfType<SpriteRenderer>()) {
+        if (!renderer->isActiveAndEnabled()) {
+            continue;
+        }
+        const Vec3 scale = renderer->transform().lossyScale();
+        const Vec2 size(std::abs(renderer->size.x * scale.x), std::abs(renderer->size.y * scale.z));
+        sprites.push_back({renderer, renderer->transform().position(),
+                           renderer->transform().rotation(), size,
+                           glm::length(size) * 0.5f});
+    }
+
+    Camera* mainCamera = Camera::main();
+    const CameraView* shadowCamera = nullptr;
+    for (Camera* camera : cameras) {
+        CameraView view;
+        view.camera = camera;
+        view.rect = camera->PixelRectIn(quality.targetWidth, quality.targetHeight);
+        if (view.rect.width <= 0 || view.rect.height <= 0) {
+            continue;
+        }
+        const float aspect = static_cast<float>(view.rect.width) / view.rect.height;
+        const float drawDistance = camera->orthographic ? 0 : quality.drawDistance;
+        view.view = camera->ViewMatrix();
+        view.projection = camera->ProjectionMatrix(aspect, drawDistance);
+        view.position = camera->transform().position();
+        view.farPlane = camera->EffectiveFar(drawDistance);
+        view.clearFlags = camera->clearFlags;
+        view.clearColor = camera->clearColor;
+        const Mat4 viewProjection = view.projection * view.view;
+        for (const MeshItem& item : meshes) {
+            if (!camera->SeesLayer(item.renderer->layer) ||
+                !SphereInView(viewProjection, item.center, item.radius)) {
+                continue;
+            }
+            (Transparent(item) ? view.transparent : view.opaque)
+                .push_back(MakeDraw(item, view.position));
+        }
+        const Quat cameraRotation = camera->transform().rotation();
+        for (const SpriteItem& item : sprites) {
+            if (!camera->SeesLayer(item.renderer->layer) ||
+                !SphereInView(viewProjection, item.position, item.radius)) {
+                continue;
+            }
+            SpriteDraw draw;
+            draw.sprite = item.renderer->sprite.get();
+            draw.color = item.renderer->color;
+            draw.sortingOrder = item.renderer->sortingOrder;
+            draw.distance = glm::distance(view.position, item.position);
+            Mat4 turn = item.renderer->billboard
+                            ? glm::mat4_cast(cameraRotation)
+                            : glm::mat4_cast(item.rotation) *
+                                  glm::rotate(Mat4(1), glm::radians(90.0f), Vec3(1, 0, 0));
+            draw.model = glm::translate(Mat4(1), item.position) * turn *
+                         glm::scale(Mat4(1), Vec3(item.size, 1));
+            view.sprites.push_back(draw);
+        }
+        std::sort(view.opaque.begin(), view.opaque.end(),
+                  [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
+        std::sort(view.transparent.begin(), view.transparent.end(),
+                  [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
+        std::stable_sort(view.sprites.begin(), view.sprites.end(),
+                         [](const SpriteDraw& a, const SpriteDraw& b) {
+                             return a.sortingOrder != b.sortingOrder
+                                        ? a.sortingOrder < b.sortingOrder
+                                        : a.distance > b.distance;
+                         });
+        frame.cameras.push_back(std::move(view));
+    }
+
+    // Shadows follow the main view (or the first perspective view when there is no main one).
+    for (const CameraView& view : frame.cameras) {
+        if (view.camera == mainCamera && !view.camera->orthographic) {
+            shadowCamera = &view;
+        }
+    }
+    for (const CameraView& view : frame.cameras) {
+        if (!shadowCamera && !view.camera->orthographic) {
+            shadowCamera = &view;
+        }
+    }
+    if (quality.shadows && light && light->shadows && shadowCamera) {
+        frame.shadow.enabled = true;
+        frame.shadow.lightViewProjection = ShadowMatrix(
+            shadowCamera->position, shadowCamera->camera->transform().forward(),
+            frame.lightDirection, quality.shadowDistance, quality.shadowMapSize);
+        for (const MeshItem& item : meshes) {
+            if (item.renderer->castShadows && !Transparent(item) &&
+                SphereInView(frame.shadow.lightViewProjection, item.center, item.radius)) {
+                frame.shadow.casters.push_back(MakeDraw(item, shadowCamera->position));
+            }
+        }
+    }
+    return frame;
+}
+
+}  // namespace lockhaul

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/render_list.hpp"
+#include "platform/render/sprite_renderer.hpp"
+
+namespace lockhaul {
+namespace {
+
+class RenderListTest : public ::testing::Test {
+protected:
+    void SetUp() override { Log::SetEcho(false); }
+    void TearDown() override { Log::SetEcho(true); }
+
+    Camera* AddCamera(const char* name, Vec3 position, Vec3 euler) {
+        GameObject* object = engine.CreateObject(name);
+        object->transform().SetPosition(position);
+        object->transform().SetEulerAngles(euler);
+        return object->AddComponent<Camera>();
+    }
+    MeshRenderer* AddBox(const char* name, Vec3 position) {
+        GameObject* object = engine.CreateObject(name);
+        object->transform().SetPosition(position);
+        auto* renderer = object->AddComponent<MeshRenderer>();
+        renderer->primitive = "box";
+        return renderer;
+    }
+    static RenderQuality Quality(float drawDistance, bool shadows = false) {
+        RenderQuality quality;
+        quality.targetWidth = 1280;
+        quality.targetHeight = 720;
+        quality.drawDistance = drawDistance;
+        quality.shadows = shadows;
+        quality.shadowMapSize = shadows ? 1024 : 0;
+        quality.shadowDistance = shadows ? 80 : 0;
+        return quality;
+    }
+    static std::vector<std::string> Names(const std::vector<MeshDraw>& draws,
+                                          const std::vector<MeshRenderer*>& renderers) {
+        std::vector<std::string> names;
+        for (const MeshDraw& draw : draws) {
+            for (MeshRenderer* renderer : renderers) {
+                if (renderer->transform().localToWorldMatrix() == draw.model) {
+                    names.push_back(renderer->gameObject().name());
+                }
+            }
+        }
+        return names;
+    }
+
+    Engine engine;
+};
+
+TEST_F(RenderListTest, NothingIsGatheredWithoutACamera) {
+    AddBox("Box", {0, 0, 5});
+    EXPECT_TRUE(RenderList::Collect(engine, Quality(100)).cameras.empty());
+}
+
+TEST_F(RenderListTest, DrawDistanceAndTheViewDecideWhatIsDrawn) {
+    AddCamera("Camera", {0, 1, 0}, {0, 0, 0});
+    std::vector<MeshRenderer*> boxes = {
+        AddBox("Near", {0, 1, 20}),     AddBox("Far", {0, 1, 140}),
+        AddBox("Behind", {0, 1, -20}),  AddBox("Aside", {300, 1, 20}),
+        AddBox("Edge", {0, 1, 100.4f}),  // its front face is inside 100 m
+    };
+    const FrameView frame = RenderList::Collect(engine, Quality(100));
+    ASSERT_EQ(frame.cameras.size(), 1u);
+    EXPECT_EQ(Names(frame.cameras[0].opaque, boxes), (std::vector<std::string>{"Near", "Edge"}));
+    // A longer draw distance (a higher quality level) brings the far box in.
+    const FrameView high = RenderList::Collect(engine, Quality(700));
+    EXPECT_EQ(Names(high.cameras[0].opaque, boxes),
+              (std::vector<std::string>{"Near", "Edge", "Far"}));
+}
+
+TEST_F(RenderListTest, SwitchedOffRenderersAndHiddenObjectsAreNotDrawn) {
+    AddCamera("Camera", {0, 1, 0}, {0, 0, 0});
+    MeshRenderer* off = AddBox("Off", {0, 1, 10});
+    MeshRenderer* hidden = AddBox("Hidden", {1, 1, 10});
+    MeshRenderer* shown = AddBox("Shown", {-1, 1, 10});
+    MeshRenderer* broken = AddBox("Broken", {-1, 1, 12});
+    broken->primitive = "teapot";
+    off->SetEnabled(false);
+    hidden->gameObject().SetActive(false);
+    const FrameView frame = RenderList::Collect(engine, Quality(100));
+    EXPECT_EQ(Names(frame.cameras[0].opaque, {off, hidden, shown}),
+              (std::vector<std::string>{"Shown"}));
+    off->SetEnabled(true);
+    EXPECT_EQ(RenderList::Collect(engine, Quality(100)).cameras[0].opaque.size(), 2u);
+}
+
+TEST_F(RenderListTest, MapIconsOnTheirLayerAreSeenOnlyByTheMapCamera) {
+    Camera* main = AddCamera("Main", {0, 5, -10}, {20, 0, 0});
+    main->cullingMask = ~(1 << 8);
+    Camera* map = AddCamera("Map", {0, 60, 0}, {90, 0, 0});
+    map->orthographic = true;
+    map->orthographicSize = 40;
+    map->viewport = {0.75f, 0.7f, 0.25f, 0.3f};
+    map->depth = 1;
+    GameObject* icon = engine.CreateObject("Icon");
+    icon->transform().SetPosition({0, 1, 5});
+    auto* sprite = icon->AddComponent<SpriteRenderer>();
+    sprite->layer = 8;
+    sprite->size = {4, 4};
+    AddBox("Road", {0, 0, 5});
+
+    const FrameView frame = RenderList::Collect(engine, Quality(100));
+    ASSERT_EQ(frame.cameras.size(), 2u);
+    EXPECT_EQ(frame.cameras[0].camera, main);
+    EXPECT_EQ(frame.cameras[1].camera, map);
+    EXPECT_TRUE(frame.cameras[0].sprites.empty());
+    ASSERT_EQ(frame.cameras[1].sprites.size(), 1u);
+    EXPECT_EQ(frame.cameras[0].opaque.size(), 1u);
+    EXPECT_EQ(frame.cameras[1].opaque.size(), 1u);
+    EXPECT_EQ(frame.cameras[1].rect, (PixelRect{960, 504, 320, 216}));
+    // A flat icon lies on the ground facing up, 4 m across.
+    const Mat4& model = frame.cameras[1].sprites[0].model;
+    const Vec3 normal = glm::normalize(Vec3(model * Vec4(0, 0, -1, 0)));
+    EXPECT_NEAR(normal.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(glm::length(Vec3(model * Vec4(1, 0, 0, 0))), 4.0f, 1e-4f);
+}
+
+TEST_F(RenderListTest, BillboardsFaceTheCamera) {
+    Camera* camera = AddCamera("Camera", {3, 4, -8}, {15, -20, 0});
+    GameObject* icon = engine.CreateObject("Icon");
+    icon->transform().SetPosition({0, 1, 5});
+    icon->AddComponent<SpriteRenderer>()->billboard = true;
+    const FrameView frame = RenderList::Collect(engine, Quality(100));
+    ASSERT_EQ(frame.cameras[0].sprites.size(), 1u);
+    const Vec3 normal = Vec3(frame.cameras[0].sprites[0].model * Vec4(0, 0, -1, 0));
+    EXPECT_NEAR(glm::dot(glm::normalize(normal), -camera->transform().forward()), 1.0f, 1e-5f);
+}
+
+TEST_F(RenderListTest, CamerasDrawInDepthOrderAndEmptyViewportsAreSkipped) {
+    Camera* second = AddCamera("Second", {0, 0, 0}, {0, 0, 0});
+    Camera* first = AddCamera("First", {0, 0, 0}, {0, 0, 0});
+    Camera* empty = AddCamera("Empty", {0, 0, 0}, {0, 0, 0});
+    second->depth = 2;
+    first->depth = -1;
+    empty->viewport = {0.5f, 0.5f, 0, 0.5f};
+    const FrameView frame = RenderList::Collect(engine, Quality(100));
+    ASSERT_EQ(frame.cameras.size(), 2u);
+    EXPECT_EQ(frame.cameras[0].camera, first);
+    EXPECT_EQ(frame.cameras[1].camera, second);
+}
+
+TEST_F(RenderListTest, SeeThroughMeshesAreDrawnBackToFrontAfterOpaqueOnes) {
+    AddCamera("Camera", {0, 1, 0}, {0, 0, 0});
+    MeshRenderer* nearGlass = AddBox("NearGlass", {0, 1, 10});
+    MeshRenderer* farGlass = AddBox("FarGlass", {0, 1, 30});
+    MeshRenderer* wall = AddBox("Wall", {0, 1, 50});
+    nearGlass->color.a = 0.5f;
+    farGlass->material = Material::Solid({1, 1, 1, 0.3f});
+    const FrameView frame = RenderList::Collect(engine, Quality(100));
+    EXPECT_EQ(Names(frame.cameras[0].opaque, {nearGlass, farGlass, wall}),
+              (std::vector<std::string>{"Wall"}));
+    EXPECT_EQ(Names(frame.cameras[0].transparent, {nearGlass, farGlass, wall}),
+              (std::vector<std::string>{"FarGlass", "NearGlass"}));
+}
+
+TEST_F(RenderListTest, ShadowsNeedTheQualityLevelAndALightThatCastsThem) {
+    AddCamera("Camera", {0, 2, 0}, {10, 0, 0})->gameObject().SetTag("MainCamera");
+    MeshRenderer* box = AddBox("Box", {0, 1, 15});
+    MeshRenderer* farBox = AddBox("FarBox", {0, 1, 400});
+    GameObject* sun = engine.CreateObject("Sun");
+    sun->transform().SetEulerAngles({50, 30, 0});
+    Light* light = sun->AddComponent<Light>();
+
+    EXPECT_FALSE(RenderList::Collect(engine, Quality(700, false)).shadow.enabled);
+    const FrameView frame = RenderList::Collect(engine, Quality(700, true));
+    ASSERT_TRUE(frame.shadow.enabled);
+    EXPECT_TRUE(frame.hasLight);
+    EXPECT_EQ(Names(frame.shadow.casters, {box, farBox}), (std::vector<std::string>{"Box"}));
+    box->castShadows = false;
+    EXPECT_TRUE(RenderList::Collect(engine, Quality(700, true)).shadow.casters.empty());
+    light->shadows = false;
+    EXPECT_FALSE(RenderList::Collect(engine, Quality(700, true)).shadow.enabled);
+}
+
+TEST(RenderListMaths, ShadowBoxCoversTheGroundInFrontOfTheCamera) {
+    const Mat4 box = RenderList::ShadowMatrix({0, 2, 0}, {0, 0, 1}, glm::normalize(Vec3(0.3f, -1, 0.2f)),
+                                              80, 1024);
+    for (const Vec3& point : {Vec3(0, 0, 5), Vec3(0, 0, 60), Vec3(20, 0, 30), Vec3(0, 12, 30)}) {
+        EXPECT_TRUE(RenderList::SphereInView(box, point, 0)) << point.x << " " << point.z;
+    }
+    EXPECT_FALSE(RenderList::SphereInView(box, {0, 0, -200}, 1));
+}
+
+TEST(RenderListMaths, WorldSphereFollowsScaleAndPlacement) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->positions = {{-1, -1, -1}, {1, 1, 1}};
+    Vec3 center;
+    float radius = 0;
+    const Mat4 model = glm::scale(glm::translate(Mat4(1), Vec3(5, 0, 0)), Vec3(2, 2, 2));
+    RenderList::WorldSphere(*mesh, model, center, radius);
+    EXPECT_NEAR(center.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(radius, 2 * std::sqrt(3.0f), 1e-4f);
+}
+
+}  // namespace
+}  // namespace lockhaul
