@@ -1,0 +1,28 @@
+#include "mission/barrier_controller.hpp"
+
+#include "platform/engine/registry.hpp"
+#include "platform/render/animator.hpp"
+
+namespace lockhaul {
+
+void BarrierController::Fire(const char* trigger) {
+    if (Animator* animator = Barrier.Get()) {
+        animator->SetTrigger(trigger);
+    }
+}
+
+void BarrierController::OnTriggerEnter(Collider& /*other*/) {
+    Fire("Open");
+}
+
+void BarrierController::OnTriggerStay(Collider& /*other*/) {
+    Fire("Open");
+}
+
+void BarrierController::OnTriggerExit(Collider& /*other*/) {
+    Fire("Close");
+}
+
+LOCKHAUL_COMPONENT(BarrierController, field("Barrier", &BarrierController::Barrier));
+
+}  // namespace lockhaul
