@@ -1,0 +1,94 @@
+#include "platform/ui/sprite.hpp"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/field_traits.hpp"
+
+// The one definition of stb_image in the program; the renderer decodes textures through it too.
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+namespace lockhaul {
+namespace {
+
+// A colour channel as a byte; out-of-range (and NaN) values are clamped.
+unsigned char ToByte(float value) {
+    const float clamped = value > 0 ? (value < 1 ? value : 1) : 0;
+    return static_cast<unsigned char>(clamped * 255.0f + 0.5f);
+}
+
+std::string HexName(const Color& color) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x%02x", ToByte(color.r), ToByte(color.g),
+                  ToByte(color.b), ToByte(color.a));
+    return buffer;
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> Sprite::LoadAsset(std::string_view name, std::string& error) {
+    if (!name.empty() && name.front() == '#') {
+        Color color;
+        const std::string colorError = field_detail::ReadColor(nlohmann::json(std::string(name)),
+                                                               color);
+        if (!colorError.empty()) {
+            error = "sprite '" + std::string(name) + "': " + colorError;
+            return nullptr;
+        }
+        return Solid(color);
+    }
+    const std::filesystem::path path = Assets::FindFile("sprites", name, {".png"}, error);
+    if (path.empty()) {
+        return nullptr;
+    }
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (!stbi_info(path.string().c_str(), &width, &height, &channels) || width < 1 ||
+        height < 1) {
+        error = "sprite '" + std::string(name) + "': " + path.filename().string() +
+                " is not a readable image (" + stbi_failure_reason() + ")";
+        return nullptr;
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->file_ = path;
+    sprite->width_ = width;
+    sprite->height_ = height;
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::Solid(Color color) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->color_ = color;
+    sprite->SetAssetName(HexName(color));
+    return sprite;
+}
+
+bool Sprite::ReadPixels(std::vector<unsigned char>& rgba, std::string& error) const {
+    if (solid()) {
+        rgba = {ToByte(color_.r), ToByte(color_.g), ToByte(color_.b), ToByte(color_.a)};
+        return true;
+    }
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* pixels = stbi_load(file_.string().c_str(), &width, &height, &channels, 4);
+    if (!pixels) {
+        error = "sprite '" + assetName() + "': " + file_.filename().string() +
+                " cannot be decoded (" + stbi_failure_reason() + ")";
+        return false;
+    }
+    if (width != width_ || height != height_) {
+        stbi_image_free(pixels);
+        error = "sprite '" + assetName() + "': " + file_.filename().string() +
+                " changed size since it was loaded";
+        return false;
+    }
+    rgba.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+}  // namespace lockhaul

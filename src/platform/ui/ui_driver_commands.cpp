@@ -1,0 +1,95 @@
+// The automation driver's widget commands: `click PATH` and `type PATH TEXT`.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/app/automation_driver.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/ui/ui_system.hpp"
+
+namespace lockhaul {
+namespace {
+
+// Answers a widget command's result; true when it was done.
+void Answer(AutomationDriver& driver, UiSystem::Result result, const std::string& path,
+            const char* widgetKind) {
+    switch (result) {
+        case UiSystem::Result::Done:
+            driver.Ok();
+            return;
+        case UiSystem::Result::NotActive:
+            driver.Error("not active");
+            return;
+        case UiSystem::Result::NotInteractable:
+            driver.Error("not interactable");
+            return;
+        case UiSystem::Result::NoWidget:
+            driver.Error(std::string("no ") + widgetKind + " on " + path);
+            return;
+    }
+}
+
+// The text after the first word of `rest`: a JSON string when it starts with a quote (to keep
+// leading or trailing spaces, or to write escapes), else the plain rest with trailing spaces cut.
+bool TypedText(const std::string& rest, std::string& text) {
+    size_t at = rest.find_first_of(" \t");
+    if (at == std::string::npos) {
+        return false;
+    }
+    at = rest.find_first_not_of(" \t", at);
+    if (at == std::string::npos) {
+        return false;
+    }
+    std::string raw = rest.substr(at);
+    raw.erase(raw.find_last_not_of(" \t") + 1);
+    if (raw.front() != '"') {
+        text = raw;
+        return true;
+    }
+    const nlohmann::json parsed = nlohmann::json::parse(raw, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_string()) {
+        return false;
+    }
+    text = parsed.get<std::string>();
+    return true;
+}
+
+void Click(AutomationDriver& driver, const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        driver.Error("usage: click PATH");
+        return;
+    }
+    GameObject* object = driver.engine().FindByPath(args[0]);
+    if (!object) {
+        driver.Error("no object " + args[0]);
+        return;
+    }
+    Answer(driver, UiSystem::Current().Press(*object), args[0], "button or toggle");
+}
+
+void Type(AutomationDriver& driver, const std::vector<std::string>& args, const std::string& rest) {
+    std::string text;
+    if (args.empty() || !TypedText(rest, text)) {
+        driver.Error("usage: type PATH TEXT (TEXT plain, or a JSON string)");
+        return;
+    }
+    GameObject* object = driver.engine().FindByPath(args[0]);
+    if (!object) {
+        driver.Error("no object " + args[0]);
+        return;
+    }
+    Answer(driver, UiSystem::Current().Type(*object, text), args[0], "input field");
+}
+
+const bool registered = [] {
+    AutomationDriver::RegisterCommand(
+        "click", [](AutomationDriver& driver, const std::vector<std::string>& args,
+                    const std::string&) { Click(driver, args); });
+    AutomationDriver::RegisterCommand("type", Type);
+    return true;
+}();
+
+}  // namespace
+}  // namespace lockhaul
