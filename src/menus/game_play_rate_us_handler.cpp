@@ -18,7 +18,8 @@ void GamePlayRateUsHandler::Start() {
         Prefs::SetInt(kCountKey, 0);
     } else {
         // Wraps like a 32-bit counter instead of overflowing.
-        Prefs::SetInt(kCountKey, static_cast<int32_t>(static_cast<uint32_t>(gamepayrateuscount) + 1u));
+        Prefs::SetInt(kCountKey,
+                      static_cast<int32_t>(static_cast<uint32_t>(gamepayrateuscount) + 1u));
     }
 }
 

@@ -10,8 +10,8 @@
 
 namespace lockhaul {
 
-/// Counts the starts of the gameplay scene in "GameplayRateUsCount" and offers the rate prompt on every
-/// fourth start.
+/// Counts the starts of the gameplay scene in "GameplayRateUsCount" and offers the rate prompt on
+/// every fourth start.
 class GamePlayRateUsHandler : public Component {
 public:
     static constexpr std::string_view kCountKey = "GameplayRateUsCount";

@@ -72,8 +72,7 @@ bool StoreLinks::IsPlainHost(std::string_view host) {
     for (size_t i = 0; i <= host.size(); ++i) {
         if (i == host.size() || host[i] == '.') {
             const std::string_view label = host.substr(labelStart, i - labelStart);
-            if (label.empty() || label.size() > 63 || label.front() == '-' ||
-                label.back() == '-') {
+            if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') {
                 return false;
             }
             labelStart = i + 1;
@@ -109,8 +108,8 @@ std::optional<std::string> StoreLinks::DeveloperPage(std::string& error) const {
         error = "'developerAccount' is empty";
         return std::nullopt;
     }
-    return "https://" + storeHost + "/store/apps/developer?id=" +
-           EncodeQueryValue(developerAccount);
+    return "https://" + storeHost +
+           "/store/apps/developer?id=" + EncodeQueryValue(developerAccount);
 }
 
 std::optional<std::string> StoreLinks::PrivacyPage(std::string& error) const {

@@ -146,8 +146,8 @@ TEST_F(RateUsTest, GameplayPromptsOnEveryFourthStart) {
 TEST_F(RateUsTest, PromptIsARootOfTheScene) {
     Prefs::SetInt(MainMenuRateUsHandler::kCountKey, 2);
     GameObject* parent = engine.CreateObject("Canvas");
-    auto* handler = engine.CreateObject("RateUs", &parent->transform())
-                        ->AddComponent<MainMenuRateUsHandler>();
+    auto* handler =
+        engine.CreateObject("RateUs", &parent->transform())->AddComponent<MainMenuRateUsHandler>();
     handler->RateUsPrefeb = PromptTemplate();
     engine.Frame(1.0 / 60);
     ASSERT_TRUE(handler->Rateusdialogue);
@@ -165,9 +165,9 @@ TEST_F(RateUsTest, YesOpensThisAppsStorePageAndKeepsThePrompt) {
     buttons->RateUsYesPressed();
     engine.Frame(1.0 / 60);
     EXPECT_FLOAT_EQ(engine.timeScale(), 1.0f);
-    EXPECT_EQ(Application::TakeOpenedUrls(),
-              std::vector<std::string>{
-                  "https://store.example/store/apps/details?id=com.tester.truck"});
+    EXPECT_EQ(
+        Application::TakeOpenedUrls(),
+        std::vector<std::string>{"https://store.example/store/apps/details?id=com.tester.truck"});
     EXPECT_EQ(CountPrompts(), 1);
     EXPECT_EQ(Prefs::GetInt(GamePlayRateUsHandler::kCountKey), 0) << "rating is not remembered";
 

@@ -91,19 +91,18 @@ TEST_P(StoreLinksBadConfigTest, NothingIsOpenedAndAnErrorLineSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoreLinksBadConfigTest,
-    ::testing::Values(
-        BadLinks{R"j({"storeHost": "evil.example/x?", "developerAccount": "D",
+    ::testing::Values(BadLinks{R"j({"storeHost": "evil.example/x?", "developerAccount": "D",
                      "privacyAddress": "http://example.com"})j",
-                 "'storeHost' is not a plain host name"},
-        BadLinks{R"j({"storeHost": "user@evil.example", "developerAccount": "D",
+                               "'storeHost' is not a plain host name"},
+                      BadLinks{R"j({"storeHost": "user@evil.example", "developerAccount": "D",
                      "privacyAddress": "javascript:alert(1)"})j",
-                 "'privacyAddress' is not a plain https address"},
-        BadLinks{R"j({"storeHost": "-bad.example", "developerAccount": "",
+                               "'privacyAddress' is not a plain https address"},
+                      BadLinks{R"j({"storeHost": "-bad.example", "developerAccount": "",
                      "privacyAddress": "https://a b"})j",
-                 "'storeHost' is not a plain host name"},
-        BadLinks{R"j([1, 2])j", "not a JSON object"},
-        BadLinks{R"j({"storeHost": 3})j", "'storeHost' must be a string"},
-        BadLinks{R"j({"developerAccount": "D"})j", "'privacyAddress' is missing"}));
+                               "'storeHost' is not a plain host name"},
+                      BadLinks{R"j([1, 2])j", "not a JSON object"},
+                      BadLinks{R"j({"storeHost": 3})j", "'storeHost' must be a string"},
+                      BadLinks{R"j({"developerAccount": "D"})j", "'privacyAddress' is missing"}));
 
 TEST_F(StoreLinksTest, MissingFileOpensNothing) {
     StoreLinks::OpenPrivacyPage();
@@ -116,8 +115,8 @@ TEST_F(StoreLinksTest, MissingFileOpensNothing) {
 TEST_F(StoreLinksTest, PlainHostNames) {
     EXPECT_TRUE(StoreLinks::IsPlainHost("play.google.com"));
     EXPECT_TRUE(StoreLinks::IsPlainHost("localhost"));
-    for (const char* bad : {"", ".", "a..b", "a.", "-a.b", "a-.b", "a b", "a:443", "a/b", "a@b",
-                            "a%2eb"}) {
+    for (const char* bad :
+         {"", ".", "a..b", "a.", "-a.b", "a-.b", "a b", "a:443", "a/b", "a@b", "a%2eb"}) {
         EXPECT_FALSE(StoreLinks::IsPlainHost(bad)) << bad;
     }
 }

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "menus/main_menu_buttons_handler.hpp"
+#include "menus/main_menu_rate_us_handler.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/prefab.hpp"
+#include "platform/engine/registry.hpp"
+#include "platform/store/prefs.hpp"
+#include "platform/ui/button.hpp"
+
+namespace lockhaul {
+namespace {
+
+// Every button below `object`, with its path.
+void CollectButtons(GameObject& object, std::vector<Button*>& out) {
+    for (Button* button : object.GetComponents<Button>()) {
+        out.push_back(button);
+    }
+    for (Transform* child : object.transform().children()) {
+        CollectButtons(child->gameObject(), out);
+    }
+}
+
+// Problems with the button's bindings: a target without the component, an unknown operation,
+// or an argument the operation does not take.
+std::vector<std::string> BindingProblems(const Button& button) {
+    std::vector<std::string> problems;
+    const std::string where = button.gameObject().Path();
+    for (const EventBinding& binding : button.onClick.bindings) {
+        const TypeInfo* type = Registry::Find(binding.component);
+        const OperationInfo* op = type ? type->FindOperation(binding.operation) : nullptr;
+        if (!binding.target || !binding.target->GetComponentByTypeName(binding.component)) {
+            problems.push_back(where + ": no " + binding.component + " on the target");
+        } else if (!op) {
+            problems.push_back(where + ": no operation " + binding.operation);
+        } else if ((op->argument != ArgKind::None) != binding.hasArgument) {
+            problems.push_back(where + ": argument does not fit " + binding.operation);
+        }
+    }
+    return problems;
+}
+
+class MainMenuSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEcho(false);
+        Log::TakeRecorded();
+        Prefs::OpenInMemory();
+    }
+    void TearDown() override { Log::SetEcho(true); }
+    Engine engine;
+};
+
+TEST_F(MainMenuSceneTest, EveryButtonIsBoundToAnOperationThatExists) {
+    ASSERT_TRUE(engine.LoadScene("MainMenu"));
+    std::vector<Button*> buttons;
+    for (GameObject* root : engine.Roots()) {
+        CollectButtons(*root, buttons);
+    }
+    std::set<std::string> unbound;
+    for (Button* button : buttons) {
+        for (const std::string& problem : BindingProblems(*button)) {
+            ADD_FAILURE() << problem;
+        }
+        if (button->onClick.bindings.empty()) {
+            unbound.insert(button->gameObject().Path());
+        }
+    }
+    // The control-mode chooser's buttons wait for its controller; nothing else may be unbound.
+    const bool hasSetter = Registry::Find("MainmenuCarControlsSetter") != nullptr;
+    const std::set<std::string> allowed =
+        hasSetter ? std::set<std::string>{}
+                  : std::set<std::string>{"Canvas/CarControlsDialogue/Panel/Buttons",
+                                          "Canvas/CarControlsDialogue/Panel/SteeringWheel",
+                                          "Canvas/CarControlsDialogue/Panel/Tilt"};
+    for (const std::string& path : unbound) {
+        EXPECT_TRUE(allowed.count(path)) << path << " does nothing";
+    }
+    EXPECT_GE(buttons.size(), 20u);
+}
+
+TEST_F(MainMenuSceneTest, MenuHandlerReachesEveryDialogAndOnlyTheMenuIsShownAtFirst) {
+    ASSERT_TRUE(engine.LoadScene("MainMenu"));
+    auto* menu = engine.FindObjectOfType<MainMenuButtonsHandler>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->SettingsDialog);
+    EXPECT_TRUE(menu->SoundSettingsDialogue);
+    EXPECT_TRUE(menu->CarControlsDialogue);
+    EXPECT_TRUE(menu->GraphicsSettingDialogue);
+    ASSERT_TRUE(menu->ExitDialog);
+    EXPECT_FALSE(menu->ExitDialog->activeSelf());
+    EXPECT_FALSE(menu->SettingsDialog->activeSelf());
+    EXPECT_NE(menu->ExitDialog->GetComponentByTypeName("MainMenuExitDialogHandler"), nullptr);
+    EXPECT_NE(menu->SoundSettingsDialogue->GetComponentByTypeName("SettingsController"), nullptr);
+    EXPECT_NE(menu->GraphicsSettingDialogue->GetComponentByTypeName("MainmenuSettingsHandler"),
+              nullptr);
+    for (const char* path : {"Canvas/MainPanel/StartButton", "Canvas/MainPanel/SettingsButton",
+                             "Canvas/MainPanel/RateUsButton", "Canvas/MainPanel/MoreGamesButton",
+                             "Canvas/MainPanel/PrivacyButton", "Canvas/MainPanel/ExitButton"}) {
+        GameObject* button = engine.FindByPath(path);
+        ASSERT_NE(button, nullptr) << path;
+        EXPECT_TRUE(button->activeInHierarchy()) << path;
+    }
+    auto* rate = engine.FindObjectOfType<MainMenuRateUsHandler>();
+    ASSERT_NE(rate, nullptr);
+    EXPECT_TRUE(rate->RateUsPrefeb);
+}
+
+TEST_F(MainMenuSceneTest, RatePromptTemplateCarriesItsAnswersOnItsRoot) {
+    std::string error;
+    auto prompt = Assets::Load<Prefab>("rate_prompt", error);
+    ASSERT_TRUE(prompt) << error;
+    GameObject* copy = engine.Instantiate(*prompt);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->GetComponentByTypeName("RateUsButtonsHandler"), nullptr);
+    std::vector<Button*> buttons;
+    CollectButtons(*copy, buttons);
+    ASSERT_EQ(buttons.size(), 2u);
+    std::set<std::string> operations;
+    for (Button* button : buttons) {
+        EXPECT_TRUE(BindingProblems(*button).empty());
+        ASSERT_EQ(button->onClick.bindings.size(), 1u);
+        operations.insert(button->onClick.bindings[0].operation);
+    }
+    EXPECT_EQ(operations, (std::set<std::string>{"RateUsNoPressed", "RateUsYesPressed"}));
+}
+
+}  // namespace
+}  // namespace lockhaul
