@@ -1,0 +1,45 @@
+#include "platform/audio/audio_event_log.hpp"
+
+#include <deque>
+
+#include "platform/app/automation_driver.hpp"
+
+namespace lockhaul {
+namespace {
+
+std::deque<std::string>& Lines() {
+    static std::deque<std::string> lines;
+    return lines;
+}
+
+const bool registered = [] {
+    AutomationDriver::RegisterCommand(
+        "audio",
+        [](AutomationDriver& driver, const std::vector<std::string>& words, const std::string&) {
+            if (!words.empty()) {
+                driver.Error("audio takes no arguments");
+                return;
+            }
+            driver.Block(AudioEventLog::Take());
+        });
+    return true;
+}();
+
+}  // namespace
+
+void AudioEventLog::Record(std::string line) {
+    std::deque<std::string>& lines = Lines();
+    if (lines.size() >= kMaxLines) {
+        lines.pop_front();
+    }
+    lines.push_back(std::move(line));
+}
+
+std::vector<std::string> AudioEventLog::Take() {
+    std::deque<std::string>& lines = Lines();
+    std::vector<std::string> taken(lines.begin(), lines.end());
+    lines.clear();
+    return taken;
+}
+
+}  // namespace lockhaul
