@@ -12,7 +12,7 @@
 namespace lockhaul {
 namespace {
 
-// Answers a widget command's result; true when it was done.
+// Answers a widget command with its result.
 void Answer(AutomationDriver& driver, UiSystem::Result result, const std::string& path,
             const char* widgetKind) {
     switch (result) {

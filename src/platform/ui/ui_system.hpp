@@ -43,7 +43,8 @@ public:
 
     /// Rebuilds the draw list from the canvases now (after changing the world between frames).
     void Refresh();
-    /// The elements in draw order, as of the last Refresh.
+    /// The elements in draw order, as of the last Refresh. Destroys queued during a frame happen
+    /// after Present, so a renderer that draws after the frame calls Refresh first.
     const std::vector<UiElement>& elements() const { return elements_; }
     /// The topmost element under `point` (screen pixels) that catches presses, or null.
     const UiElement* Raycast(Vec2 point) const;

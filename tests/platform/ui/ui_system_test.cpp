@@ -93,6 +93,7 @@ TEST_F(UiHitTest, NonInteractableButtonSwallowsThePressWithoutClicking) {
     b->interactable = false;
     Tap(overlap);
     Tap(onlyB);
+    b->Press();
     EXPECT_EQ(clicksB, 0);
     EXPECT_EQ(clicksA, 0);
     // Without a picture catching presses, a disabled button lets them through.
