@@ -1,0 +1,12 @@
+#include "platform/physics/box_collider.hpp"
+
+#include "platform/engine/registry.hpp"
+
+namespace lockhaul {
+
+LOCKHAUL_COMPONENT(BoxCollider,
+    field("isTrigger", &BoxCollider::isTrigger),
+    field("center", &BoxCollider::center),
+    field("size", &BoxCollider::size));
+
+}  // namespace lockhaul

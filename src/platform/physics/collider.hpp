@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/engine/component.hpp"
+#include "platform/engine/math.hpp"
+
+namespace lockhaul {
+
+class PhysicsWorld;
+class Rigidbody;
+struct ColliderRecord;
+
+/// The kinds of collision volume, for the physics world's shape builder.
+enum class ColliderShape { Box, Sphere, Capsule, Mesh };
+
+/// Base of the collision volumes. A collider moves with the nearest enabled Rigidbody on its
+/// object or a parent (several colliders make one compound body); without one it is static and
+/// follows its transform when moved. A trigger reports overlaps and pushes nothing.
+class Collider : public Component {
+public:
+    /// Reports overlaps through OnTriggerEnter/Stay/Exit instead of colliding.
+    bool isTrigger = false;
+    /// Offset of the volume from the object's origin, in local metres (scaled with the object).
+    Vec3 center{0, 0, 0};
+
+    ~Collider() override;
+
+    /// The Rigidbody this collider moves with, or null for a static collider.
+    Rigidbody* attachedRigidbody() const;
+    virtual ColliderShape shape() const = 0;
+
+    void OnEnable() final;
+    void OnDisable() final;
+
+protected:
+    Collider() = default;
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld* world_ = nullptr;
+    ColliderRecord* record_ = nullptr;
+};
+
+}  // namespace lockhaul

@@ -1,0 +1,12 @@
+#include "platform/physics/sphere_collider.hpp"
+
+#include "platform/engine/registry.hpp"
+
+namespace lockhaul {
+
+LOCKHAUL_COMPONENT(SphereCollider,
+    field("isTrigger", &SphereCollider::isTrigger),
+    field("center", &SphereCollider::center),
+    field("radius", &SphereCollider::radius));
+
+}  // namespace lockhaul
