@@ -1,96 +1,25 @@
 // The level-selection screen and the shop played through the real game, headless, from a fresh
 // installation: real scenes, real store, the automation driver's commands.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "menus/game_run.hpp"
+
 namespace lockhaul {
 namespace {
 
-struct GameRun {
-    std::vector<std::string> answers;
-    int exitCode = -1;
-
-    std::string Transcript() const {
-        std::string all;
-        for (const std::string& answer : answers) {
-            all += answer + "\n";
-        }
-        return all;
-    }
-    bool HasFailedExpect() const {
-        for (const std::string& answer : answers) {
-            if (answer.starts_with("error expected")) {
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
-class LevelSelectionFlowTest : public ::testing::Test {
+class LevelSelectionFlowTest : public testing::GameRunTest {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("lockhaul-levelselection-flow-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "data");
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    /// Runs the game on `script` with the test's data folder (one installation for all runs).
-    GameRun Run(const std::string& script) {
-        const auto scriptPath = dir_ / "script.txt";
-        std::ofstream(scriptPath) << script;
-        const std::string command = std::string("'") + LOCKHAUL_BINARY +
-                                    "' --headless --seed 1 --script '" + scriptPath.string() +
-                                    "' --data-dir '" + (dir_ / "data").string() + "' 2>'" +
-                                    (dir_ / "stderr.txt").string() + "'";
-        GameRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) {
-            ADD_FAILURE() << "cannot start " << command;
-            return run;
-        }
-        std::string line;
-        for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
-            if (c == '\n') {
-                run.answers.push_back(line);
-                line.clear();
-            } else {
-                line += static_cast<char>(c);
-            }
-        }
-        if (!line.empty()) {
-            run.answers.push_back(line);
-        }
-        const int status = ::pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
-    }
-
-    void ExpectPassed(const GameRun& run) {
-        EXPECT_EQ(run.exitCode, 0) << run.Transcript();
-        EXPECT_FALSE(run.HasFailedExpect()) << run.Transcript();
-    }
-
     static bool ShipsGameplay() {
         return std::filesystem::exists(std::filesystem::path(LOCKHAUL_ASSETS_DIR) / "scenes" /
                                        "Gameplay.json");
     }
 
-    std::filesystem::path dir_;
 };
 
 // From the splash through the main menu's start button into level selection.
@@ -139,6 +68,29 @@ expect ok
     ExpectPassed(Run(script));
 }
 
+TEST_F(LevelSelectionFlowTest, NextAsksForTheInterstitialAfterTheLoadersOwnAd) {
+    // Held loads: the loaded interstitial is shown by the loader's request for "Gameplay"; the
+    // screen's own request comes after it, finds none loaded and asks for a new one.
+    std::string script = "adnet mode manual\n";
+    script += kEnterLevelSelection;
+    script += R"(
+adnet primary interstitial load
+adnet primary interstitial load
+frames 1
+ads
+click Canvas/Next
+expect ok
+scene
+ads
+)";
+    const testing::GameRun run = Run(script);
+    ExpectPassed(run);
+    const std::vector<std::string> ads = run.BlockAfter("ok LevelSelection");
+    ASSERT_EQ(ads.size(), 2u) << run.Transcript();
+    EXPECT_EQ(ads[0], "primary show interstitial");
+    EXPECT_TRUE(ads[1].starts_with("primary load interstitial ")) << ads[1];
+}
+
 TEST_F(LevelSelectionFlowTest, APickIsStoredAndForgottenOnTheNextVisit) {
     std::string script = "pref set UnlockedLevelsCount int 3\n";
     script += kEnterLevelSelection;
@@ -159,36 +111,11 @@ expect ok
     ExpectPassed(Run(script));
 }
 
-/// The path of the first object named `name` under an object named `parent` in a `tree` block.
-std::string FindInTree(const std::vector<std::string>& answers, const std::string& parent,
-                       const std::string& name) {
-    std::vector<std::string> stack;
-    for (const std::string& line : answers) {
-        const size_t indent = line.find_first_not_of(' ');
-        if (indent == std::string::npos || line == ".") {
-            continue;
-        }
-        std::string objectName = line.substr(indent);
-        objectName = objectName.substr(0, objectName.find(" ["));
-        const size_t depth = indent / 2;
-        stack.resize(depth);
-        stack.push_back(objectName);
-        if (objectName == name && depth > 0 && stack[depth - 1] == parent) {
-            std::string path;
-            for (const std::string& part : stack) {
-                path += (path.empty() ? "" : "/") + part;
-            }
-            return path;
-        }
-    }
-    return {};
-}
-
 TEST_F(LevelSelectionFlowTest, APurchaseTakesThePriceWithoutABalanceCheckAndOpensTheVehicle) {
-    const GameRun layout = Run("wait-scene MainMenu 20\nframes 2\ntree\n");
+    const testing::GameRun layout = Run("wait-scene MainMenu 20\nframes 2\ntree\n");
     ASSERT_EQ(layout.exitCode, 0);
-    const std::string truck = FindInTree(layout.answers, "Panel", "Truck1");
-    const std::string van = FindInTree(layout.answers, "Panel", "Van2");
+    const std::string truck = testing::PathInTree(layout.answers, "Truck1", "Panel");
+    const std::string van = testing::PathInTree(layout.answers, "Van2", "Panel");
     ASSERT_FALSE(truck.empty()) << "the main menu shows the shop\n" << layout.Transcript();
     ASSERT_FALSE(van.empty());
 

@@ -21,6 +21,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/input_field.hpp"
+#include "platform/ui/sprite.hpp"
 #include "platform/ui/text.hpp"
 
 namespace lockhaul {
@@ -122,6 +123,17 @@ TEST_F(MenuContentTest, TheProfileDialogStartsHiddenWithANameFieldAndFourCharact
         }
     }
     EXPECT_EQ(numbers, (std::set<int>{0, 1, 2, 3}));
+    // The pictures come from tools/make_menu_sprites.
+    for (const std::shared_ptr<Sprite>& picture : script->ProfileCharacters) {
+        ASSERT_TRUE(picture);
+        EXPECT_FALSE(picture->solid()) << picture->assetName();
+        EXPECT_EQ(picture->width(), 128);
+        EXPECT_EQ(picture->height(), 128);
+        std::vector<unsigned char> rgba;
+        std::string error;
+        EXPECT_TRUE(picture->ReadPixels(rgba, error)) << error;
+        EXPECT_EQ(rgba.size(), 128u * 128u * 4u);
+    }
     dialog->SetActive(true);
     RunFrames(1);
     EXPECT_EQ(script->Placeholderusername->text(), " ");

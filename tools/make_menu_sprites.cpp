@@ -1,0 +1,149 @@
+// Draws the pictures of the profile and story dialogs as PNG files: four player characters and
+// the instructor, head-and-shoulders portraits on a coloured card.
+//
+// Usage: make_menu_sprites [OUTPUT_DIR]   (default: the assets/sprites folder of the source tree)
+//
+// Shapes are filled with 4x4 supersampling, so edges are smooth and the output is the same on
+// every run.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+namespace lockhaul {
+namespace {
+
+constexpr int kSize = 128;
+constexpr int kSamples = 4;
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+/// A picture being drawn; each shape blends its colour by how much of each pixel it covers.
+class Canvas {
+public:
+    Canvas() : pixels_(kSize * kSize * 4, 0) {}
+
+    void Fill(const std::function<bool(double x, double y)>& inside, Rgb colour) {
+        for (int py = 0; py < kSize; ++py) {
+            for (int px = 0; px < kSize; ++px) {
+                int hits = 0;
+                for (int sy = 0; sy < kSamples; ++sy) {
+                    for (int sx = 0; sx < kSamples; ++sx) {
+                        hits += inside(px + (sx + 0.5) / kSamples, py + (sy + 0.5) / kSamples);
+                    }
+                }
+                if (hits > 0) {
+                    Blend(px, py, colour, static_cast<double>(hits) / (kSamples * kSamples));
+                }
+            }
+        }
+    }
+
+    bool Write(const std::filesystem::path& file) const {
+        return stbi_write_png(file.string().c_str(), kSize, kSize, 4, pixels_.data(), kSize * 4) != 0;
+    }
+
+private:
+    void Blend(int x, int y, Rgb colour, double coverage) {
+        uint8_t* p = &pixels_[(y * kSize + x) * 4];
+        const double keep = 1.0 - coverage;
+        p[0] = static_cast<uint8_t>(std::lround(p[0] * keep + colour.r * coverage));
+        p[1] = static_cast<uint8_t>(std::lround(p[1] * keep + colour.g * coverage));
+        p[2] = static_cast<uint8_t>(std::lround(p[2] * keep + colour.b * coverage));
+        p[3] = static_cast<uint8_t>(std::lround(p[3] * keep + 255 * coverage));
+    }
+
+    std::vector<uint8_t> pixels_;
+};
+
+auto Ellipse(double cx, double cy, double rx, double ry) {
+    return [=](double x, double y) {
+        const double dx = (x - cx) / rx;
+        const double dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1.0;
+    };
+}
+
+auto RoundedRect(double x0, double y0, double x1, double y1, double radius) {
+    return [=](double x, double y) {
+        const double cx = std::clamp(x, x0 + radius, x1 - radius);
+        const double cy = std::clamp(y, y0 + radius, y1 - radius);
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+    };
+}
+
+struct Portrait {
+    const char* name;
+    Rgb card;
+    Rgb skin;
+    Rgb hair;
+    Rgb shirt;
+    bool cap;        // the instructor's peaked cap instead of hair
+    bool longHair;
+};
+
+void Draw(const Portrait& p, Canvas& canvas) {
+    const Rgb dark{30, 30, 36};
+    canvas.Fill(RoundedRect(2, 2, 126, 126, 18), p.card);
+    if (p.longHair) {
+        canvas.Fill(RoundedRect(30, 34, 98, 100, 24), p.hair);
+    }
+    canvas.Fill(Ellipse(64, 128, 52, 40), p.shirt);
+    canvas.Fill(RoundedRect(55, 74, 73, 96, 4), p.skin);
+    canvas.Fill(Ellipse(64, 58, 27, 31), p.skin);
+    if (p.cap) {
+        canvas.Fill(RoundedRect(34, 22, 94, 42, 6), p.hair);
+        canvas.Fill(Ellipse(64, 42, 36, 6), dark);
+        canvas.Fill(Ellipse(64, 30, 6, 5), Rgb{230, 190, 60});
+        // Collar badges.
+        canvas.Fill(Ellipse(44, 104, 5, 4), Rgb{230, 190, 60});
+        canvas.Fill(Ellipse(84, 104, 5, 4), Rgb{230, 190, 60});
+    } else {
+        const auto top = Ellipse(64, 46, 29, 22);
+        canvas.Fill([&](double x, double y) { return y < 48 && top(x, y); }, p.hair);
+    }
+    canvas.Fill(Ellipse(54, 58, 3.2, 3.6), dark);
+    canvas.Fill(Ellipse(74, 58, 3.2, 3.6), dark);
+    const auto smile = Ellipse(64, 71, 9, 5);
+    canvas.Fill([&](double x, double y) { return y > 71 && smile(x, y); }, Rgb{150, 60, 60});
+}
+
+}  // namespace
+}  // namespace lockhaul
+
+int main(int argc, char** argv) {
+    using namespace lockhaul;
+    const std::filesystem::path out =
+        argc > 1 ? std::filesystem::path(argv[1])
+                 : std::filesystem::path(LOCKHAUL_ASSETS_DIR) / "sprites";
+    std::filesystem::create_directories(out);
+    const Portrait portraits[] = {
+        {"character_0", {230, 126, 34}, {241, 194, 150}, {92, 58, 33}, {52, 73, 94}, false, false},
+        {"character_1", {52, 152, 219}, {198, 134, 92}, {30, 24, 20}, {192, 57, 43}, false, false},
+        {"character_2", {39, 174, 96}, {255, 219, 172}, {212, 160, 60}, {125, 60, 152}, false, true},
+        {"character_3", {142, 68, 173}, {141, 85, 36}, {20, 20, 20}, {22, 160, 133}, false, true},
+        {"instructor", {93, 109, 126}, {233, 185, 140}, {28, 40, 80}, {40, 55, 100}, true, false},
+    };
+    for (const Portrait& portrait : portraits) {
+        Canvas canvas;
+        Draw(portrait, canvas);
+        const auto file = out / (std::string(portrait.name) + ".png");
+        if (!canvas.Write(file)) {
+            std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
+            return 1;
+        }
+        std::printf("%s\n", file.string().c_str());
+    }
+    return 0;
+}
