@@ -51,7 +51,8 @@ public:
     }
 
     bool Write(const std::filesystem::path& file) const {
-        return stbi_write_png(file.string().c_str(), kSize, kSize, 4, pixels_.data(), kSize * 4) != 0;
+        return stbi_write_png(file.string().c_str(), kSize, kSize, 4, pixels_.data(), kSize * 4) !=
+               0;
     }
 
 private:
@@ -89,7 +90,7 @@ struct Portrait {
     Rgb skin;
     Rgb hair;
     Rgb shirt;
-    bool cap;        // the instructor's peaked cap instead of hair
+    bool cap;  // the instructor's peaked cap instead of hair
     bool longHair;
 };
 
@@ -124,14 +125,20 @@ void Draw(const Portrait& p, Canvas& canvas) {
 
 int main(int argc, char** argv) {
     using namespace lockhaul;
-    const std::filesystem::path out =
-        argc > 1 ? std::filesystem::path(argv[1])
-                 : std::filesystem::path(LOCKHAUL_ASSETS_DIR) / "sprites";
+    const std::filesystem::path out = argc > 1
+                                          ? std::filesystem::path(argv[1])
+                                          : std::filesystem::path(LOCKHAUL_ASSETS_DIR) / "sprites";
     std::filesystem::create_directories(out);
     const Portrait portraits[] = {
         {"character_0", {230, 126, 34}, {241, 194, 150}, {92, 58, 33}, {52, 73, 94}, false, false},
         {"character_1", {52, 152, 219}, {198, 134, 92}, {30, 24, 20}, {192, 57, 43}, false, false},
-        {"character_2", {39, 174, 96}, {255, 219, 172}, {212, 160, 60}, {125, 60, 152}, false, true},
+        {"character_2",
+         {39, 174, 96},
+         {255, 219, 172},
+         {212, 160, 60},
+         {125, 60, 152},
+         false,
+         true},
         {"character_3", {142, 68, 173}, {141, 85, 36}, {20, 20, 20}, {22, 160, 133}, false, true},
         {"instructor", {93, 109, 126}, {233, 185, 140}, {28, 40, 80}, {40, 55, 100}, true, false},
     };

@@ -8,9 +8,13 @@
 
 namespace lockhaul {
 
-void LevelSelectionButton::LockButton() { SetLook(false); }
+void LevelSelectionButton::LockButton() {
+    SetLook(false);
+}
 
-void LevelSelectionButton::UnlockButton() { SetLook(true); }
+void LevelSelectionButton::UnlockButton() {
+    SetLook(true);
+}
 
 void LevelSelectionButton::SetLook(bool open) {
     // A level button may be a button, a toggle (to keep the pick marked) or both.

@@ -107,6 +107,7 @@ LOCKHAUL_COMPONENT(LevelSelectionButtonsHandler,
                    field("LevelButtons", &LevelSelectionButtonsHandler::LevelButtons),
                    operation("LevelDidSelected", &LevelSelectionButtonsHandler::LevelDidSelected),
                    operation("NextButtonPressed", &LevelSelectionButtonsHandler::NextButtonPressed),
-                   operation("BackButtonPressed", &LevelSelectionButtonsHandler::BackButtonPressed));
+                   operation("BackButtonPressed",
+                             &LevelSelectionButtonsHandler::BackButtonPressed));
 
 }  // namespace lockhaul

@@ -25,7 +25,9 @@ void PlayClick() {
 
 }  // namespace
 
-void ProfileSetupScript::OnEnable() { EnableOnStartDemoCharacter(); }
+void ProfileSetupScript::OnEnable() {
+    EnableOnStartDemoCharacter();
+}
 
 void ProfileSetupScript::Start() {
     EnableOnStartDemoCharacter();
@@ -45,7 +47,9 @@ void ProfileSetupScript::CharacterSelected(int Number) {
     ChangeDemoCharacterOnUserSelection(Number);
 }
 
-void ProfileSetupScript::ChangeDemoCharacterOnUserSelection(int Value) { ShowCharacter(Value); }
+void ProfileSetupScript::ChangeDemoCharacterOnUserSelection(int Value) {
+    ShowCharacter(Value);
+}
 
 void ProfileSetupScript::SaveSettings() {
     PlayClick();

@@ -108,8 +108,8 @@ void StoryController::ShowSpeaker() {
     }
     int character = Prefs::GetInt(GameConstants::PlayerCharacters, 0);
     if (character < 0 || character >= static_cast<int>(PlayerSprites.size())) {
-        Log::Error("StoryController: no player picture for character " +
-                   std::to_string(character) + "; character 0 shown");
+        Log::Error("StoryController: no player picture for character " + std::to_string(character) +
+                   "; character 0 shown");
         character = 0;
     }
     if (!PlayerSprites.empty()) {

@@ -19,7 +19,6 @@ protected:
         return std::filesystem::exists(std::filesystem::path(LOCKHAUL_ASSETS_DIR) / "scenes" /
                                        "Gameplay.json");
     }
-
 };
 
 // From the splash through the main menu's start button into level selection.
@@ -132,7 +131,8 @@ TEST_F(LevelSelectionFlowTest, APurchaseTakesThePriceWithoutABalanceCheckAndOpen
            << "pref get 0Truck1\nexpect ok int 1\n"
            << "active " << truck << "/Lock\nexpect ok false\n"
            << "active " << truck << "/Buy\nexpect ok false\n"
-           << "active " << truck << "/Owned\nexpect ok true\n"
+           << "active " << truck
+           << "/Owned\nexpect ok true\n"
            // 6000 coins with 500 left: bought all the same.
            << "click " << van << "/Buy\nexpect ok\n"
            << "pref get TotalCoins\nexpect ok int -5500\n"

@@ -81,9 +81,9 @@ class GameRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("lockhaul-menus-flow-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++));
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("lockhaul-menus-flow-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "data");
     }

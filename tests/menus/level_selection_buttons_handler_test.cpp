@@ -29,12 +29,12 @@ protected:
         container = engine.CreateObject("LevelButtons", &root->transform());
         container->SetActive(false);
         for (int i = 0; i < buttons; ++i) {
-            GameObject* button = engine.CreateObject("Level" + std::to_string(i + 1),
-                                                     &container->transform());
+            GameObject* button =
+                engine.CreateObject("Level" + std::to_string(i + 1), &container->transform());
             button->AddComponent<Button>();
             auto* look = button->AddComponent<LevelSelectionButton>();
-            look->LockText = engine.CreateObject("LockText", &button->transform())
-                                 ->AddComponent<Text>();
+            look->LockText =
+                engine.CreateObject("LockText", &button->transform())->AddComponent<Text>();
         }
         handler = root->AddComponent<LevelSelectionButtonsHandler>();
         handler->LevelButtonsParent = container;

@@ -94,7 +94,8 @@ TEST_F(MenuContentTest, TheShopHasSixVehiclesInTwoFamiliesWithTheFirstOfEachOpen
             EXPECT_GT(item->price, 0);
             EXPECT_EQ(item->ItemPriceText->text(), std::to_string(item->price));
             const EventBinding& buy = OnlyBinding(*item->purchaseButton);
-            EXPECT_EQ(buy.target.Get(), &item->gameObject()) << "each buy button pays for its own item";
+            EXPECT_EQ(buy.target.Get(), &item->gameObject())
+                << "each buy button pays for its own item";
             EXPECT_EQ(buy.operation, "Purchase");
         }
     }
@@ -178,7 +179,8 @@ TEST_F(MenuContentTest, AnOpenerWithoutItsDialogSaysSo) {
     auto* opener = engine.CreateObject("Opener")->AddComponent<DialogOpener>();
     opener->dialogName = "Nowhere";
     opener->OpenDialog();
-    EXPECT_EQ(TakeErrors(), std::vector<std::string>{"DialogOpener: no dialog 'Nowhere' in the scene"});
+    EXPECT_EQ(TakeErrors(),
+              std::vector<std::string>{"DialogOpener: no dialog 'Nowhere' in the scene"});
 }
 
 }  // namespace

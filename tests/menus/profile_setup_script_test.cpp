@@ -164,7 +164,8 @@ TEST_F(ProfileTest, ACharacterOutsideThePicturesLeavesThePreviewAndSaysSo) {
     TakeErrors();
     script->ChangeDemoCharacterOnUserSelection(7);
     EXPECT_EQ(preview->overrideSprite, pictures[0]);
-    EXPECT_EQ(TakeErrors(), std::vector<std::string>{"ProfileSetupScript: no picture for character 7"});
+    EXPECT_EQ(TakeErrors(),
+              std::vector<std::string>{"ProfileSetupScript: no picture for character 7"});
 }
 
 }  // namespace

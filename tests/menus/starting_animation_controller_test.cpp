@@ -42,9 +42,15 @@ class IntroSkipKeyTest : public IntroTest, public ::testing::WithParamInterface<
 
 TEST_P(IntroSkipKeyTest, AnyStoredStartAnimKeepsTheSkipButton) {
     switch (GetParam()) {
-        case 0: Prefs::SetInt("StartAnim", 1); break;
-        case 1: Prefs::SetInt("StartAnim", 0); break;
-        case 2: Prefs::SetString("StartAnim", ""); break;
+        case 0:
+            Prefs::SetInt("StartAnim", 1);
+            break;
+        case 1:
+            Prefs::SetInt("StartAnim", 0);
+            break;
+        case 2:
+            Prefs::SetString("StartAnim", "");
+            break;
     }
     Build({"Hi"});
     RunFrames(1);

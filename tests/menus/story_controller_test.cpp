@@ -80,7 +80,8 @@ protected:
 
     int TakeTypingClicks() {
         const std::vector<std::string> lines = AudioEventLog::Take();
-        return static_cast<int>(std::count(lines.begin(), lines.end(), "play Story/Typing typing_click"));
+        return static_cast<int>(
+            std::count(lines.begin(), lines.end(), "play Story/Typing typing_click"));
     }
 
     Text* label = nullptr;

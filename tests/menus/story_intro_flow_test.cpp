@@ -25,7 +25,8 @@ protected:
     static std::string Placed(std::string script, const std::string& intro,
                               const std::string& story, const std::string& profile) {
         for (const auto& [from, to] : {std::pair<std::string, std::string>{"INTRO", intro},
-                                       {"STORY", story}, {"PROFILE", profile}}) {
+                                       {"STORY", story},
+                                       {"PROFILE", profile}}) {
             for (size_t at = script.find(from); at != std::string::npos;
                  at = script.find(from, at + to.size())) {
                 script.replace(at, from.size(), to);

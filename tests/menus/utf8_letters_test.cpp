@@ -23,11 +23,15 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, Utf8LettersTest,
     ::testing::Values(LettersCase{"", {}}, LettersCase{"Hi !", {"H", "i", " ", "!"}},
                       LettersCase{"Zo\xC3\xAB", {"Z", "o", "\xC3\xAB"}},
-                      LettersCase{"\xE2\x82\xAC" "1", {"\xE2\x82\xAC", "1"}},
+                      LettersCase{"\xE2\x82\xAC"
+                                  "1",
+                                  {"\xE2\x82\xAC", "1"}},
                       LettersCase{"\xF0\x9F\x9A\x9A", {"\xF0\x9F\x9A\x9A"}},
                       // Broken sequences: each stray byte is a letter of its own.
                       LettersCase{"a\xC3", {"a", "\xC3"}},
-                      LettersCase{"\xC3" "b", {"\xC3", "b"}},
+                      LettersCase{"\xC3"
+                                  "b",
+                                  {"\xC3", "b"}},
                       LettersCase{"\x80\xFF", {"\x80", "\xFF"}}));
 
 }  // namespace

@@ -83,7 +83,8 @@ TEST_P(VehicleUnlockKeyTest, JoinsNumberFamilyAndIdWithoutSeparators) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, VehicleUnlockKeyTest,
-                         ::testing::Values(KeyCase{2, "", 7, "27"}, KeyCase{0, "Truck", 0, "0Truck0"},
+                         ::testing::Values(KeyCase{2, "", 7, "27"},
+                                           KeyCase{0, "Truck", 0, "0Truck0"},
                                            KeyCase{3, "Bus", 12, "3Bus12"},
                                            KeyCase{-1, "A", 2, "-1A2"}, KeyCase{10, "", 1, "101"}));
 
