@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,32 @@ struct GameRun {
         return false;
     }
 };
+
+/// The answers of a run split per command: block commands answer lines up to ".", others one line.
+std::vector<std::vector<std::string>> PerCommand(const std::vector<std::string>& commands,
+                                                 const std::vector<std::string>& answers) {
+    static const std::vector<std::string> kBlocks = {"tree", "log", "audio", "urls", "ads"};
+    std::vector<std::vector<std::string>> out;
+    size_t next = 0;
+    for (const std::string& command : commands) {
+        const std::string verb = command.substr(0, command.find(' '));
+        const bool block = std::find(kBlocks.begin(), kBlocks.end(), verb) != kBlocks.end();
+        std::vector<std::string> answer;
+        while (next < answers.size()) {
+            const std::string& line = answers[next++];
+            if (!block) {
+                answer.push_back(line);
+                break;
+            }
+            if (line == ".") {
+                break;
+            }
+            answer.push_back(line);
+        }
+        out.push_back(answer);
+    }
+    return out;
+}
 
 class MainMenuFlowTest : public ::testing::Test {
 protected:
@@ -123,21 +150,123 @@ TEST_F(MainMenuFlowTest, RatePromptComesOnTheThirdStartOfTheMainMenu) {
     EXPECT_EQ(fourth.exitCode, 0) << Joined(fourth.answers) << Stderr();
 }
 
-TEST_F(MainMenuFlowTest, BackKeyOpensTheExitDialogAndNoClosesIt) {
+TEST_F(MainMenuFlowTest, BackKeyOpensTheExitDialogSilentlyAndNoClosesIt) {
+    const std::vector<std::string> commands = {
+        "wait-scene MainMenu 10",
+        "expect ok",
+        "frames 2",
+        "active Canvas/ExitDialog",
+        "expect ok false",
+        "ads",
+        "audio",
+        "key back",
+        "frames 2",
+        "active Canvas/ExitDialog",
+        "expect ok true",
+        "ads",
+        "audio",  // 11, 12: no ad and no click for the back key
+        "click Canvas/ExitDialog/Panel/No",
+        "expect ok",
+        "active Canvas/ExitDialog",
+        "expect ok false",
+        "audio",  // 17: the answer clicks
+        "timescale",
+        "expect ok 1",
+        "scene",
+        "expect ok MainMenu"};
+    std::string script;
+    for (const std::string& command : commands) {
+        script += command + "\n";
+    }
+    GameRun run = Run(script);
+    EXPECT_EQ(run.exitCode, 0) << Joined(run.answers) << Stderr();
+    const auto answers = PerCommand(commands, run.answers);
+    ASSERT_EQ(answers.size(), commands.size());
+    EXPECT_EQ(answers[11], std::vector<std::string>{}) << "no ad for the back key";
+    EXPECT_EQ(answers[12], std::vector<std::string>{}) << "no click for the back key";
+    ASSERT_EQ(answers[17].size(), 1u);
+    EXPECT_EQ(answers[17][0].rfind("oneshot ", 0), 0u) << answers[17][0];
+    EXPECT_FALSE(run.Has("exit"));
+}
+
+TEST_F(MainMenuFlowTest, ExitButtonClicksAndOffersAnInterstitialEachTime) {
+    const std::vector<std::string> commands = {"wait-scene MainMenu 10",
+                                               "expect ok",
+                                               "frames 2",
+                                               "ads",
+                                               "audio",
+                                               "click Canvas/MainPanel/ExitButton",
+                                               "expect ok",
+                                               "active Canvas/ExitDialog",
+                                               "expect ok true",
+                                               "ads",
+                                               "audio",  // 9, 10
+                                               "click Canvas/ExitDialog/Panel/No",
+                                               "expect ok",
+                                               "audio",
+                                               "click Canvas/MainPanel/ExitButton",
+                                               "expect ok",
+                                               "ads"};  // 16
+    std::string script;
+    for (const std::string& command : commands) {
+        script += command + "\n";
+    }
+    GameRun run = Run(script);
+    EXPECT_EQ(run.exitCode, 0) << Joined(run.answers) << Stderr();
+    const auto answers = PerCommand(commands, run.answers);
+    ASSERT_EQ(answers.size(), commands.size());
+    for (size_t index : {9u, 16u}) {
+        ASSERT_EQ(answers[index].size(), 1u) << Joined(run.answers);
+        EXPECT_NE(answers[index][0].find("interstitial"), std::string::npos) << answers[index][0];
+    }
+    ASSERT_EQ(answers[10].size(), 1u);
+    EXPECT_EQ(answers[10][0].rfind("oneshot ", 0), 0u) << answers[10][0];
+}
+
+TEST_F(MainMenuFlowTest, StartButtonLeadsToLevelSelectionThroughTheLoader) {
     GameRun run =
         Run("wait-scene MainMenu 10\nexpect ok\n"
             "frames 2\n"
-            "active Canvas/ExitDialog\nexpect ok false\n"
-            "audio\n"
-            "key back\n"
-            "frames 2\n"
-            "active Canvas/ExitDialog\nexpect ok true\n"
-            "click Canvas/ExitDialog/Panel/No\nexpect ok\n"
-            "active Canvas/ExitDialog\nexpect ok false\n"
-            "timescale\nexpect ok 1\n"
-            "scene\nexpect ok MainMenu\n");
+            "click Canvas/MainPanel/StartButton\nexpect ok\n"
+            "wait-scene LevelSelection 10\nexpect ok\n"
+            "get LoadingManager.SceneToLoad\nexpect ok \"LevelSelection\"\n");
     EXPECT_EQ(run.exitCode, 0) << Joined(run.answers) << Stderr();
-    EXPECT_FALSE(run.Has("exit"));
+}
+
+TEST_F(MainMenuFlowTest, SettingsPanelsToggleMusicAndPickQuality) {
+    GameRun run =
+        Run("wait-scene MainMenu 10\nexpect ok\n"
+            "frames 2\n"
+            "quality\n"
+            "click Canvas/MainPanel/SettingsButton\nexpect ok\n"
+            "click Canvas/SettingsDialog/Panel/GraphicsButton\nexpect ok\n"
+            "frames 1\n"
+            "quality\nexpect ok 1\n"
+            "pref get QualitySetting\nexpect ok int 1\n"
+            "click Canvas/GraphicsSettingDialogue/Panel/High\nexpect ok\n"
+            "quality\nexpect ok 3\n"
+            "click Canvas/GraphicsSettingDialogue/Panel/Close\nexpect ok\n"
+            "active Canvas/GraphicsSettingDialogue\nexpect ok false\n"
+            "click Canvas/SettingsDialog/Panel/SoundButton\nexpect ok\n"
+            "frames 1\n"
+            "active Canvas/SoundSettingsDialogue/Panel/MusicOn\nexpect ok true\n"
+            "active Canvas/SoundSettingsDialogue/Panel/MusicOff\nexpect ok false\n"
+            "click Canvas/SoundSettingsDialogue/Panel/MusicOn\nexpect ok\n"
+            "pref get Music\nexpect ok int 0\n"
+            "active Canvas/SoundSettingsDialogue/Panel/MusicOff\nexpect ok true\n"
+            "click Canvas/SoundSettingsDialogue/Panel/SoundOn\nexpect ok\n"
+            "pref get Sound\nexpect ok int 0\n"
+            "active Canvas/SoundSettingsDialogue/Panel/SoundOff\nexpect ok true\n");
+    EXPECT_EQ(run.exitCode, 0) << Joined(run.answers) << Stderr();
+    // The next run's chooser applies the stored level again.
+    GameRun next =
+        Run("wait-scene MainMenu 10\nexpect ok\n"
+            "frames 2\n"
+            "click Canvas/MainPanel/SettingsButton\nexpect ok\n"
+            "click Canvas/SettingsDialog/Panel/GraphicsButton\nexpect ok\n"
+            "frames 1\n"
+            "quality\nexpect ok 3\n");
+    EXPECT_EQ(next.exitCode, 0) << Joined(next.answers) << Stderr();
 }
 
 TEST_F(MainMenuFlowTest, ExitButtonOpensTheDialogAndYesQuits) {
