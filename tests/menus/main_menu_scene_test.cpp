@@ -130,5 +130,32 @@ TEST_F(MainMenuSceneTest, RatePromptTemplateCarriesItsAnswersOnItsRoot) {
     EXPECT_EQ(operations, (std::set<std::string>{"RateUsNoPressed", "RateUsYesPressed"}));
 }
 
+TEST_F(MainMenuSceneTest, ThirdStartPromptIsAnsweredThroughItsOwnButtons) {
+    Prefs::SetInt(MainMenuRateUsHandler::kCountKey, 2);
+    ASSERT_TRUE(engine.LoadScene("MainMenu"));
+    engine.Frame(1.0 / 60);
+    auto* rate = engine.FindObjectOfType<MainMenuRateUsHandler>();
+    ASSERT_NE(rate, nullptr);
+    Ref<GameObject> first = rate->Rateusdialogue;
+    ASSERT_TRUE(first);
+    EXPECT_FLOAT_EQ(engine.timeScale(), 0.001f);
+
+    // A second copy answers for itself only: its bindings point into its own objects.
+    rate->showRateUsDialog();
+    Ref<GameObject> second = rate->Rateusdialogue;
+    ASSERT_TRUE(second);
+    ASSERT_NE(first.Get(), second.Get());
+    Transform* panel = second->transform().Find("Panel");
+    ASSERT_NE(panel, nullptr);
+    Transform* no = panel->Find("No");
+    ASSERT_NE(no, nullptr);
+    ASSERT_NE(no->gameObject().GetComponent<Button>(), nullptr);
+    no->gameObject().GetComponent<Button>()->Press();
+    EXPECT_FLOAT_EQ(engine.timeScale(), 1.0f);
+    engine.Frame(1.0 / 60);
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(first);
+}
+
 }  // namespace
 }  // namespace lockhaul
