@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "mission/barrier_controller.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/physics/box_collider.hpp"
+#include "platform/render/animator.hpp"
+
+namespace lockhaul {
+namespace {
+
+class BarrierControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEcho(false);
+        GameObject* gate = engine.CreateObject("Gate");
+        GameObject* arm = engine.CreateObject("Arm", &gate->transform());
+        animator = gate->AddComponent<Animator>();
+        animator->arm = &arm->transform();
+        animator->swingSeconds = 0.5f;
+        barrier = gate->AddComponent<BarrierController>();
+        barrier->Barrier = animator;
+        truck = engine.CreateObject("Truck")->AddComponent<BoxCollider>();
+        car = engine.CreateObject("Car")->AddComponent<BoxCollider>();
+        Frames(1);
+    }
+    void TearDown() override { Log::SetEcho(true); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine.Frame(1.0 / 60.0);
+        }
+    }
+
+    Engine engine;
+    Animator* animator = nullptr;
+    BarrierController* barrier = nullptr;
+    BoxCollider* truck = nullptr;
+    BoxCollider* car = nullptr;
+};
+
+TEST_F(BarrierControllerTest, ABodyInFrontOpensTheGateAndLeavingClosesIt) {
+    barrier->OnTriggerEnter(*truck);
+    Frames(40);
+    EXPECT_EQ(animator->state(), Animator::State::Open);
+    barrier->OnTriggerExit(*truck);
+    Frames(40);
+    EXPECT_EQ(animator->state(), Animator::State::Closed);
+}
+
+TEST_F(BarrierControllerTest, AnyBodyLeavingClosesItUntilTheNextStayOfOneInside) {
+    barrier->OnTriggerEnter(*truck);
+    barrier->OnTriggerEnter(*car);
+    Frames(40);
+    barrier->OnTriggerExit(*car);
+    Frames(1);
+    EXPECT_EQ(animator->state(), Animator::State::Closing);
+    barrier->OnTriggerStay(*truck);
+    Frames(1);
+    EXPECT_NE(animator->state(), Animator::State::Closing);
+    Frames(40);
+    EXPECT_EQ(animator->state(), Animator::State::Open);
+}
+
+TEST_F(BarrierControllerTest, ABodyRestingInsideKeepsItOpen) {
+    barrier->OnTriggerEnter(*truck);
+    for (int i = 0; i < 100; ++i) {
+        barrier->OnTriggerStay(*truck);
+        Frames(1);
+    }
+    EXPECT_EQ(animator->state(), Animator::State::Open);
+}
+
+TEST_F(BarrierControllerTest, AGateWithoutAnAnimatorIgnoresBodies) {
+    barrier->Barrier = nullptr;
+    barrier->OnTriggerEnter(*truck);
+    barrier->OnTriggerExit(*truck);
+    Frames(40);
+    EXPECT_EQ(animator->state(), Animator::State::Closed);
+}
+
+}  // namespace
+}  // namespace lockhaul
