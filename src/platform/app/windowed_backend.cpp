@@ -1,12 +1,11 @@
 #include "platform/app/headless_backend.hpp"
-#include "platform/engine/log.hpp"
+#include "platform/app/windowed_app.hpp"
 
 namespace lockhaul {
 
-// Until the SDL2 window and renderer land, the windowed entry point explains how to run.
-int HeadlessBackend::RunWindowed(const Options&) {
-    Log::Error("This build has no window yet; run with --headless");
-    return 1;
+int HeadlessBackend::RunWindowed(const Options& options) {
+    WindowedApp app(options);
+    return app.Run();
 }
 
 }  // namespace lockhaul

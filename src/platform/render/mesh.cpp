@@ -33,6 +33,32 @@ bool ParseIndex(std::string_view text, size_t count, int& out) {
 
 }  // namespace
 
+uint64_t Mesh::NextSerial() {
+    static uint64_t next = 0;
+    return ++next;
+}
+
+Mesh::Mesh(const Mesh& other)
+    : Asset(other),
+      positions(other.positions),
+      normals(other.normals),
+      uvs(other.uvs),
+      indices(other.indices),
+      version(other.version) {}
+
+Mesh& Mesh::operator=(const Mesh& other) {
+    if (this != &other) {
+        Asset::operator=(other);
+        positions = other.positions;
+        normals = other.normals;
+        uvs = other.uvs;
+        indices = other.indices;
+        version = other.version;
+        serial_ = NextSerial();
+    }
+    return *this;
+}
+
 std::shared_ptr<Mesh> Mesh::LoadAsset(std::string_view name, std::string& error) {
     const auto path = Assets::FindFile("meshes", name, {".obj"}, error);
     if (path.empty()) {

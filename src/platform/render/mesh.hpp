@@ -14,6 +14,11 @@ namespace lockhaul {
 /// with. Loaded by name from assets/meshes/<name>.obj, or made by the primitive builders.
 class Mesh : public Asset {
 public:
+    Mesh() = default;
+    /// A copy is a new mesh (its own serial), so GPU copies never mix the two up.
+    Mesh(const Mesh& other);
+    Mesh& operator=(const Mesh& other);
+
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;  // one per position (may be empty: flat normals are computed)
     std::vector<Vec2> uvs;      // one per position, or empty
@@ -32,6 +37,13 @@ public:
     void ComputeNormals();
     /// Bumped on every change, so GPU copies know when to rebuild.
     uint64_t version = 1;
+    /// A number no other mesh of the run has (a freed mesh's address may be reused; its serial
+    /// is not), so GPU copies are matched to the right mesh.
+    uint64_t serial() const { return serial_; }
+
+private:
+    static uint64_t NextSerial();
+    uint64_t serial_ = NextSerial();
 };
 
 }  // namespace lockhaul

@@ -8,6 +8,11 @@
 
 namespace lockhaul {
 
+uint64_t Texture::NextSerial() {
+    static uint64_t next = 0;
+    return ++next;
+}
+
 std::shared_ptr<Texture> Texture::LoadAsset(std::string_view name, std::string& error) {
     std::string textureError;
     std::filesystem::path path = Assets::FindFile("textures", name, {".png", ".jpg"}, textureError);

@@ -14,6 +14,10 @@ namespace lockhaul {
 /// (.png or .jpg), or from assets/sprites/<name>.png when no texture of that name exists.
 class Texture : public Asset {
 public:
+    Texture() = default;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
     /// Loads and decodes the file; null with `error` set for an unsafe or missing name or a file
     /// that is not a readable image.
     static std::shared_ptr<Texture> LoadAsset(std::string_view name, std::string& error);
@@ -30,8 +34,12 @@ public:
     bool repeat = true;
     /// Bumped on every change, so GPU copies know when to rebuild.
     uint64_t version = 1;
+    /// A number no other texture of the run has, so GPU copies are matched to the right one.
+    uint64_t serial() const { return serial_; }
 
 private:
+    static uint64_t NextSerial();
+    uint64_t serial_ = NextSerial();
     int width_ = 0;
     int height_ = 0;
     std::vector<unsigned char> pixels_;

@@ -1,0 +1,420 @@
+#include "platform/app/windowed_app.hpp"
+
+#include <SDL.h>
+#include <GLES3/gl3.h>
+#include <imgui.h>
+
+#include <fstream>
+#include <iostream>
+
+#include "platform/adnet/adnet_ticker.hpp"
+#include "platform/app/automation_driver.hpp"
+#include "platform/audio/audio_mixer.hpp"
+#include "platform/engine/application.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/input.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/render/render_list.hpp"
+#include "platform/render/render_quality.hpp"
+#include "platform/render/screenshot.hpp"
+#include "platform/render/ui_painter.hpp"
+#include "platform/ui/input_field.hpp"
+#include "platform/ui/screen.hpp"
+#include "platform/ui/ui_system.hpp"
+
+namespace lockhaul {
+namespace {
+
+WindowedApp* current = nullptr;
+
+constexpr int kStartWidth = 1280;
+constexpr int kStartHeight = 720;
+// Without vertical sync (some drivers, a virtual display) frames are paced to about this rate.
+constexpr double kPacedFrameSeconds = 1.0 / 120.0;
+
+const bool registered = [] {
+    AutomationDriver::RegisterCommand(
+        "screenshot", [](AutomationDriver& driver, const std::vector<std::string>&,
+                         const std::string& rest) {
+            WindowedApp* app = WindowedApp::Current();
+            if (!app) {
+                driver.Error("no window");
+                return;
+            }
+            if (rest.empty()) {
+                driver.Error("usage: screenshot FILE.png");
+                return;
+            }
+            std::string error;
+            if (app->SaveScreenshot(rest, error)) {
+                driver.Ok();
+            } else {
+                driver.Error(error);
+            }
+        });
+    return true;
+}();
+
+}  // namespace
+
+WindowedApp::WindowedApp(HeadlessBackend::Options options) : options_(std::move(options)) {}
+
+WindowedApp::~WindowedApp() { Close(); }
+
+WindowedApp* WindowedApp::Current() { return current; }
+
+bool WindowedApp::CreateContext() {
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        Log::Error(std::string("No OpenGL ES 3.0 context: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    // A script runs as fast as frames can be drawn; a player's game waits for the display.
+    if (SDL_GL_SetSwapInterval(options_.scriptPath.empty() ? 1 : 0) != 0) {
+        SDL_GL_SetSwapInterval(0);
+    }
+    return true;
+}
+
+bool WindowedApp::Open() {
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string("No window: ") + SDL_GetError());
+        return false;
+    }
+    // Controllers and sensors are extras: a machine without them still plays.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_InitSubSystem(SDL_INIT_SENSOR);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    window_ = SDL_CreateWindow(options_.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
+                                   SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        Log::Error(std::string("No window: ") + SDL_GetError());
+        return false;
+    }
+    if (!CreateContext()) {
+        return false;
+    }
+    Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+              " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    imgui_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+    fonts_.Load(*io.Fonts);
+
+    input_.Open();
+    UpdateDrawableSize();
+    AudioMixer::UseSdl();
+    current = this;
+    return true;
+}
+
+void WindowedApp::Close() {
+    if (current == this) {
+        current = nullptr;
+    }
+    engine_.reset();
+    if (context_ && !background_) {
+        ReleaseGpu();
+    }
+    if (imgui_) {
+        ImGui::DestroyContext(imgui_);
+        imgui_ = nullptr;
+    }
+    input_.Close();
+    if (window_ || context_) {
+        AudioMixer::UseNull();
+    }
+    if (context_) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+        context_ = nullptr;
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        SDL_Quit();
+    }
+}
+
+void WindowedApp::DropGpu() {
+    cache_.Drop();
+    scene_.Drop();
+    drawData_.Drop();
+}
+
+void WindowedApp::ReleaseGpu() {
+    cache_.Release();
+    scene_.Release();
+    drawData_.Release();
+}
+
+void WindowedApp::UpdateDrawableSize() {
+    int w = 1, h = 1, pointsW = 1, pointsH = 1;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    SDL_GetWindowSize(window_, &pointsW, &pointsH);
+    drawableWidth_ = std::max(w, 1);
+    drawableHeight_ = std::max(h, 1);
+    pixelsPerPoint_ = Vec2(static_cast<float>(drawableWidth_) / std::max(pointsW, 1),
+                           static_cast<float>(drawableHeight_) / std::max(pointsH, 1));
+    Screen::SetSize(drawableWidth_, drawableHeight_);
+}
+
+void WindowedApp::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            Application::Quit();
+            return;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            background_ = true;
+            input_.ReleaseAll();
+            return;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (background_) {
+                background_ = false;
+                resumed_ = true;
+                // The phone may have taken the context while we were away.
+                if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) != 0) {
+                    Log::Info("The graphics context was lost; rebuilding it");
+                    DropGpu();
+                    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+                    context_ = nullptr;
+                    if (!CreateContext()) {
+                        Application::Quit();
+                    }
+                }
+                UpdateDrawableSize();
+            }
+            return;
+        case SDL_APP_LOWMEMORY:
+            if (!background_) {
+                cache_.Release();  // rebuilt from the CPU copies as needed
+            }
+            return;
+        case SDL_RENDER_DEVICE_RESET:
+            DropGpu();
+            return;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    background_ = true;
+                    input_.ReleaseAll();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    if (background_) {
+                        background_ = false;
+                        resumed_ = true;
+                    }
+                    UpdateDrawableSize();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    UpdateDrawableSize();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    input_.ReleaseAll();
+                    break;
+                default:
+                    break;
+            }
+            return;
+        case SDL_KEYDOWN:
+            if (!event.key.repeat && event.key.keysym.sym == SDLK_F11) {
+                const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                UpdateDrawableSize();
+            } else if (!event.key.repeat && event.key.keysym.sym == SDLK_F1) {
+                devOverlay_.Toggle();
+            }
+            break;
+        default:
+            break;
+    }
+
+    // Presses on an ad creative (or on the developer overlay) are theirs, not the game's.
+    ImGuiIO& io = ImGui::GetIO();
+    if (event.type == SDL_MOUSEMOTION && event.motion.which != SDL_TOUCH_MOUSEID) {
+        io.MousePos = ImVec2(static_cast<float>(event.motion.x) * pixelsPerPoint_.x,
+                             static_cast<float>(event.motion.y) * pixelsPerPoint_.y);
+    }
+    const bool mouseDown = event.type == SDL_MOUSEBUTTONDOWN &&
+                           event.button.which != SDL_TOUCH_MOUSEID &&
+                           event.button.button == SDL_BUTTON_LEFT;
+    const bool mouseUp = event.type == SDL_MOUSEBUTTONUP &&
+                         event.button.which != SDL_TOUCH_MOUSEID &&
+                         event.button.button == SDL_BUTTON_LEFT;
+    if (mouseDown || mouseUp) {
+        const Vec2 at(static_cast<float>(event.button.x) * pixelsPerPoint_.x,
+                      static_cast<float>(event.button.y) * pixelsPerPoint_.y);
+        io.MousePos = ImVec2(at.x, at.y);
+        io.MouseDown[0] = mouseDown;
+        if (mouseDown && devOverlay_.visible() && io.WantCaptureMouse) {
+            return;
+        }
+        if (mouseDown && ads_.Press(at, drawableWidth_, drawableHeight_)) {
+            return;
+        }
+    }
+    if (event.type == SDL_FINGERDOWN &&
+        ads_.Press(Vec2(event.tfinger.x * static_cast<float>(drawableWidth_),
+                        event.tfinger.y * static_cast<float>(drawableHeight_)),
+                   drawableWidth_, drawableHeight_)) {
+        return;
+    }
+    if (WindowedAdOverlay::Covering() &&
+        (event.type == SDL_MOUSEMOTION || event.type == SDL_FINGERMOTION)) {
+        return;
+    }
+    input_.Handle(event, pixelsPerPoint_,
+                  Vec2(static_cast<float>(drawableWidth_), static_cast<float>(drawableHeight_)));
+}
+
+void WindowedApp::PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        HandleEvent(event);
+    }
+}
+
+void WindowedApp::RunFrame(double realDeltaSeconds) {
+    PumpEvents();
+    input_.Update(realDeltaSeconds);
+    // The phone's keyboard comes up only while a field is being edited.
+    const bool editing = UiSystem::Current().focused() != nullptr;
+    if (editing != static_cast<bool>(SDL_IsTextInputActive())) {
+        editing ? SDL_StartTextInput() : SDL_StopTextInput();
+    }
+    engine_->Frame(realDeltaSeconds);
+    ads_.Advance(realDeltaSeconds);
+    lastFrameSeconds_ = realDeltaSeconds;
+    if (!background_ && context_) {
+        Draw();
+        SDL_GL_SwapWindow(window_);
+    }
+}
+
+void WindowedApp::Draw() {
+    const int width = drawableWidth_, height = drawableHeight_;
+    // The frame's destroys ran after the UI's own layout pass: lay out again before drawing.
+    UiSystem& ui = UiSystem::Current();
+    ui.Refresh();
+
+    const RenderQuality quality = RenderQuality::Current(width, height);
+    const FrameView frame = RenderList::Collect(*engine_, quality);
+    scene_.Draw(frame, cache_, width, height);
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    io.DeltaTime = static_cast<float>(std::max(lastFrameSeconds_, 1e-4));
+    drawData_.PrepareFonts(*io.Fonts);
+    ImGui::NewFrame();
+    const UiPainter::Context context{cache_, fonts_, Time::realtimeSinceStartup(), width, height,
+                                     Vec2(io.Fonts->TexUvWhitePixel.x, io.Fonts->TexUvWhitePixel.y)};
+    UiPainter::Paint(*ImGui::GetBackgroundDrawList(), ui.elements(), context);
+    ads_.Paint(*ImGui::GetForegroundDrawList(), fonts_, width, height);
+    devOverlay_.Draw(*engine_, cache_, lastFrameSeconds_);
+    ImGui::Render();
+    drawData_.Draw(*ImGui::GetDrawData(), *io.Fonts, width, height);
+    cache_.EndFrame();
+}
+
+bool WindowedApp::SaveScreenshot(const std::string& path, std::string& error) {
+    if (background_ || !context_) {
+        error = "the window is in the background";
+        return false;
+    }
+    Draw();
+    const std::vector<unsigned char> pixels =
+        Screenshot::ReadFramebuffer(drawableWidth_, drawableHeight_);
+    return Screenshot::WritePng(path, drawableWidth_, drawableHeight_, pixels, error);
+}
+
+int WindowedApp::RunInteractive() {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double delta = 1.0 / 60.0;
+    while (!Application::quitRequested()) {
+        if (background_) {
+            // Nothing to draw and no game to run: sleep until the app comes back.
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, 250)) {
+                HandleEvent(event);
+            }
+            resumed_ = true;
+            continue;
+        }
+        if (resumed_) {
+            last = SDL_GetPerformanceCounter();
+            resumed_ = false;
+        }
+        Input::BeginFrame();
+        RunFrame(delta);
+        Uint64 now = SDL_GetPerformanceCounter();
+        double spent = static_cast<double>(now - last) / frequency;
+        if (spent < kPacedFrameSeconds) {
+            SDL_Delay(static_cast<Uint32>((kPacedFrameSeconds - spent) * 1000.0));
+            now = SDL_GetPerformanceCounter();
+            spent = static_cast<double>(now - last) / frequency;
+        }
+        last = now;
+        delta = spent;
+    }
+    return 0;
+}
+
+int WindowedApp::RunScript() {
+    AutomationDriver driver(*engine_, options_.frameStepSeconds);
+    driver.SetFrameRunner([this](double step) { RunFrame(step); });
+    if (options_.scriptPath == "-") {
+        return driver.Run(std::cin, std::cout);
+    }
+    std::ifstream script(options_.scriptPath);
+    if (!script) {
+        Log::Error("Script '" + options_.scriptPath + "' cannot be read");
+        return 1;
+    }
+    return driver.Run(script, std::cout);
+}
+
+int WindowedApp::Run() {
+    if (!Open()) {
+        Close();
+        return 1;
+    }
+    Engine::Options engineOptions;
+    // A script replays frame for frame as headless does; a player's loads run in the background.
+    engineOptions.deterministicLoads = !options_.scriptPath.empty();
+    engine_ = std::make_unique<Engine>(engineOptions);
+    Input::Reset();
+    Application::ResetQuit();
+    adnet::AdNetTicker::Install(*engine_);
+    if (!engine_->LoadScene(options_.firstScene)) {
+        Close();
+        return 1;
+    }
+    const int code = options_.scriptPath.empty() ? RunInteractive() : RunScript();
+    Close();
+    return code;
+}
+
+}  // namespace lockhaul

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/app/headless_backend.hpp"
+#include "platform/app/sdl_input.hpp"
+#include "platform/app/windowed_ad_overlay.hpp"
+#include "platform/app/windowed_dev_overlay.hpp"
+#include "platform/render/draw_data_renderer.hpp"
+#include "platform/render/gpu_cache.hpp"
+#include "platform/render/scene_renderer.hpp"
+#include "platform/render/ui_fonts.hpp"
+
+struct SDL_Window;
+struct ImGuiContext;
+
+namespace lockhaul {
+
+class AutomationDriver;
+class Engine;
+
+/// The game in a window: SDL2 with an OpenGL ES 3.0 context, the renderer, the interface drawn
+/// through ImGui's draw lists, sound through SDL2_mixer, and the ad creatives on top.
+///
+/// One frame of the main loop, in this order:
+///   1. Input::BeginFrame, then SDL's events: window and app lifecycle, the back key, F1
+///      (developer overlay) and F11 (full screen), presses on an ad creative, then everything
+///      else into Input (SdlInput);
+///   2. the controller's axes and the tilt (SdlInput::Update); the text keyboard follows the
+///      input field being edited;
+///   3. Engine::Frame with the measured real seconds since the previous frame (the automation
+///      driver gives its fixed step instead);
+///   4. the ad creatives advance by the same real seconds;
+///   5. drawing, unless the app is in the background: the 3D view of every camera, the UI, the
+///      ads, the developer overlay; then the buffers swap.
+/// In the background (a phone's home button, a minimised window) no GL call is made; the
+/// interactive loop waits for events and resumes with a fresh clock. A lost GL context is made
+/// again and every GPU copy is rebuilt from the CPU side.
+class WindowedApp {
+public:
+    explicit WindowedApp(HeadlessBackend::Options options);
+    ~WindowedApp();
+    WindowedApp(const WindowedApp&) = delete;
+    WindowedApp& operator=(const WindowedApp&) = delete;
+
+    /// Opens the window and runs the game (or the script) to its end; returns the exit code.
+    int Run();
+
+    /// The window now running, or null (headless).
+    static WindowedApp* Current();
+    /// Draws the current state again and writes it to `path` (a .png); false with `error` set.
+    bool SaveScreenshot(const std::string& path, std::string& error);
+
+private:
+    bool Open();
+    void Close();
+    bool CreateContext();
+    void DropGpu();
+    void ReleaseGpu();
+    void PumpEvents();
+    void HandleEvent(const SDL_Event& event);
+    void UpdateDrawableSize();
+    void RunFrame(double realDeltaSeconds);
+    void Draw();
+    int RunInteractive();
+    int RunScript();
+
+    HeadlessBackend::Options options_;
+    std::unique_ptr<Engine> engine_;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;  // SDL_GLContext
+    ImGuiContext* imgui_ = nullptr;
+    SdlInput input_;
+    GpuCache cache_;
+    SceneRenderer scene_;
+    DrawDataRenderer drawData_;
+    UiFonts fonts_;
+    WindowedAdOverlay ads_;
+    WindowedDevOverlay devOverlay_;
+    int drawableWidth_ = 1;
+    int drawableHeight_ = 1;
+    Vec2 pixelsPerPoint_{1, 1};
+    bool background_ = false;
+    bool resumed_ = false;  // back from the background: the frame clock restarts
+    double lastFrameSeconds_ = 1.0 / 60.0;
+};
+
+}  // namespace lockhaul

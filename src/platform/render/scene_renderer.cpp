@@ -1,0 +1,391 @@
+#include "platform/render/scene_renderer.hpp"
+
+#include <GLES3/gl3.h>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/engine/log.hpp"
+#include "platform/render/gpu_cache.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh_builder.hpp"
+#include "platform/ui/sprite.hpp"
+
+namespace lockhaul {
+namespace {
+
+constexpr const char* kLitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform vec2 uUvScale;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vWorld;
+out vec4 vShadow;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv * uUvScale;
+    vShadow = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kLitFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform vec4 uColor;
+uniform bool uLit;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform bool uShadows;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+uniform bool uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform vec3 uEye;
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vWorld;
+in vec4 vShadow;
+out vec4 fragColor;
+
+// 0 in full shadow, 1 in full light: four filtered taps of the shadow map.
+float Lightness(vec3 normal) {
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
+        return 1.0;
+    }
+    float slope = 1.0 - clamp(dot(normal, -uLightDirection), 0.0, 1.0);
+    float bias = uShadowTexel * (1.0 + 3.0 * slope);
+    float sum = 0.0;
+    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
+    return sum * 0.25;
+}
+
+void main() {
+    vec4 base = uColor * texture(uTexture, vUv);
+    vec3 color = base.rgb;
+    if (uLit) {
+        vec3 normal = normalize(vNormal);
+        if (!gl_FrontFacing) {
+            normal = -normal;
+        }
+        float diffuse = max(dot(normal, -uLightDirection), 0.0);
+        float light = uShadows ? mix(1.0, Lightness(normal), uShadowStrength) : 1.0;
+        // A little light from the sky on faces turned up keeps shadowed sides readable.
+        float sky = 0.15 * (normal.y * 0.5 + 0.5);
+        color = base.rgb * (uAmbient + sky + uLightColor * diffuse * light);
+    }
+    if (uFog) {
+        float distance = length(vWorld - uEye);
+        float amount = clamp((distance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001),
+                             0.0, 1.0);
+        color = mix(color, uFogColor, amount);
+    }
+    fragColor = vec4(color, base.a);
+}
+)";
+
+constexpr const char* kDepthVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main() {
+    gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kDepthFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+constexpr int kFallbackShadowSize = 16;
+
+Vec3 Rgb(const Color& c) { return Vec3(c.r, c.g, c.b); }
+
+}  // namespace
+
+SceneRenderer::SceneRenderer() : quad_(MeshBuilder::Quad({1, 1})) {}
+
+SceneRenderer::~SceneRenderer() = default;
+
+bool SceneRenderer::Prepare() {
+    if (lit_.valid() && depth_.valid()) {
+        return true;
+    }
+    if (failed_) {
+        return false;
+    }
+    std::string error;
+    if (!lit_.Build(kLitVertex, kLitFragment, error) ||
+        !depth_.Build(kDepthVertex, kDepthFragment, error)) {
+        Log::Error("The 3D shaders do not build: " + error);
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+void SceneRenderer::PrepareTargets(const FrameView& frame) {
+    // The shadow map: the quality level's size when shadows are on, else a tiny one so the
+    // shader's shadow sampler always has a depth texture behind it.
+    const int shadowSize = frame.shadow.enabled ? frame.quality.shadowMapSize : kFallbackShadowSize;
+    if (shadowSize != shadowSize_ || !shadowTexture_) {
+        if (!shadowTexture_) {
+            glGenTextures(1, &shadowTexture_);
+            glGenFramebuffers(1, &shadowFramebuffer_);
+        }
+        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_,
+                               0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        shadowSize_ = shadowSize;
+        if (frame.shadow.enabled) {
+            // Clear once so a size change never shows an old map.
+            glViewport(0, 0, shadowSize, shadowSize);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+}
+
+void SceneRenderer::Draw(const FrameView& frame, GpuCache& cache, int windowWidth,
+                         int windowHeight) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(kBackground.r, kBackground.g, kBackground.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (frame.cameras.empty() || !Prepare()) {
+        return;
+    }
+    PrepareTargets(frame);
+    if (frame.shadow.enabled) {
+        DrawShadowMap(frame, cache);
+    }
+
+    const int width = frame.quality.targetWidth, height = frame.quality.targetHeight;
+    const bool scaled = width != windowWidth || height != windowHeight;
+    if (scaled) {
+        if (!targetFramebuffer_ || width != targetWidth_ || height != targetHeight_) {
+            if (!targetFramebuffer_) {
+                glGenFramebuffers(1, &targetFramebuffer_);
+                glGenRenderbuffers(1, &targetColor_);
+                glGenRenderbuffers(1, &targetDepth_);
+            }
+            glBindRenderbuffer(GL_RENDERBUFFER, targetColor_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+            glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+            glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      targetColor_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                      targetDepth_);
+            targetWidth_ = width;
+            targetHeight_ = height;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
+        glViewport(0, 0, width, height);
+        glClearColor(kBackground.r, kBackground.g, kBackground.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    lit_.Use();
+    glUniform1i(lit_.Uniform("uTexture"), 0);
+    glUniform1i(lit_.Uniform("uShadowMap"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glActiveTexture(GL_TEXTURE0);
+    const Vec3 lightDirection = glm::normalize(frame.lightDirection);
+    const Vec3 lightColor = frame.hasLight ? Rgb(frame.lightColor) * frame.lightIntensity
+                                           : Vec3(0.55f);
+    glUniform3fv(lit_.Uniform("uLightDirection"), 1,
+                 glm::value_ptr(frame.hasLight ? lightDirection : glm::normalize(Vec3(0.3f, -1, 0.4f))));
+    glUniform3fv(lit_.Uniform("uLightColor"), 1, glm::value_ptr(lightColor));
+    glUniform3fv(lit_.Uniform("uAmbient"), 1, glm::value_ptr(Rgb(frame.settings.ambientColor)));
+    glUniform1i(lit_.Uniform("uShadows"), frame.shadow.enabled ? 1 : 0);
+    glUniform1f(lit_.Uniform("uShadowStrength"), frame.shadowStrength);
+    glUniform1f(lit_.Uniform("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_));
+    glUniformMatrix4fv(lit_.Uniform("uLightViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(frame.shadow.lightViewProjection));
+    glUniform3fv(lit_.Uniform("uFogColor"), 1, glm::value_ptr(Rgb(frame.settings.fogColor)));
+    glUniform2f(lit_.Uniform("uFogRange"), frame.settings.fogStart, frame.settings.fogEnd);
+
+    for (const CameraView& view : frame.cameras) {
+        DrawCamera(frame, view, cache);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFramebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glViewport(0, 0, windowWidth, windowHeight);
+}
+
+void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Both faces cast, so single-sided meshes (signs, planes) still throw a shadow; the slope
+    // offset keeps surfaces from shadowing themselves.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    depth_.Use();
+    glUniformMatrix4fv(depth_.Uniform("uLightViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(frame.shadow.lightViewProjection));
+    for (const MeshDraw& draw : frame.shadow.casters) {
+        const GpuMesh& gpu = cache.MeshFor(*draw.mesh);
+        if (gpu.indexCount == 0) {
+            continue;
+        }
+        glUniformMatrix4fv(depth_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
+        glBindVertexArray(gpu.vertexArray);
+        glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
+    const GpuMesh& gpu = cache.MeshFor(*draw.mesh);
+    if (gpu.indexCount == 0) {
+        return;
+    }
+    const Material& material = *draw.material;
+    const Color c{material.color.r * draw.tint.r, material.color.g * draw.tint.g,
+                  material.color.b * draw.tint.b, material.color.a * draw.tint.a};
+    glUniformMatrix4fv(lit_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(draw.model)));
+    glUniformMatrix3fv(lit_.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform4f(lit_.Uniform("uColor"), c.r, c.g, c.b, c.a);
+    glUniform1i(lit_.Uniform("uLit"), material.lit ? 1 : 0);
+    glUniform2f(lit_.Uniform("uUvScale"), material.textureScale.x, material.textureScale.y);
+    glBindTexture(GL_TEXTURE_2D,
+                  material.texture ? cache.TextureFor(*material.texture) : cache.WhiteTexture());
+    glBindVertexArray(gpu.vertexArray);
+    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, GpuCache& cache) {
+    const PixelRect& r = view.rect;
+    glViewport(r.x, r.y, r.width, r.height);
+    glScissor(r.x, r.y, r.width, r.height);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    if (view.clearFlags == ClearFlags::SolidColor) {
+        glClearColor(view.clearColor.r, view.clearColor.g, view.clearColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (view.clearFlags == ClearFlags::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    const Mat4 viewProjection = view.projection * view.view;
+    glUniformMatrix4fv(lit_.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
+    glUniform3fv(lit_.Uniform("uEye"), 1, glm::value_ptr(view.position));
+    // The map view is a plan, not a landscape: no fog.
+    const bool fog = frame.settings.fog && !view.camera->orthographic;
+    glUniform1i(lit_.Uniform("uFog"), fog ? 1 : 0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Front faces are clockwise on screen: our meshes wind so that cross(b - a, c - a) is the
+    // outward normal, which the left-handed view shows clockwise.
+    glFrontFace(GL_CW);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    for (const MeshDraw& draw : view.opaque) {
+        DrawMesh(draw, cache);
+    }
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const MeshDraw& draw : view.transparent) {
+        DrawMesh(draw, cache);
+    }
+
+    glDisable(GL_CULL_FACE);
+    glUniform1i(lit_.Uniform("uFog"), 0);
+    glUniform1i(lit_.Uniform("uLit"), 0);
+    glUniform2f(lit_.Uniform("uUvScale"), 1, 1);
+    const GpuMesh& quad = cache.MeshFor(*quad_);
+    glBindVertexArray(quad.vertexArray);
+    for (const SpriteDraw& draw : view.sprites) {
+        glUniformMatrix4fv(lit_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
+        glUniform4f(lit_.Uniform("uColor"), draw.color.r, draw.color.g, draw.color.b,
+                    draw.color.a);
+        glBindTexture(GL_TEXTURE_2D,
+                      draw.sprite ? cache.TextureFor(*draw.sprite) : cache.WhiteTexture());
+        glDrawElements(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void SceneRenderer::Release() {
+    lit_.Release();
+    depth_.Release();
+    if (shadowTexture_) {
+        glDeleteTextures(1, &shadowTexture_);
+        glDeleteFramebuffers(1, &shadowFramebuffer_);
+    }
+    if (targetFramebuffer_) {
+        glDeleteFramebuffers(1, &targetFramebuffer_);
+        glDeleteRenderbuffers(1, &targetColor_);
+        glDeleteRenderbuffers(1, &targetDepth_);
+    }
+    Drop();
+}
+
+void SceneRenderer::Drop() {
+    lit_.Drop();
+    depth_.Drop();
+    failed_ = false;
+    shadowFramebuffer_ = shadowTexture_ = 0;
+    shadowSize_ = 0;
+    targetFramebuffer_ = targetColor_ = targetDepth_ = 0;
+    targetWidth_ = targetHeight_ = 0;
+}
+
+}  // namespace lockhaul

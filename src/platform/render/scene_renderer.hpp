@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/render/gl_shader.hpp"
+#include "platform/render/render_list.hpp"
+
+namespace lockhaul {
+
+class GpuCache;
+class Mesh;
+
+/// Draws a gathered frame with OpenGL ES 3.0: the sun's shadow map (when the frame has one),
+/// then each camera into its viewport (opaque meshes front to back, see-through meshes back to
+/// front, then sprites), lit by the sun and the ambient light, fogged with distance. The frame is
+/// drawn at the quality level's resolution and stretched to the window when that is smaller.
+/// Needs the GL context current for Draw and Release.
+class SceneRenderer {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    /// Draws `frame` into the window's framebuffer (`windowWidth` x `windowHeight` pixels),
+    /// clearing it first. Leaves the window's framebuffer bound with a full-window viewport.
+    void Draw(const FrameView& frame, GpuCache& cache, int windowWidth, int windowHeight);
+    /// Deletes the GL objects (context current).
+    void Release();
+    /// Forgets the GL objects without GL calls (the context is gone); they are rebuilt on the
+    /// next Draw.
+    void Drop();
+
+    /// The colour behind everything where no camera draws (menus without a 3D view).
+    static constexpr Color kBackground{0.07f, 0.08f, 0.10f, 1};
+
+private:
+    bool Prepare();
+    void PrepareTargets(const FrameView& frame);
+    void DrawShadowMap(const FrameView& frame, GpuCache& cache);
+    void DrawCamera(const FrameView& frame, const CameraView& view, GpuCache& cache);
+    void DrawMesh(const MeshDraw& draw, GpuCache& cache);
+
+    GlShader lit_;
+    GlShader depth_;
+    bool failed_ = false;
+    std::shared_ptr<Mesh> quad_;
+    unsigned shadowFramebuffer_ = 0;
+    unsigned shadowTexture_ = 0;
+    int shadowSize_ = 0;
+    unsigned targetFramebuffer_ = 0;
+    unsigned targetColor_ = 0;
+    unsigned targetDepth_ = 0;
+    int targetWidth_ = 0;
+    int targetHeight_ = 0;
+};
+
+}  // namespace lockhaul

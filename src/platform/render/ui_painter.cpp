@@ -1,0 +1,279 @@
+#include "platform/render/ui_painter.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/render/gpu_cache.hpp"
+#include "platform/render/image_fill.hpp"
+#include "platform/render/ui_fonts.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/input_field.hpp"
+#include "platform/ui/selectable.hpp"
+#include "platform/ui/sprite.hpp"
+#include "platform/ui/text.hpp"
+
+namespace lockhaul {
+namespace {
+
+constexpr float kPanelRounding = 14;     // layout units
+constexpr float kBevelDepth = 5;         // layout units under a button
+constexpr float kPressedDrop = 3;        // layout units a pressed button sinks
+constexpr double kCaretBlinkSeconds = 0.53;
+
+Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+ImU32 ToImColor(const Color& c, float alphaScale = 1) {
+    auto byte = [](float v) {
+        return static_cast<int>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255));
+    };
+    return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a * alphaScale));
+}
+
+ImTextureID TextureId(unsigned texture) {
+    return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture));
+}
+
+float Luminance(const Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+// A filled wedge of `rect`, textured across the rect (or plain with the atlas's white pixel).
+void DrawFan(ImDrawList& list, const std::vector<Vec2>& fan, const UiRect& rect, ImU32 color,
+             ImTextureID texture, bool textured, Vec2 whiteUv) {
+    if (fan.size() < 3) {
+        return;
+    }
+    const ImVec2 white(whiteUv.x, whiteUv.y);
+    if (textured) {
+        list.PushTextureID(texture);
+    }
+    const int triangles = static_cast<int>(fan.size()) - 2;
+    list.PrimReserve(triangles * 3, static_cast<int>(fan.size()));
+    const auto base = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
+    for (const Vec2& p : fan) {
+        const ImVec2 position(rect.x + p.x * rect.width, rect.y + p.y * rect.height);
+        list.PrimWriteVtx(position, textured ? ImVec2(p.x, p.y) : white, color);
+    }
+    for (int i = 0; i < triangles; ++i) {
+        list.PrimWriteIdx(base);
+        list.PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 1));
+        list.PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 2));
+    }
+    if (textured) {
+        list.PopTextureID();
+    }
+}
+
+void PaintImage(ImDrawList& list, const UiElement& element, const UiPainter::Context& context) {
+    const Image& image = *element.image;
+    const Selectable* widget = element.selectable;
+    Color tint = image.color;
+    if (widget) {
+        tint = Multiply(tint, widget->tintColor());
+    }
+    if (tint.a <= 0.002f || element.rect.width <= 0 || element.rect.height <= 0) {
+        return;
+    }
+    const float scale = element.scale;
+    UiRect rect = element.rect;
+    const std::shared_ptr<Sprite>& sprite = image.activeSprite();
+    const FillMethod method = image.method();
+    if (sprite && !sprite->solid()) {
+        const ImTextureID texture = TextureId(context.cache.TextureFor(*sprite));
+        if (method == FillMethod::Radial360) {
+            DrawFan(list, ImageFill::RadialFan(image.fillOrigin, image.fillAmount(), image.fillClockwise),
+                    rect, ToImColor(tint), texture, true, context.whitePixelUv);
+            return;
+        }
+        Vec2 uvMin(0, 0), uvMax(1, 1);
+        ImageFill::Cut(method, image.fillOrigin, image.fillAmount(), rect, uvMin, uvMax);
+        list.AddImage(texture, ImVec2(rect.x, rect.y), ImVec2(rect.xMax(), rect.yMax()),
+                      ImVec2(uvMin.x, uvMin.y), ImVec2(uvMax.x, uvMax.y), ToImColor(tint));
+        return;
+    }
+
+    // A plain panel (or a one-colour sprite): rounded, with depth.
+    const Color color = sprite ? Multiply(tint, sprite->color()) : tint;
+    const float rounding = UiPainter::PanelRounding(rect, scale, context.screenWidth,
+                                                    context.screenHeight);
+    if (method == FillMethod::Radial360) {
+        DrawFan(list, ImageFill::RadialFan(image.fillOrigin, image.fillAmount(), image.fillClockwise),
+                rect, ToImColor(color), nullptr, false, context.whitePixelUv);
+        return;
+    }
+    Vec2 uvMin(0, 0), uvMax(1, 1);
+    ImageFill::Cut(method, image.fillOrigin, image.fillAmount(), rect, uvMin, uvMax);
+    if (rect.width <= 0 || rect.height <= 0) {
+        return;
+    }
+    const bool button = widget && widget->IsInteractable();
+    const bool pressed = button && widget->pressed();
+    if (!widget && rounding > 0 && color.a > 0.6f && rect.width > 80 * scale &&
+        rect.height > 80 * scale) {
+        // A soft drop shadow under floating panels.
+        const float drop = 6 * scale;
+        for (int i = 3; i >= 1; --i) {
+            const float grow = static_cast<float>(i) * 3 * scale;
+            list.AddRectFilled(ImVec2(rect.x - grow, rect.y - grow + drop),
+                               ImVec2(rect.xMax() + grow, rect.yMax() + grow + drop),
+                               IM_COL32(0, 0, 0, static_cast<int>(18 * color.a)), rounding + grow);
+        }
+    }
+    if (button && !pressed && rounding > 0) {
+        const Color edge{color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, color.a};
+        list.AddRectFilled(ImVec2(rect.x, rect.y + kBevelDepth * scale),
+                           ImVec2(rect.xMax(), rect.yMax() + kBevelDepth * scale),
+                           ToImColor(edge), rounding);
+    }
+    if (pressed) {
+        rect.y += kPressedDrop * scale;
+    }
+    list.AddRectFilled(ImVec2(rect.x, rect.y), ImVec2(rect.xMax(), rect.yMax()), ToImColor(color),
+                       rounding);
+    if (rounding > 0 && rect.height > 24 * scale) {
+        // A faint sheen on the upper half reads as a raised surface.
+        list.AddRectFilled(ImVec2(rect.x, rect.y), ImVec2(rect.xMax(), rect.y + rect.height * 0.5f),
+                           IM_COL32(255, 255, 255, static_cast<int>(22 * color.a)), rounding,
+                           ImDrawFlags_RoundCornersTop);
+    }
+}
+
+void PaintText(ImDrawList& list, const UiElement& element, const UiPainter::Context& context) {
+    const Text& text = *element.text;
+    const float size = static_cast<float>(text.fontSize) * element.scale;
+    const InputField* editing = element.caretOf;
+    if (size < 1 || (text.text().empty() && !editing)) {
+        return;
+    }
+    const ImFont* font = context.fonts.Pick(size, text.bold);
+    if (!font) {
+        return;
+    }
+    const std::string& content = text.text();
+    const auto lines = UiPainter::LayoutText(*font, size, content, element.rect,
+                                             text.horizontalAlignment(), text.verticalAlignment());
+    const Color color = text.color;
+    if (editing && editing->allSelected() && !content.empty()) {
+        for (const UiPainter::Line& line : lines) {
+            list.AddRectFilled(ImVec2(line.position.x - 2, line.position.y),
+                               ImVec2(line.position.x + line.width + 2, line.position.y + size),
+                               IM_COL32(70, 140, 255, 110), 3 * element.scale);
+        }
+    }
+    const bool shadow = Luminance(color) > 0.55f && color.a > 0.2f;
+    const float offset = std::max(1.0f, size * 0.06f);
+    for (const UiPainter::Line& line : lines) {
+        const char* begin = content.data() + line.begin;
+        const char* end = content.data() + line.end;
+        if (begin == end) {
+            continue;
+        }
+        if (shadow) {
+            list.AddText(font, size, ImVec2(line.position.x + offset, line.position.y + offset),
+                         IM_COL32(0, 0, 0, static_cast<int>(120 * color.a)), begin, end);
+        }
+        list.AddText(font, size, ImVec2(line.position.x, line.position.y), ToImColor(color), begin,
+                     end);
+    }
+    if (editing && !lines.empty() &&
+        std::fmod(context.realtimeSeconds, 2 * kCaretBlinkSeconds) < kCaretBlinkSeconds) {
+        const UiPainter::Line& last = lines.back();
+        const float x = last.position.x + last.width + std::max(1.0f, size * 0.04f);
+        const float width = std::max(2.0f, size * 0.07f);
+        list.AddRectFilled(ImVec2(x, last.position.y + size * 0.08f),
+                           ImVec2(x + width, last.position.y + size * 0.98f), ToImColor(color));
+    }
+}
+
+}  // namespace
+
+float UiPainter::PanelRounding(const UiRect& rect, float scale, int screenWidth,
+                               int screenHeight) {
+    if (rect.width >= screenWidth * 0.98f || rect.height >= screenHeight * 0.98f) {
+        return 0;
+    }
+    return std::max(0.0f, std::min(kPanelRounding * scale,
+                                   0.25f * std::min(rect.width, rect.height)));
+}
+
+std::vector<UiPainter::Line> UiPainter::LayoutText(const ImFont& font, float pixelSize,
+                                                   std::string_view text, const UiRect& rect,
+                                                   int horizontal, int vertical) {
+    std::vector<Line> lines;
+    const float fontScale = pixelSize / font.FontSize;
+    const float wrap = rect.width > 0 ? rect.width : 0;
+    const char* start = text.data();
+    const char* end = text.data() + text.size();
+    auto measure = [&](const char* a, const char* b) {
+        return font.CalcTextSizeA(pixelSize, FLT_MAX, 0, a, b).x;
+    };
+    const char* paragraph = start;
+    while (true) {
+        const char* paragraphEnd = std::find(paragraph, end, '\n');
+        const char* at = paragraph;
+        do {
+            const char* lineEnd = paragraphEnd;
+            if (wrap > 0 && measure(at, paragraphEnd) > wrap) {
+                lineEnd = font.CalcWordWrapPositionA(fontScale, at, paragraphEnd, wrap);
+                if (lineEnd <= at) {
+                    lineEnd = at + 1;  // one glyph wider than the rect still makes progress
+                    while (lineEnd < paragraphEnd && (static_cast<unsigned char>(*lineEnd) & 0xC0) == 0x80) {
+                        ++lineEnd;
+                    }
+                }
+            }
+            const char* shownEnd = lineEnd;
+            while (shownEnd > at && shownEnd[-1] == ' ') {
+                --shownEnd;  // spaces at a break take no room
+            }
+            Line line;
+            line.begin = static_cast<size_t>(at - start);
+            line.end = static_cast<size_t>(shownEnd - start);
+            line.width = measure(at, shownEnd);
+            lines.push_back(line);
+            at = lineEnd;
+            while (at < paragraphEnd && *at == ' ') {
+                ++at;
+            }
+        } while (at < paragraphEnd);
+        if (paragraphEnd == end) {
+            break;
+        }
+        paragraph = paragraphEnd + 1;
+    }
+    const float lineHeight = pixelSize;
+    const float total = lineHeight * static_cast<float>(lines.size());
+    float y = rect.y;
+    if (vertical == 1) {
+        y = rect.y + (rect.height - total) * 0.5f;
+    } else if (vertical == 2) {
+        y = rect.yMax() - total;
+    }
+    for (Line& line : lines) {
+        float x = rect.x;
+        if (horizontal == 1) {
+            x = rect.x + (rect.width - line.width) * 0.5f;
+        } else if (horizontal == 2) {
+            x = rect.xMax() - line.width;
+        }
+        line.position = Vec2(std::round(x), std::round(y));
+        y += lineHeight;
+    }
+    return lines;
+}
+
+void UiPainter::Paint(ImDrawList& list, const std::vector<UiElement>& elements,
+                      const Context& context) {
+    for (const UiElement& element : elements) {
+        if (element.image) {
+            PaintImage(list, element, context);
+        }
+        if (element.text) {
+            PaintText(list, element, context);
+        }
+    }
+}
+
+}  // namespace lockhaul
