@@ -1,0 +1,447 @@
+// Missions played through the real game, headless, from a fresh installation: the real splash,
+// loader, gameplay scene and level templates, driven by the automation driver.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace lockhaul {
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::vector<std::string> lines;
+    std::string Text() const {
+        std::string all;
+        for (const std::string& line : lines) {
+            all += line + "\n";
+        }
+        return all;
+    }
+    // Whether `expected` appear in this order (not necessarily next to each other).
+    bool HasInOrder(const std::vector<std::string>& expected) const {
+        size_t next = 0;
+        for (const std::string& line : lines) {
+            if (next < expected.size() && line == expected[next]) {
+                ++next;
+            }
+        }
+        return next == expected.size();
+    }
+    int Count(const std::string& line) const {
+        int count = 0;
+        for (const std::string& l : lines) {
+            count += l == line;
+        }
+        return count;
+    }
+};
+
+class MissionPlayFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("lockhaul-mission-flow-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ / "data");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Runs the game on `script` with a fresh data folder and seed 1; stdout only.
+    RunResult Run(const std::string& script) {
+        const std::filesystem::path file = dir_ / "script.txt";
+        std::ofstream(file) << script;
+        const std::string command = std::string("'") + LOCKHAUL_BINARY + "' --headless --script '" +
+                                    file.string() + "' --data-dir '" + (dir_ / "data").string() +
+                                    "' --seed 1 2>/dev/null";
+        RunResult result;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) {
+            return result;
+        }
+        char buffer[4096];
+        std::string line;
+        while (std::fgets(buffer, sizeof buffer, pipe)) {
+            line += buffer;
+            if (!line.empty() && line.back() == '\n') {
+                line.pop_back();
+                result.lines.push_back(line);
+                line.clear();
+            }
+        }
+        const int status = ::pclose(pipe);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+    static void ExpectPassed(const RunResult& result) {
+        EXPECT_EQ(result.exitCode, 0) << result.Text();
+        EXPECT_EQ(result.Text().find("error expected"), std::string::npos) << result.Text();
+    }
+
+    std::filesystem::path dir_;
+};
+
+// Level `index` picked as level selection does, loaded through the loader, its scene started.
+// Ad loads are held so that each test decides what is ready.
+std::string EnterLevel(int index) {
+    return "adnet mode manual\n"
+           "wait-scene MainMenu 20\nexpect ok\n"
+           "pref set SelectedLevel int " +
+           std::to_string(index) +
+           "\n"
+           "call LoadingManager.LoadScene \"Gameplay\"\nexpect ok\n"
+           "wait-scene Gameplay 20\nexpect ok\n"
+           "frames 2\n";
+}
+
+constexpr const char* kCloseObjective = R"(
+click Canvas/ObjectiveScreen/Panel/Close
+expect ok
+)";
+
+TEST_F(MissionPlayFlowTest, SetUpShowsTheObjectiveWithTheCountdownStopped) {
+    std::string script = EnterLevel(0);
+    script += R"(
+active Canvas/ObjectiveScreen
+expect ok true
+text Canvas/ObjectiveScreen/Panel/ObjectiveText
+expect ok "Take the prisoners from the Depot to the Central Jail."
+active Level01/ParkingZone
+expect ok true
+active Level01/Checkpoints/Checkpoint1
+expect ok true
+active Level01/Checkpoints/Checkpoint2
+expect ok false
+active Truck
+expect ok true
+get Truck/Body:MeshRenderer.material
+expect ok {"color":[0.184313729,0.36470589,0.541176498,1],"lit":true,"texture":null,"textureScale":[1,1]}
+active Landmarks/Depot
+expect ok true
+active Landmarks/CentralJail
+expect ok true
+active Landmarks/Courthouse
+expect ok false
+wait 3
+text Canvas/HUD/TimerText
+expect ok "00:00"
+get Timer.isRunning
+expect ok false
+instance GameManager
+expect ok "GameManager"
+instance Timer
+expect ok "Timer"
+instance GameplaySceneHandler
+expect ok "Canvas"
+active LoadingManager/LoadingScreen
+expect ok false
+)";
+    script += kCloseObjective;
+    script += R"(
+active Canvas/ObjectiveScreen
+expect ok false
+timescale
+expect ok 1
+text Canvas/HUD/TimerText
+expect ok "03:00"
+frames 8
+text Canvas/HUD/TimerText
+expect ok "02:59"
+get Timer.CurrentTime
+expect ok 10793
+)";
+    ExpectPassed(Run(script));
+}
+
+TEST_F(MissionPlayFlowTest, ParkingFiveSecondsWinsStoresProgressAndAsksForTheAd) {
+    std::string script = EnterLevel(0);
+    script += kCloseObjective;
+    script += R"(
+adnet primary interstitial load
+expect ok
+ads
+move tag:Player at Level01/ParkingZone
+expect ok
+frames 2
+active Canvas/HUD/ParkingImage
+expect ok true
+wait 4.5
+get Canvas/HUD/ParkingImage:Image.fillAmount
+active Canvas/GameCompleteScreen
+expect ok false
+wait 2.6
+active Canvas/HUD/ParkingImage
+expect ok false
+active Canvas/GameCompleteScreen
+expect ok true
+pref get UnlockedLevelsCount
+expect ok int 2
+get Timer.isRunning
+expect ok false
+ads
+)";
+    const RunResult result = Run(script);
+    ExpectPassed(result);
+    EXPECT_EQ(result.Count("primary show interstitial"), 1) << result.Text();
+    EXPECT_TRUE(result.HasInOrder({"ok true", "primary show interstitial", "."})) << result.Text();
+    // 4.5 s into the 5 s fill, the indicator is about nine tenths full.
+    EXPECT_NE(result.Text().find("\nok 0.9"), std::string::npos) << result.Text();
+}
+
+TEST_F(MissionPlayFlowTest, TheCountdownRunningOutIsTimeUp) {
+    std::string script = EnterLevel(0);
+    script += kCloseObjective;
+    script += R"(
+adnet primary interstitial load
+expect ok
+ads
+wait 179
+text Canvas/HUD/TimerText
+expect ok "00:01"
+active Canvas/TimeUpScreen
+expect ok false
+log
+wait 1.2
+active Canvas/TimeUpScreen
+expect ok true
+text Canvas/HUD/TimerText
+expect ok "00:00"
+get Timer.isRunning
+expect ok false
+active Canvas/GameFailScreen
+expect ok false
+pref get UnlockedLevelsCount
+expect ok absent
+log
+ads
+)";
+    const RunResult result = Run(script);
+    ExpectPassed(result);
+    EXPECT_EQ(result.Count("info Time's Up . . . . .. . . . .  ."), 1) << result.Text();
+    // The video network is not ready, so the fail ad falls back to the loaded primary one.
+    EXPECT_EQ(result.Count("primary show interstitial"), 1) << result.Text();
+}
+
+TEST_F(MissionPlayFlowTest, CargoOnTheGroundBeyondTheAllowanceFailsTheMission) {
+    // Level 3 carries 4 crates and absorbs 2 losses.
+    std::string script = EnterLevel(2);
+    script += R"(
+get Level03/Cargo:LevelFailOnEmptyTrailer.TotalActiveObjects
+expect ok 2
+)";
+    script += kCloseObjective;
+    script += R"(
+adnet video ready video true
+expect ok
+wait 3
+log
+move Level03/Cargo/Crate1 160 1 370
+expect ok
+move Level03/Cargo/Crate2 163 1 370
+expect ok
+wait 3
+active Crate1
+expect ok false
+active Canvas/GameFailScreen
+expect ok false
+log
+move Level03/Cargo/Crate3 166 1 370
+expect ok
+wait 3
+active Canvas/GameFailScreen
+expect ok true
+get Timer.isRunning
+expect ok false
+active Level03/Cargo/Crate4
+expect ok true
+log
+ads
+)";
+    const RunResult result = Run(script);
+    ExpectPassed(result);
+    EXPECT_TRUE(
+        result.HasInOrder({"info TotalActiveObjectIsReduced1", "info TotalActiveObjectIsReduced0",
+                           "ok true", "video show video"}))
+        << result.Text();
+    EXPECT_EQ(result.Count("info TotalActiveObjectIsReduced1"), 1) << "crates rest on the bed";
+}
+
+TEST_F(MissionPlayFlowTest, PauseStopsOnlyTheCountdownAndResumeContinuesIt) {
+    std::string script = EnterLevel(0);
+    script += kCloseObjective;
+    script += R"(
+frames 30
+adnet video ready video true
+expect ok
+ads
+click Canvas/HUD/PauseButton
+expect ok
+active Canvas/PauseScreen
+expect ok true
+get Timer.CurrentTime
+expect ok 10772
+wait 2
+get Timer.CurrentTime
+expect ok 10772
+timescale
+expect ok 1
+ads
+click Canvas/PauseScreen/Panel/Resume
+expect ok
+active Canvas/PauseScreen
+expect ok false
+frames 7
+get Timer.CurrentTime
+expect ok 10765
+ads
+)";
+    const RunResult result = Run(script);
+    ExpectPassed(result);
+    // The pause asks for the completion ad: no primary interstitial is loaded, the video one is.
+    EXPECT_EQ(result.Count("video show video"), 1) << result.Text();
+}
+
+TEST_F(MissionPlayFlowTest, NextLoadsTheFollowingLevel) {
+    std::string script = EnterLevel(0);
+    script += kCloseObjective;
+    script += R"(
+move tag:Player at Level01/ParkingZone
+expect ok
+wait 7.2
+active Canvas/GameCompleteScreen
+expect ok true
+click Canvas/GameCompleteScreen/Panel/Next
+expect ok
+pref get SelectedLevel
+expect ok int 1
+wait 2
+scene
+expect ok Gameplay
+active Level02
+expect ok true
+text Canvas/ObjectiveScreen/Panel/ObjectiveText
+expect ok "Take the prisoners from the Central Jail to the Courthouse."
+active Canvas/GameCompleteScreen
+expect ok false
+pref get UnlockedLevelsCount
+expect ok int 2
+)";
+    ExpectPassed(Run(script));
+}
+
+TEST_F(MissionPlayFlowTest, NextAfterTheLastLevelPicksOneOfTheFirstTen) {
+    std::string script = EnterLevel(14);
+    script += R"(
+text Canvas/ObjectiveScreen/Panel/ObjectiveText
+expect ok "Take the prisoners from the East Army Jail to the New Valley Prison. Keep the cargo on board: you may not lose a single crate."
+call GameplaySceneHandler.NextButtonPressed
+expect ok
+pref get SelectedLevel
+wait 2
+active Level15
+)";
+    const RunResult result = Run(script);
+    ExpectPassed(result);
+    bool inRange = false;
+    for (int i = 0; i < 10; ++i) {
+        inRange |= result.Count("ok int " + std::to_string(i)) == 1;
+    }
+    EXPECT_TRUE(inRange) << result.Text();
+    EXPECT_NE(result.Text().find("error no object Level15"), std::string::npos) << result.Text();
+}
+
+TEST_F(MissionPlayFlowTest, RestartReplaysTheSameLevelAndHomeReturnsToTheMenu) {
+    std::string script = EnterLevel(3);
+    script += kCloseObjective;
+    script += R"(
+frames 60
+click Canvas/HUD/PauseButton
+expect ok
+click Canvas/PauseScreen/Panel/Restart
+expect ok
+wait 2
+active Level04
+expect ok true
+active Canvas/ObjectiveScreen
+expect ok true
+text Canvas/HUD/TimerText
+expect ok "00:00"
+pref get SelectedLevel
+expect ok int 3
+click Canvas/ObjectiveScreen/Panel/Close
+expect ok
+click Canvas/HUD/PauseButton
+expect ok
+click Canvas/PauseScreen/Panel/Home
+expect ok
+wait-scene MainMenu 20
+expect ok
+pref get SelectedLevel
+expect ok int 3
+)";
+    ExpectPassed(Run(script));
+}
+
+// Level 1: one turn and the bay's entrance, so two checkpoints; one gate.
+TEST_F(MissionPlayFlowTest, TheVehicleBodyLeadsTheCheckpointChainAndOpensTheGates) {
+    std::string script = EnterLevel(0);
+    script += kCloseObjective;
+    script += R"(
+call Level01/Gates/Gate1:Animator.stateName
+expect ok "Closed"
+move tag:Player at Level01/Gates/Gate1
+expect ok
+frames 60
+call Level01/Gates/Gate1:Animator.stateName
+expect ok "Open"
+move tag:Player 0 0 -50
+expect ok
+frames 60
+call Level01/Gates/Gate1:Animator.stateName
+expect ok "Closed"
+move tag:Player at Level01/Checkpoints/Checkpoint1
+expect ok
+frames 3
+active Level01/Checkpoints/Checkpoint1
+expect ok false
+active Level01/Checkpoints/Checkpoint2
+expect ok true
+move tag:Player at Level01/Checkpoints/Checkpoint2
+expect ok
+frames 3
+active Level01/Checkpoints/Checkpoint2
+expect ok false
+frames 60
+active Canvas/GameCompleteScreen
+expect ok false
+)";
+    ExpectPassed(Run(script));
+}
+
+TEST_F(MissionPlayFlowTest, EveryLevelIsWonInItsParkingZoneAndNextWalksThroughAllFifteen) {
+    std::string script = EnterLevel(0);
+    for (int level = 1; level <= 15; ++level) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Level%02d", level);
+        script += "active " + std::string(name) + "\nexpect ok true\n";
+        script += kCloseObjective;
+        script += "move tag:Player at " + std::string(name) + "/ParkingZone\nexpect ok\n";
+        script += "wait 7.2\nactive Canvas/GameCompleteScreen\nexpect ok true\n";
+        script += "pref get UnlockedLevelsCount\nexpect ok int " +
+                  std::to_string(level + 1 > 15 ? 15 : level + 1) + "\n";
+        if (level < 15) {
+            script += "click Canvas/GameCompleteScreen/Panel/Next\nexpect ok\nwait 2\n";
+        }
+    }
+    ExpectPassed(Run(script));
+}
+
+}  // namespace
+}  // namespace lockhaul
