@@ -314,7 +314,11 @@ INSTANTIATE_TEST_SUITE_P(Values, PrefsRawIntTest,
                                            RawIntCase{"4294967296", "4294967296"},
                                            RawIntCase{"9223372036854775807", "9223372036854775807"},
                                            RawIntCase{"-9223372036854775808",
-                                                      "-9223372036854775808"}));
+                                                      "-9223372036854775808"}),
+                         [](const ::testing::TestParamInfo<RawIntCase>& info) {
+                             // Stable names (the default prints the case's pointers).
+                             return "Case" + std::to_string(info.index);
+                         });
 
 TEST_F(PrefsTest, HandEditedRowsOfOtherKindsAreReadSafely) {
     WriteRaw(
