@@ -1,5 +1,6 @@
-// Draws the pictures of the profile and story dialogs as PNG files: four player characters and
-// the instructor, head-and-shoulders portraits on a coloured card.
+// Draws the pictures of the menus as PNG files: four player characters and the instructor
+// (head-and-shoulders portraits on a coloured card) for the profile and story dialogs, and three
+// vehicle side views for the shop, drawn in light greys so that each shop item tints its own.
 //
 // Usage: make_menu_sprites [OUTPUT_DIR]   (default: the assets/sprites folder of the source tree)
 //
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -22,7 +24,9 @@
 namespace lockhaul {
 namespace {
 
-constexpr int kSize = 128;
+constexpr int kPortraitSize = 128;
+constexpr int kVehicleWidth = 256;
+constexpr int kVehicleHeight = 128;
 constexpr int kSamples = 4;
 
 struct Rgb {
@@ -32,11 +36,12 @@ struct Rgb {
 /// A picture being drawn; each shape blends its colour by how much of each pixel it covers.
 class Canvas {
 public:
-    Canvas() : pixels_(kSize * kSize * 4, 0) {}
+    Canvas(int width, int height)
+        : width_(width), height_(height), pixels_(width * height * 4, 0) {}
 
     void Fill(const std::function<bool(double x, double y)>& inside, Rgb colour) {
-        for (int py = 0; py < kSize; ++py) {
-            for (int px = 0; px < kSize; ++px) {
+        for (int py = 0; py < height_; ++py) {
+            for (int px = 0; px < width_; ++px) {
                 int hits = 0;
                 for (int sy = 0; sy < kSamples; ++sy) {
                     for (int sx = 0; sx < kSamples; ++sx) {
@@ -51,13 +56,13 @@ public:
     }
 
     bool Write(const std::filesystem::path& file) const {
-        return stbi_write_png(file.string().c_str(), kSize, kSize, 4, pixels_.data(), kSize * 4) !=
-               0;
+        return stbi_write_png(file.string().c_str(), width_, height_, 4, pixels_.data(),
+                              width_ * 4) != 0;
     }
 
 private:
     void Blend(int x, int y, Rgb colour, double coverage) {
-        uint8_t* p = &pixels_[(y * kSize + x) * 4];
+        uint8_t* p = &pixels_[(y * width_ + x) * 4];
         const double keep = 1.0 - coverage;
         p[0] = static_cast<uint8_t>(std::lround(p[0] * keep + colour.r * coverage));
         p[1] = static_cast<uint8_t>(std::lround(p[1] * keep + colour.g * coverage));
@@ -65,6 +70,8 @@ private:
         p[3] = static_cast<uint8_t>(std::lround(p[3] * keep + 255 * coverage));
     }
 
+    int width_;
+    int height_;
     std::vector<uint8_t> pixels_;
 };
 
@@ -120,6 +127,61 @@ void Draw(const Portrait& p, Canvas& canvas) {
     canvas.Fill([&](double x, double y) { return y > 71 && smile(x, y); }, Rgb{150, 60, 60});
 }
 
+enum class Body { Truck, Van, Bus };
+
+struct Vehicle {
+    const char* name;
+    Body body;
+};
+
+void Draw(const Vehicle& v, Canvas& canvas) {
+    const Rgb paint{235, 235, 235};
+    const Rgb trim{200, 200, 200};
+    const Rgb glass{120, 130, 140};
+    const Rgb tyre{25, 25, 28};
+    const Rgb hub{150, 150, 155};
+    const double ground = 112;
+    std::vector<double> wheels;
+    switch (v.body) {
+        case Body::Truck:
+            // A closed cell box behind a cab with a high windscreen.
+            canvas.Fill(RoundedRect(8, 22, 170, ground - 14, 6), paint);
+            canvas.Fill(RoundedRect(14, 30, 164, 38, 2), trim);
+            // Barred cell windows.
+            for (int i = 0; i < 3; ++i) {
+                const double x = 30 + i * 46;
+                canvas.Fill(RoundedRect(x, 48, x + 26, 66, 2), glass);
+                for (int bar = 1; bar <= 3; ++bar) {
+                    canvas.Fill(RoundedRect(x + bar * 6.5 - 1, 48, x + bar * 6.5 + 1, 66, 0.5),
+                                tyre);
+                }
+            }
+            canvas.Fill(RoundedRect(174, 44, 246, ground - 14, 10), paint);
+            canvas.Fill(RoundedRect(196, 52, 236, 74, 4), glass);
+            canvas.Fill(RoundedRect(178, 52, 192, 74, 3), glass);
+            wheels = {40, 78, 212};
+            break;
+        case Body::Van:
+            canvas.Fill(RoundedRect(10, 30, 236, ground - 14, 16), paint);
+            canvas.Fill(RoundedRect(150, 38, 228, 62, 8), glass);
+            canvas.Fill(RoundedRect(30, 40, 130, 50, 2), trim);
+            wheels = {52, 196};
+            break;
+        case Body::Bus:
+            canvas.Fill(RoundedRect(6, 20, 250, ground - 14, 12), paint);
+            for (int i = 0; i < 6; ++i) {
+                const double x = 16 + i * 38;
+                canvas.Fill(RoundedRect(x, 30, x + 30, 58, 4), glass);
+            }
+            wheels = {48, 204};
+            break;
+    }
+    for (double x : wheels) {
+        canvas.Fill(Ellipse(x, ground - 12, 16, 16), tyre);
+        canvas.Fill(Ellipse(x, ground - 12, 7, 7), hub);
+    }
+}
+
 }  // namespace
 }  // namespace lockhaul
 
@@ -142,10 +204,21 @@ int main(int argc, char** argv) {
         {"character_3", {142, 68, 173}, {141, 85, 36}, {20, 20, 20}, {22, 160, 133}, false, true},
         {"instructor", {93, 109, 126}, {233, 185, 140}, {28, 40, 80}, {40, 55, 100}, true, false},
     };
+    std::vector<std::pair<std::string, Canvas>> pictures;
     for (const Portrait& portrait : portraits) {
-        Canvas canvas;
+        Canvas canvas(kPortraitSize, kPortraitSize);
         Draw(portrait, canvas);
-        const auto file = out / (std::string(portrait.name) + ".png");
+        pictures.emplace_back(portrait.name, std::move(canvas));
+    }
+    const Vehicle vehicles[] = {
+        {"vehicle_truck", Body::Truck}, {"vehicle_van", Body::Van}, {"vehicle_bus", Body::Bus}};
+    for (const Vehicle& vehicle : vehicles) {
+        Canvas canvas(kVehicleWidth, kVehicleHeight);
+        Draw(vehicle, canvas);
+        pictures.emplace_back(vehicle.name, std::move(canvas));
+    }
+    for (const auto& [name, canvas] : pictures) {
+        const auto file = out / (name + ".png");
         if (!canvas.Write(file)) {
             std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
             return 1;

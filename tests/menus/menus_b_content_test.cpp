@@ -87,6 +87,11 @@ TEST_F(MenuContentTest, TheShopHasSixVehiclesInTwoFamiliesWithTheFirstOfEachOpen
         families.insert(item->prefix);
         keys.insert(item->UnlockKey());
         ASSERT_TRUE(item->LockIcon && item->ItemPriceText && item->purchaseButton);
+        Transform* picture = item->transform().Find("Picture");
+        ASSERT_TRUE(picture && picture->gameObject().GetComponent<Image>());
+        const std::shared_ptr<Sprite>& look = picture->gameObject().GetComponent<Image>()->sprite;
+        ASSERT_TRUE(look);
+        EXPECT_FALSE(look->solid()) << "a vehicle picture from tools/make_menu_sprites";
         const bool first = item->UnlockKey() == VehicleLockController::FirstItemKey(item->prefix);
         EXPECT_EQ(item->LockIcon->activeSelf(), !first);
         EXPECT_EQ(item->purchaseButton->activeSelf(), !first);
