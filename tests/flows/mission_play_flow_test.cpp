@@ -109,6 +109,9 @@ expect ok
 TEST_F(MissionPlayFlowTest, SetUpShowsTheObjectiveWithTheCountdownStopped) {
     std::string script = EnterLevel(0);
     script += R"(
+audio
+)";
+    script += R"(
 active Canvas/ObjectiveScreen
 expect ok true
 text Canvas/ObjectiveScreen/Panel/ObjectiveText
@@ -156,6 +159,31 @@ text Canvas/HUD/TimerText
 expect ok "02:59"
 get Timer.CurrentTime
 expect ok 10793
+audio
+)";
+    const RunResult result = Run(script);
+    ExpectPassed(result);
+    EXPECT_TRUE(result.HasInOrder({"play SoundManager/Music gameplay_music", ".",
+                                   "oneshot SoundManager/ButtonClick button_click", "."}))
+        << result.Text();
+}
+
+TEST_F(MissionPlayFlowTest, ClosingTheObjectiveEndsTheRatePromptsSlowdown) {
+    // The fourth gameplay start offers the rate prompt, which slows game time down.
+    std::string script = "pref set GameplayRateUsCount int 3\n";
+    script += EnterLevel(0);
+    script += R"(
+timescale
+expect ok 0.00100000005
+active RatePrompt
+expect ok true
+)";
+    script += kCloseObjective;
+    script += R"(
+timescale
+expect ok 1
+get Timer.isRunning
+expect ok true
 )";
     ExpectPassed(Run(script));
 }
