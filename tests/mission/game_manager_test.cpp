@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/game_constants.hpp"
 #include "mission/game_manager.hpp"
@@ -8,6 +9,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/prefab.hpp"
+#include "platform/engine/registry.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/store/prefs.hpp"
@@ -15,6 +17,16 @@
 #include "support/temp_assets.hpp"
 
 namespace lockhaul {
+
+// Writes the order in which objects are shown.
+class ShowOrderRecorder : public Component {
+public:
+    static inline std::vector<std::string> shown;
+    void OnEnable() override { shown.push_back(gameObject().name()); }
+};
+
+LOCKHAUL_COMPONENT(ShowOrderRecorder);
+
 namespace {
 
 // A gameplay scene cut down to the set-up: two levels, each with its own content template, start
@@ -108,6 +120,18 @@ TEST_F(GameManagerTest, TheVehicleTakesTheStartPointsPlaceAndHeadingAndIsShown) 
     EXPECT_NEAR(glm::dot(f, expected), 1, 1e-4);
     EXPECT_EQ(body->material->color, (Color{1, 0, 0, 1}));
     EXPECT_TRUE(extra->activeSelf());
+}
+
+TEST_F(GameManagerTest, TheLevelsObjectsAreShownAfterTheVehicleInTableOrder) {
+    GameObject* second = engine.CreateObject("Sign");
+    second->SetActive(false);
+    vehicle->AddComponent<ShowOrderRecorder>();
+    extra->AddComponent<ShowOrderRecorder>();
+    second->AddComponent<ShowOrderRecorder>();
+    manager->levelsInfo[0].ObjectstoEnable = {second, extra};
+    ShowOrderRecorder::shown.clear();
+    StartScene();
+    EXPECT_EQ(ShowOrderRecorder::shown, (std::vector<std::string>{"Truck", "Sign", "Gate"}));
 }
 
 TEST_F(GameManagerTest, TheStoredLevelSelectsItsRecordAndShowsItsContent) {
