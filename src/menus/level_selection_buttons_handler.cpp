@@ -43,6 +43,12 @@ void LevelSelectionButtonsHandler::Start() {
         LevelButtonsParent->SetActive(true);
     }
     TotalLevels_ = Prefs::GetInt(GameConstants::TotalLevels, kTotalLevels);
+    if (TotalLevels_ != kTotalLevels) {
+        // Only a failed store write gets here; a stray count must not size the button table.
+        Log::Error("LevelSelectionButtonsHandler: stored level count " +
+                   std::to_string(TotalLevels_) + " used as " + std::to_string(kTotalLevels));
+        TotalLevels_ = kTotalLevels;
+    }
     UnlockedLevelsCount_ = Prefs::GetInt(GameConstants::UnlockedLevelsCount, 1);
 
     CollectLevelButtons();
