@@ -417,6 +417,30 @@ expect ok int 3
     ExpectPassed(Run(script));
 }
 
+TEST_F(MissionPlayFlowTest, NothingIsDecidedWhileTheVehicleStandsAtTheStart) {
+    std::string script = EnterLevel(4);  // a cargo level: the crates must stay on the bed
+    script += kCloseObjective;
+    script += R"(
+wait 10
+active Canvas/GameCompleteScreen
+expect ok false
+active Canvas/GameFailScreen
+expect ok false
+active Canvas/HUD/ParkingImage
+expect ok false
+call Level05/Gates/Gate1:Animator.stateName
+expect ok "Closed"
+active Level05/Checkpoints/Checkpoint1
+expect ok true
+get Level05/Cargo:LevelFailOnEmptyTrailer.TotalActiveObjects
+expect ok 2
+log
+)";
+    const RunResult result = Run(script);
+    ExpectPassed(result);
+    EXPECT_EQ(result.Text().find("TotalActiveObjectIsReduced"), std::string::npos) << result.Text();
+}
+
 // Level 1: one turn and the bay's entrance, so two checkpoints; one gate.
 TEST_F(MissionPlayFlowTest, TheVehicleBodyLeadsTheCheckpointChainAndOpensTheGates) {
     std::string script = EnterLevel(0);
