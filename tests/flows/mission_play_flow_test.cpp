@@ -441,6 +441,47 @@ log
     EXPECT_EQ(result.Text().find("TotalActiveObjectIsReduced"), std::string::npos) << result.Text();
 }
 
+TEST_F(MissionPlayFlowTest, TheTruckDrivesOffWithItsCargoOnTheBed) {
+    std::string script = EnterLevel(2);
+    script += kCloseObjective;
+    script += R"(
+wait 1
+drive 1 0
+expect ok
+wait 8
+drive 0 0
+expect ok
+wait 4
+pose tag:Player
+pose Level03/Cargo/Crate1
+log
+)";
+    const RunResult result = Run(script);
+    ExpectPassed(result);
+    EXPECT_EQ(result.Text().find("TotalActiveObjectIsReduced"), std::string::npos) << result.Text();
+    // Level 3 starts at the Courthouse (150, 380) heading south: both truck and crate moved on.
+    double truckZ = 0;
+    double crateZ = 0;
+    int found = 0;
+    for (const std::string& line : result.lines) {
+        const size_t at = line.find("\"position\":[");
+        if (at == std::string::npos) {
+            continue;
+        }
+        double x = 0, y = 0, z = 0;
+        if (std::sscanf(line.c_str() + at + 12, "%lf,%lf,%lf", &x, &y, &z) == 3) {
+            (found == 0 ? truckZ : crateZ) = z;
+            if (found == 1) {
+                EXPECT_GT(y, 1.2) << "the crate is still on the bed";
+            }
+            ++found;
+        }
+    }
+    ASSERT_EQ(found, 2) << result.Text();
+    EXPECT_LT(truckZ, 380 - 5) << result.Text();
+    EXPECT_LT(crateZ, 381.5 - 5) << result.Text();
+}
+
 // Level 1: one turn and the bay's entrance, so two checkpoints; one gate.
 TEST_F(MissionPlayFlowTest, TheVehicleBodyLeadsTheCheckpointChainAndOpensTheGates) {
     std::string script = EnterLevel(0);

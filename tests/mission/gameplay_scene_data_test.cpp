@@ -192,7 +192,7 @@ TEST_P(LevelContentTest, TheContentHasAZoneACheckpointChainItsGatesAndItsCargo) 
         EXPECT_LE(std::abs(local.x), 1.25f) << piece->gameObject().Path();
         EXPECT_GT(local.z, -4.5f);
         EXPECT_LT(local.z, -1.0f);
-        EXPECT_GT(local.y, 1.0f);
+        EXPECT_GT(local.y, 1.2f);
     }
 }
 
