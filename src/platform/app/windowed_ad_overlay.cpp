@@ -26,6 +26,11 @@ const FullScreenAd* Top(const adnet::ScreenView& view) {
     return view.fullScreen.empty() ? nullptr : &view.fullScreen.back();
 }
 
+// A video can be skipped after a few seconds, or half way through a short one.
+double SkipAfter(const FullScreenAd& ad) {
+    return std::min(WindowedAdOverlay::kVideoSkipAfterSeconds, ad.lengthSeconds * 0.5);
+}
+
 bool Running(const FullScreenAd& ad, double elapsed) {
     return ad.kind != ScreenAdKind::Interstitial && elapsed < ad.lengthSeconds;
 }
@@ -132,8 +137,7 @@ std::vector<WindowedAdOverlay::Button> WindowedAdOverlay::Buttons(int width, int
     if (!Running(*top, elapsed)) {
         return {{close, Action::Close}};
     }
-    if (top->kind == ScreenAdKind::Video &&
-        elapsed < std::min(kVideoSkipAfterSeconds, top->lengthSeconds)) {
+    if (top->kind == ScreenAdKind::Video && elapsed < SkipAfter(*top)) {
         return {};
     }
     return {{skip, Action::Skip}};
@@ -185,12 +189,15 @@ void WindowedAdOverlay::Paint(ImDrawList& list, const UiFonts& fonts, int width,
                            IM_COL32(26, 115, 232, 255));
         CenteredText(list, fonts, r.height * 0.5f, true, ImVec2(r.x + r.height * 0.5f, r.center().y),
                      IM_COL32(255, 255, 255, 255), "Ad");
-        CenteredText(list, fonts, r.height * 0.34f, true,
+        // The strip's texts stay inside it whatever the unit's name.
+        list.PushClipRect(ImVec2(r.x, r.y), ImVec2(r.xMax(), r.yMax()), true);
+        CenteredText(list, fonts, r.height * 0.36f, true,
                      ImVec2(r.x + (r.width + r.height) * 0.5f, r.y + r.height * 0.34f),
                      IM_COL32(32, 33, 36, 255), "Test Ad");
-        CenteredText(list, fonts, r.height * 0.24f, false,
+        CenteredText(list, fonts, r.height * 0.26f, false,
                      ImVec2(r.x + (r.width + r.height) * 0.5f, r.y + r.height * 0.72f),
-                     IM_COL32(95, 99, 104, 255), "320x50 " + banner.unitId);
+                     IM_COL32(95, 99, 104, 255), "320 x 50 banner");
+        list.PopClipRect();
         list.AddRect(ImVec2(r.x, r.y), ImVec2(r.xMax(), r.yMax()), IM_COL32(26, 115, 232, 255), 0,
                      0, std::max(1.0f, 2 * s));
     }

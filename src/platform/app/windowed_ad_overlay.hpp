@@ -18,8 +18,8 @@ class UiFonts;
 /// The ad stand-ins' creatives in the window. A full-screen ad covers the game and takes every
 /// press: an interstitial is a test ad with a close button; a rewarded video runs for its length
 /// with a countdown and a skip button, pays its reward when it has run (EarnReward) and then
-/// offers a close button; a video-network placement offers skip after a few seconds and a close
-/// button at its end. Banners are 320x50 test strips (in layout units of a 1920x1080 canvas) at
+/// offers a close button; a video-network placement offers skip after a few seconds (finishing
+/// it as skipped) and a close button at its end (finished). Banners are 320x50 test strips (in layout units of a 1920x1080 canvas) at
 /// their positions, catching presses on their strip. Every viewer action goes through the
 /// simulator's controls (CloseShown, EarnReward, EndVideo), so the networks raise their events.
 /// Ads run on real time: a slowed game does not slow its ads.
@@ -51,7 +51,8 @@ public:
     /// The strip of a banner on the screen, in pixels.
     static UiRect BannerRect(const adnet::DisplayedBanner& banner, int width, int height);
 
-    /// A video-network placement can be skipped after this many seconds.
+    /// A video-network placement can be skipped after this many seconds (after half its length
+    /// when that is shorter).
     static constexpr double kVideoSkipAfterSeconds = 5;
 
 private:

@@ -328,7 +328,16 @@ void WindowedApp::Draw() {
     io.DeltaTime = static_cast<float>(std::max(lastFrameSeconds_, 1e-4));
     drawData_.PrepareFonts(*io.Fonts);
     ImGui::NewFrame();
-    const UiPainter::Context context{cache_, fonts_, Time::realtimeSinceStartup(), width, height,
+    // The caret shows at once when a field is focused or its text changes, then blinks.
+    const InputField* editing = ui.focused();
+    const std::string editedText = editing ? editing->text() : std::string();
+    const double now = Time::realtimeSinceStartup();
+    if (editing != caretField_ || editedText != caretText_) {
+        caretField_ = editing;
+        caretText_ = editedText;
+        caretSince_ = now;
+    }
+    const UiPainter::Context context{cache_, fonts_, now - caretSince_, width, height,
                                      Vec2(io.Fonts->TexUvWhitePixel.x, io.Fonts->TexUvWhitePixel.y)};
     UiPainter::Paint(*ImGui::GetBackgroundDrawList(), ui.elements(), context);
     ads_.Paint(*ImGui::GetForegroundDrawList(), fonts_, width, height);

@@ -19,6 +19,7 @@ namespace lockhaul {
 
 class AutomationDriver;
 class Engine;
+class InputField;
 
 /// The game in a window: SDL2 with an OpenGL ES 3.0 context, the renderer, the interface drawn
 /// through ImGui's draw lists, sound through SDL2_mixer, and the ad creatives on top.
@@ -84,6 +85,9 @@ private:
     bool background_ = false;
     bool resumed_ = false;  // back from the background: the frame clock restarts
     double lastFrameSeconds_ = 1.0 / 60.0;
+    const InputField* caretField_ = nullptr;  // compared only, never followed
+    std::string caretText_;
+    double caretSince_ = 0;
 };
 
 }  // namespace lockhaul

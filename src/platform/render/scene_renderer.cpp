@@ -188,6 +188,8 @@ void SceneRenderer::Draw(const FrameView& frame, GpuCache& cache, int windowWidt
     PrepareTargets(frame);
     if (frame.shadow.enabled) {
         DrawShadowMap(frame, cache);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, windowWidth, windowHeight);
     }
 
     const int width = frame.quality.targetWidth, height = frame.quality.targetHeight;

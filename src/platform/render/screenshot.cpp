@@ -20,6 +20,7 @@ std::vector<unsigned char> Screenshot::ReadFramebuffer(int width, int height) {
     if (pixels.empty()) {
         return pixels;
     }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // GL reads bottom row first; pictures are stored top row first.

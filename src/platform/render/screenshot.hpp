@@ -9,7 +9,7 @@ namespace lockhaul {
 /// Pictures of what the window shows, for the automation driver's `screenshot` command.
 class Screenshot {
 public:
-    /// Reads the bound framebuffer's `width` x `height` pixels as RGBA rows, top row first
+    /// Reads the window's framebuffer, `width` x `height` pixels, as RGBA rows, top row first
     /// (GL context current).
     static std::vector<unsigned char> ReadFramebuffer(int width, int height);
     /// Writes RGBA rows (top row first) as a PNG file. The path must end in ".png" and its folder

@@ -132,10 +132,10 @@ void PaintImage(ImDrawList& list, const UiElement& element, const UiPainter::Con
     }
     list.AddRectFilled(ImVec2(rect.x, rect.y), ImVec2(rect.xMax(), rect.yMax()), ToImColor(color),
                        rounding);
-    if (rounding > 0 && rect.height > 24 * scale) {
-        // A faint sheen on the upper half reads as a raised surface.
+    if (button && rounding > 0 && rect.height > 24 * scale) {
+        // A faint sheen on a button's upper half reads as a raised key.
         list.AddRectFilled(ImVec2(rect.x, rect.y), ImVec2(rect.xMax(), rect.y + rect.height * 0.5f),
-                           IM_COL32(255, 255, 255, static_cast<int>(22 * color.a)), rounding,
+                           IM_COL32(255, 255, 255, static_cast<int>(20 * color.a)), rounding,
                            ImDrawFlags_RoundCornersTop);
     }
 }
@@ -178,7 +178,7 @@ void PaintText(ImDrawList& list, const UiElement& element, const UiPainter::Cont
                      end);
     }
     if (editing && !lines.empty() &&
-        std::fmod(context.realtimeSeconds, 2 * kCaretBlinkSeconds) < kCaretBlinkSeconds) {
+        std::fmod(std::max(context.caretSeconds, 0.0), 2 * kCaretBlinkSeconds) < kCaretBlinkSeconds) {
         const UiPainter::Line& last = lines.back();
         const float x = last.position.x + last.width + std::max(1.0f, size * 0.04f);
         const float width = std::max(2.0f, size * 0.07f);

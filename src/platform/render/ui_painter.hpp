@@ -25,7 +25,7 @@ public:
     struct Context {
         GpuCache& cache;
         const UiFonts& fonts;
-        double realtimeSeconds;  // for the caret's blink
+        double caretSeconds;  // real seconds since the edited text last changed (the caret blinks)
         int screenWidth;
         int screenHeight;
         Vec2 whitePixelUv;  // where the font atlas has a white pixel (ImFontAtlas::TexUvWhitePixel)

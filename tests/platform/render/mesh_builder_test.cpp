@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {-0.5f, -0.5f, -0.8660254f}, {1, 0.5f, 0.8660254f}, true},
         BuiltCase{"wheel", [] { return MeshBuilder::Wheel(0.5f, 0.3f, 20); }, (9 * 2 + 2) * 20,
                   {-0.15f, -0.5f, -0.5f}, {0.15f, 0.5f, 0.5f}, false}),
-    [](const ::testing::TestParamInfo<BuiltCase>& info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<BuiltCase>& param) {
+        std::string name = param.param.name;
         for (char& ch : name) {
             if (!std::isalnum(static_cast<unsigned char>(ch))) {
                 ch = '_';
