@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/engine/component.hpp"
+
+namespace lockhaul {
+
+/// The game's click sound for the driving screen: the sound service lives in the first scene, so
+/// a binding in the gameplay scene (the vehicle package's camera-change hook) reaches it through
+/// this component.
+class ButtonClickSound : public Component {
+public:
+    /// Plays the click through the registered sound service; without one (a scene started on its
+    /// own) an error line says the click was skipped.
+    static void Play();
+
+    void PlayButtonClickSound() { Play(); }
+};
+
+}  // namespace lockhaul
