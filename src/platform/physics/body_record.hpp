@@ -44,8 +44,8 @@ struct BodyRecord {
     std::vector<ColliderRecord*> triggers;  // trigger colliders riding on the body
     BodyParams params;
 
-    BodyPose lastPose;      // object placement last written to or read from the transform
-    BodyPose lastBodyPose;  // Bullet placement at that moment
+    BodyPose lastPose;  // object placement last written to or read from the transform
+    btTransform lastBodyTransform = btTransform::getIdentity();  // Bullet placement then
     std::optional<BodyPose> kinematicTarget;  // kinematic move in progress this step
 
     // Velocities at the start of the step, for the contact velocities of that step.

@@ -4,9 +4,7 @@
 
 namespace lockhaul {
 
-LOCKHAUL_COMPONENT(BoxCollider,
-    field("isTrigger", &BoxCollider::isTrigger),
-    field("center", &BoxCollider::center),
-    field("size", &BoxCollider::size));
+LOCKHAUL_COMPONENT(BoxCollider, field("isTrigger", &BoxCollider::isTrigger),
+                   field("center", &BoxCollider::center), field("size", &BoxCollider::size));
 
 }  // namespace lockhaul

@@ -10,8 +10,12 @@
 
 namespace lockhaul {
 
-inline btVector3 ToBullet(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
-inline btQuaternion ToBullet(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline btVector3 ToBullet(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline btQuaternion ToBullet(const Quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
 inline btTransform ToBullet(const BodyPose& pose) {
     return btTransform(ToBullet(pose.rotation), ToBullet(pose.position));
 }

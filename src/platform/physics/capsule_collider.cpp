@@ -4,11 +4,10 @@
 
 namespace lockhaul {
 
-LOCKHAUL_COMPONENT(CapsuleCollider,
-    field("isTrigger", &CapsuleCollider::isTrigger),
-    field("center", &CapsuleCollider::center),
-    field("radius", &CapsuleCollider::radius),
-    field("height", &CapsuleCollider::height),
-    field("direction", &CapsuleCollider::direction));
+LOCKHAUL_COMPONENT(CapsuleCollider, field("isTrigger", &CapsuleCollider::isTrigger),
+                   field("center", &CapsuleCollider::center),
+                   field("radius", &CapsuleCollider::radius),
+                   field("height", &CapsuleCollider::height),
+                   field("direction", &CapsuleCollider::direction));
 
 }  // namespace lockhaul

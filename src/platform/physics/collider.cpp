@@ -29,7 +29,9 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-void Collider::OnEnable() { Engine::Current().Subsystem<PhysicsWorld>().Register(*this); }
+void Collider::OnEnable() {
+    Engine::Current().Subsystem<PhysicsWorld>().Register(*this);
+}
 
 void Collider::OnDisable() {
     if (world_) {

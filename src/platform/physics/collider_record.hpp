@@ -26,7 +26,7 @@ struct ColliderRecord {
 
     Collider* collider = nullptr;
     Ref<Collider> ref;
-    uint64_t id = 0;  // registration order; pairs are keyed and sorted by it
+    uint64_t id = 0;   // registration order; pairs are keyed and sorted by it
     size_t index = 0;  // slot in the world's list
     bool dirty = false;
 
@@ -37,7 +37,7 @@ struct ColliderRecord {
     Vec3 scale{1, 1, 1};
     BuiltShape shape;
     std::unique_ptr<btCollisionObject> object;  // Own placement only
-    int childIndex = -1;  // Member: index in the owner's compound
+    int childIndex = -1;                        // Member: index in the owner's compound
     // Member: the shape's placement in the body frame. Own: the shape's world placement.
     BodyPose pose;
     // Transforms from the collider's up to its owner's object (Member) or to the root (Own), to

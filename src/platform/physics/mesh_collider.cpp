@@ -4,10 +4,8 @@
 
 namespace lockhaul {
 
-LOCKHAUL_COMPONENT(MeshCollider,
-    field("isTrigger", &MeshCollider::isTrigger),
-    field("center", &MeshCollider::center),
-    field("mesh", &MeshCollider::mesh),
-    field("convex", &MeshCollider::convex));
+LOCKHAUL_COMPONENT(MeshCollider, field("isTrigger", &MeshCollider::isTrigger),
+                   field("center", &MeshCollider::center), field("mesh", &MeshCollider::mesh),
+                   field("convex", &MeshCollider::convex));
 
 }  // namespace lockhaul

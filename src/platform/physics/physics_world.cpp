@@ -70,8 +70,10 @@ struct OwnerFilter : btOverlapFilterCallback {
             !(b->m_collisionFilterGroup & a->m_collisionFilterMask)) {
             return false;
         }
-        const int ownerA = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex2();
-        const int ownerB = static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex2();
+        const int ownerA =
+            static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex2();
+        const int ownerB =
+            static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex2();
         return ownerA <= 0 || ownerA != ownerB;
     }
 };
@@ -80,7 +82,8 @@ struct OwnerFilter : btOverlapFilterCallback {
 struct WakeCallback : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (btRigidBody* body = btRigidBody::upcast(object); body && !body->isStaticOrKinematicObject()) {
+        if (btRigidBody* body = btRigidBody::upcast(object);
+            body && !body->isStaticOrKinematicObject()) {
             body->activate(true);
         }
         return true;
@@ -91,8 +94,9 @@ struct WakeCallback : btBroadphaseAabbCallback {
 // its world scale applied), or the world placement when `stop` is null. `scale` is the world
 // scale of `from`. Compares the walked transforms with `expected` and/or records them in `out`.
 // Returns false when the chain differs from `expected`, or `stop` is not above `from`.
-bool Walk(const Transform& from, const Transform* stop, const std::vector<const Transform*>* expected,
-          std::vector<const Transform*>* out, BodyPose& pose, Vec3& scale) {
+bool Walk(const Transform& from, const Transform* stop,
+          const std::vector<const Transform*>* expected, std::vector<const Transform*>* out,
+          BodyPose& pose, Vec3& scale) {
     Vec3 position(0, 0, 0);
     Quat rotation(1, 0, 0, 0);
     Vec3 lossy(1, 1, 1);
@@ -130,9 +134,13 @@ bool Walk(const Transform& from, const Transform* stop, const std::vector<const 
     return same;
 }
 
-BodyPose Offset(const Vec3& offset) { return {offset, Quat(1, 0, 0, 0)}; }
+BodyPose Offset(const Vec3& offset) {
+    return {offset, Quat(1, 0, 0, 0)};
+}
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 BodyParams ReadParams(const Rigidbody& rb) {
     BodyParams p;
@@ -159,10 +167,10 @@ struct ContactPair {
     bool trigger = false;
     // Whether each side has been told of the Enter, so it is owed an Exit.
     bool heard[2] = {false, false};
-    float depth = 0;               // distance of the deepest point (negative = overlap)
-    Vec3 point{0, 0, 0};           // deepest point, world
-    Vec3 normal{0, 0, 0};          // towards A
-    Vec3 velocityA{0, 0, 0};       // at the point, start of the step
+    float depth = 0;          // distance of the deepest point (negative = overlap)
+    Vec3 point{0, 0, 0};      // deepest point, world
+    Vec3 normal{0, 0, 0};     // towards A
+    Vec3 velocityA{0, 0, 0};  // at the point, start of the step
     Vec3 velocityB{0, 0, 0};
     Vec3 impulseOnA{0, 0, 0};
 
@@ -173,6 +181,9 @@ struct ContactEvent {
     Phase phase = Phase::Stay;
     ContactPair pair;
     bool pending[2] = {false, false};  // sides still to be told
+    // Enter and Stay: where the pair sits in the world's list while nothing has changed since.
+    size_t index = 0;
+    uint64_t changes = 0;
 };
 
 // An Exit owed to the side that left, told at the next step if its objects are still active.
@@ -221,6 +232,18 @@ struct PhysicsWorld::Impl {
         world.getPairCache()->setOverlapFilterCallback(&filter);
     }
 
+    // The deepest point and summed impulse of one collider pair within one manifold (a
+    // compound body's manifold may hold several pairs).
+    struct Candidate {
+        uint64_t a;
+        uint64_t b;
+        ColliderRecord* colliderA;
+        ColliderRecord* colliderB;
+        const btManifoldPoint* deepest;
+        bool swapped;  // manifold body 0 is our B
+        btVector3 impulse;
+    };
+
     PhysicsWorld& self;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
@@ -237,11 +260,16 @@ struct PhysicsWorld::Impl {
     uint64_t nextColliderId = 1;
     int nextBodyId = 1;
 
-    std::vector<ContactPair> pairs;  // touching now, sorted
-    std::vector<ContactPair> found;  // scratch for the step
+    std::vector<ContactPair> pairs;        // touching now, sorted
+    std::vector<ContactPair> found;        // scratch for the step
+    std::vector<ContactEvent> stepEvents;  // kept for their capacity
+    std::vector<Candidate> candidates;
     std::vector<std::vector<ContactEvent>*> inFlight;
     std::vector<LateExit> lateExits;
     long long steps = 0;
+    // Bumped whenever a pair ends or a collider or Rigidbody leaves: while it stays the same,
+    // every pair and handle checked before is still good.
+    uint64_t changes = 0;
 
     // ---- records ---------------------------------------------------------------------------
 
@@ -503,7 +531,7 @@ struct PhysicsWorld::Impl {
         rb.pendingVelocity_ = rb.pendingAngularVelocity_ = Vec3(0, 0, 0);
         rb.pendingSleep_ = false;
         b.lastPose = objectPose;
-        b.lastBodyPose = FromBullet(body.getWorldTransform());
+        b.lastBodyTransform = body.getWorldTransform();
     }
 
     void SyncStructure() {
@@ -526,6 +554,9 @@ struct PhysicsWorld::Impl {
     // ---- each step -------------------------------------------------------------------------
 
     void MoveOwnObject(ColliderRecord& r, const BodyPose& pose) {
+        if (!r.trigger) {
+            WakeAround(*r.object);  // what rested on it at the old place
+        }
         r.pose = pose;
         r.object->setWorldTransform(ToBullet(pose));
         r.object->setInterpolationWorldTransform(ToBullet(pose));
@@ -614,7 +645,7 @@ struct PhysicsWorld::Impl {
             world.updateSingleAabb(&body);
         }
         b.lastPose = objectPose;
-        b.lastBodyPose = FromBullet(body.getWorldTransform());
+        b.lastBodyTransform = body.getWorldTransform();
     }
 
     void PushPoses() {
@@ -656,12 +687,24 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // Parents before children, so that a body below another body lands where Bullet put it.
     void WriteBack() {
+        std::vector<std::pair<int, BodyRecord*>> order;
+        order.reserve(bodies.size());
         for (const auto& owned : bodies) {
-            BodyRecord& b = *owned;
-            if (!b.inWorld) {
-                continue;
+            if (owned->inWorld) {
+                int depth = 0;
+                for (const Transform* t = owned->rigidbody->transform().parent(); t;
+                     t = t->parent()) {
+                    ++depth;
+                }
+                order.emplace_back(depth, owned.get());
             }
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (const auto& [depth, record] : order) {
+            BodyRecord& b = *record;
             Transform& t = b.rigidbody->transform();
             if (b.params.isKinematic) {
                 if (b.kinematicTarget) {
@@ -672,14 +715,14 @@ struct PhysicsWorld::Impl {
                 b.lastPose = BodyPose::World(t);
                 continue;
             }
-            const BodyPose bodyPose = FromBullet(b.body->getWorldTransform());
-            if (bodyPose == b.lastBodyPose) {
+            const btTransform& now = b.body->getWorldTransform();
+            if (now == b.lastBodyTransform && depth == 0) {
                 continue;
             }
-            const BodyPose objectPose = bodyPose * Offset(-b.params.centerOfMass);
+            const BodyPose objectPose = FromBullet(now) * Offset(-b.params.centerOfMass);
             t.SetPosition(objectPose.position);
             t.SetRotation(objectPose.rotation);
-            b.lastBodyPose = bodyPose;
+            b.lastBodyTransform = now;
             b.lastPose = BodyPose::World(t);
         }
     }
@@ -695,7 +738,8 @@ struct PhysicsWorld::Impl {
             if (b->children.empty()) {
                 return nullptr;
             }
-            if (b->compound && childIndex >= 0 && childIndex < static_cast<int>(b->children.size())) {
+            if (b->compound && childIndex >= 0 &&
+                childIndex < static_cast<int>(b->children.size())) {
                 return b->children[childIndex];
             }
             return b->children.front();
@@ -710,24 +754,20 @@ struct PhysicsWorld::Impl {
         }
         if (b->params.isKinematic) {
             const btRigidBody& body = *b->body;
-            return FromBullet(body.getLinearVelocity() +
-                              body.getAngularVelocity().cross(point - body.getCenterOfMassPosition()));
+            return FromBullet(
+                body.getLinearVelocity() +
+                body.getAngularVelocity().cross(point - body.getCenterOfMassPosition()));
         }
         return FromBullet(b->stepLinear + b->stepAngular.cross(point - b->stepCenter));
     }
 
     void CollectContacts(std::vector<ContactPair>& out) {
-        struct Candidate {
-            ColliderRecord* a;
-            ColliderRecord* b;
-            const btManifoldPoint* point;
-            bool swapped;  // manifold body 0 is our B
-        };
-        std::vector<Candidate> candidates;
+        candidates.clear();
         const int manifolds = dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             const int count = m->getNumContacts();
+            const size_t manifoldStart = candidates.size();
             for (int j = 0; j < count; ++j) {
                 const btManifoldPoint& pt = m->getContactPoint(j);
                 ColliderRecord* c0 = Resolve(m->getBody0(), pt.m_index0);
@@ -736,81 +776,100 @@ struct PhysicsWorld::Impl {
                     continue;
                 }
                 const bool swapped = c0->id > c1->id;
-                candidates.push_back({swapped ? c1 : c0, swapped ? c0 : c1, &pt, swapped});
+                ColliderRecord* a = swapped ? c1 : c0;
+                ColliderRecord* b = swapped ? c0 : c1;
+                // m_normalWorldOnB points from manifold body 1 towards body 0.
+                const btVector3 towardsA = swapped ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+                const btVector3 impulse = towardsA * pt.getAppliedImpulse();
+                auto same = std::find_if(
+                    candidates.begin() + manifoldStart, candidates.end(),
+                    [&](const Candidate& c) { return c.colliderA == a && c.colliderB == b; });
+                if (same == candidates.end()) {
+                    candidates.push_back({a->id, b->id, a, b, &pt, swapped, impulse});
+                } else {
+                    same->impulse += impulse;
+                    if (pt.getDistance() < same->deepest->getDistance()) {
+                        same->deepest = &pt;
+                        same->swapped = swapped;
+                    }
+                }
             }
         }
         std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
-            return x.a->id < y.a->id || (x.a->id == y.a->id && x.b->id < y.b->id);
+            return x.a < y.a || (x.a == y.a && x.b < y.b);
         });
         out.clear();
         for (size_t i = 0; i < candidates.size();) {
             const Candidate& first = candidates[i];
-            ContactPair pair;
-            pair.a = first.a->id;
-            pair.b = first.b->id;
-            pair.colliderA = Ref<Collider>(first.a->collider);
-            pair.colliderB = Ref<Collider>(first.b->collider);
-            pair.bodyA = Ref<Rigidbody>(first.a->owner ? first.a->owner->rigidbody : nullptr);
-            pair.bodyB = Ref<Rigidbody>(first.b->owner ? first.b->owner->rigidbody : nullptr);
-            pair.trigger = first.a->trigger || first.b->trigger;
-            const btManifoldPoint* deepest = nullptr;
-            bool deepestSwapped = false;
+            const btManifoldPoint* deepest = first.deepest;
+            bool deepestSwapped = first.swapped;
             btVector3 impulse(0, 0, 0);
-            for (; i < candidates.size() && candidates[i].a == first.a && candidates[i].b == first.b;
+            for (;
+                 i < candidates.size() && candidates[i].a == first.a && candidates[i].b == first.b;
                  ++i) {
-                const Candidate& c = candidates[i];
-                // m_normalWorldOnB points from manifold body 1 towards body 0.
-                const btVector3 towardsA = c.swapped ? -c.point->m_normalWorldOnB
-                                                     : c.point->m_normalWorldOnB;
-                impulse += towardsA * c.point->getAppliedImpulse();
-                if (!deepest || c.point->getDistance() < deepest->getDistance()) {
-                    deepest = c.point;
-                    deepestSwapped = c.swapped;
+                impulse += candidates[i].impulse;
+                if (candidates[i].deepest->getDistance() < deepest->getDistance()) {
+                    deepest = candidates[i].deepest;
+                    deepestSwapped = candidates[i].swapped;
                 }
             }
+            ContactPair pair;
+            pair.a = first.a;
+            pair.b = first.b;
+            pair.colliderA = Ref<Collider>(first.colliderA->collider);
+            pair.colliderB = Ref<Collider>(first.colliderB->collider);
+            pair.bodyA = Ref<Rigidbody>(first.colliderA->owner ? first.colliderA->owner->rigidbody
+                                                               : nullptr);
+            pair.bodyB = Ref<Rigidbody>(first.colliderB->owner ? first.colliderB->owner->rigidbody
+                                                               : nullptr);
+            pair.trigger = first.colliderA->trigger || first.colliderB->trigger;
             const btVector3 point =
                 (deepest->getPositionWorldOnA() + deepest->getPositionWorldOnB()) * 0.5f;
             pair.depth = deepest->getDistance();
             pair.point = FromBullet(point);
-            pair.normal = FromBullet(deepestSwapped ? -deepest->m_normalWorldOnB
-                                                    : deepest->m_normalWorldOnB);
+            pair.normal =
+                FromBullet(deepestSwapped ? -deepest->m_normalWorldOnB : deepest->m_normalWorldOnB);
             pair.impulseOnA = FromBullet(impulse);
-            pair.velocityA = VelocityAt(*first.a, point);
-            pair.velocityB = VelocityAt(*first.b, point);
+            pair.velocityA = VelocityAt(*first.colliderA, point);
+            pair.velocityB = VelocityAt(*first.colliderB, point);
             out.push_back(std::move(pair));
         }
     }
 
     // Compares this step's pairs with the last step's and makes the events: exits first (a body
     // moving from one zone to the next leaves before it enters), then enters, then stays.
-    std::vector<ContactEvent> Diff(std::vector<ContactPair>& now) {
-        std::vector<ContactEvent> exits;
-        std::vector<ContactEvent> enters;
-        std::vector<ContactEvent> stays;
-        size_t i = 0;
-        size_t j = 0;
-        while (i < pairs.size() || j < now.size()) {
-            if (j == now.size() || (i < pairs.size() && pairs[i] < now[j])) {
-                ContactEvent e{Phase::Exit, pairs[i], {pairs[i].heard[0], pairs[i].heard[1]}};
-                exits.push_back(std::move(e));
-                ++i;
-            } else if (i == pairs.size() || now[j] < pairs[i]) {
-                enters.push_back({Phase::Enter, now[j], {true, true}});
-                ++j;
-            } else {
-                now[j].heard[0] = pairs[i].heard[0];
-                now[j].heard[1] = pairs[i].heard[1];
-                stays.push_back({Phase::Stay, now[j], {now[j].heard[0], now[j].heard[1]}});
-                ++i;
-                ++j;
+    void Diff(std::vector<ContactPair>& now, std::vector<ContactEvent>& events) {
+        events.clear();
+        events.reserve(pairs.size() + now.size());
+        for (int pass = 0; pass < 3; ++pass) {
+            const Phase wanted = pass == 0 ? Phase::Exit : pass == 1 ? Phase::Enter : Phase::Stay;
+            size_t i = 0;
+            size_t j = 0;
+            while (i < pairs.size() || j < now.size()) {
+                if (j == now.size() || (i < pairs.size() && pairs[i] < now[j])) {
+                    if (wanted == Phase::Exit) {
+                        events.push_back(
+                            {Phase::Exit, pairs[i], {pairs[i].heard[0], pairs[i].heard[1]}});
+                    }
+                    ++i;
+                } else if (i == pairs.size() || now[j] < pairs[i]) {
+                    if (wanted == Phase::Enter) {
+                        events.push_back({Phase::Enter, now[j], {true, true}, j, changes});
+                    }
+                    ++j;
+                } else {
+                    if (wanted == Phase::Stay) {
+                        now[j].heard[0] = pairs[i].heard[0];
+                        now[j].heard[1] = pairs[i].heard[1];
+                        events.push_back(
+                            {Phase::Stay, now[j], {now[j].heard[0], now[j].heard[1]}, j, changes});
+                    }
+                    ++i;
+                    ++j;
+                }
             }
         }
         pairs.swap(now);
-        exits.insert(exits.end(), std::make_move_iterator(enters.begin()),
-                     std::make_move_iterator(enters.end()));
-        exits.insert(exits.end(), std::make_move_iterator(stays.begin()),
-                     std::make_move_iterator(stays.end()));
-        return exits;
     }
 
     ContactPair* FindPair(uint64_t a, uint64_t b) {
@@ -843,28 +902,48 @@ struct PhysicsWorld::Impl {
     // Calls the hook of `event` on every enabled component of `receiver`, checking before each
     // call that the pair and the other collider still exist (an earlier hook may have hidden or
     // destroyed anything).
-    void CallOn(GameObject& receiver, const ContactEvent& event, int side) {
-        std::vector<Ref<Component>> components;
-        components.reserve(receiver.components().size());
-        for (const auto& c : receiver.components()) {
-            components.emplace_back(c.get());
+    // `checked` is the change count when the pair and handles were last checked.
+    void CallOn(GameObject& receiver, const ContactEvent& event, int side, uint64_t checked) {
+        // Handles first: a hook may add or remove components while we walk.
+        constexpr size_t kInline = 8;
+        const auto& owned = receiver.components();
+        Ref<Component> inlineRefs[kInline];
+        std::vector<Ref<Component>> heapRefs;
+        Ref<Component>* refs = inlineRefs;
+        if (owned.size() > kInline) {
+            heapRefs.resize(owned.size());
+            refs = heapRefs.data();
         }
-        for (const Ref<Component>& ref : components) {
-            Component* component = ref.Get();
+        const size_t count = owned.size();
+        for (size_t i = 0; i < count; ++i) {
+            refs[i].Reset(owned[i].get());
+        }
+        const Ref<Collider>& otherRef = side == 0 ? event.pair.colliderB : event.pair.colliderA;
+        Collider* other = otherRef.Get();
+        std::optional<Collision> collision;
+        uint64_t seen = checked;
+        for (size_t i = 0; i < count; ++i) {
+            Component* component = refs[i].Get();
             if (!component || !component->isActiveAndEnabled()) {
                 continue;
             }
-            if (event.phase != Phase::Exit && !FindPair(event.pair.a, event.pair.b)) {
-                return;
-            }
-            Collider* other = (side == 0 ? event.pair.colliderB : event.pair.colliderA).Get();
-            if (!other) {
-                return;
+            if (seen != changes || !other) {
+                // A hook ended pairs or removed colliders: check again before going on.
+                if (event.phase != Phase::Exit && !FindPair(event.pair.a, event.pair.b)) {
+                    return;
+                }
+                other = otherRef.Get();
+                if (!other) {
+                    return;
+                }
+                collision.reset();
+                seen = changes;
             }
             if (event.pair.trigger) {
-                void (Component::*hook)(Collider&) = event.phase == Phase::Enter ? &Component::OnTriggerEnter
-                                                     : event.phase == Phase::Stay ? &Component::OnTriggerStay
-                                                                                  : &Component::OnTriggerExit;
+                void (Component::*hook)(Collider&) =
+                    event.phase == Phase::Enter  ? &Component::OnTriggerEnter
+                    : event.phase == Phase::Stay ? &Component::OnTriggerStay
+                                                 : &Component::OnTriggerExit;
                 const char* name = event.phase == Phase::Enter  ? "OnTriggerEnter"
                                    : event.phase == Phase::Stay ? "OnTriggerStay"
                                                                 : "OnTriggerExit";
@@ -877,8 +956,10 @@ struct PhysicsWorld::Impl {
                 const char* name = event.phase == Phase::Enter  ? "OnCollisionEnter"
                                    : event.phase == Phase::Stay ? "OnCollisionStay"
                                                                 : "OnCollisionExit";
-                const Collision collision = MakeCollision(event.pair, side);
-                CallHook<const Collision&>(*component, hook, collision, name);
+                if (!collision) {
+                    collision = MakeCollision(event.pair, side);
+                }
+                CallHook<const Collision&>(*component, hook, *collision, name);
             }
         }
     }
@@ -894,7 +975,8 @@ struct PhysicsWorld::Impl {
 
     void Deliver(const ContactEvent& event, int side) {
         if (event.phase != Phase::Exit) {
-            ContactPair* live = FindPair(event.pair.a, event.pair.b);
+            ContactPair* live = event.changes == changes ? &pairs[event.index]
+                                                         : FindPair(event.pair.a, event.pair.b);
             if (!live) {
                 return;
             }
@@ -902,11 +984,12 @@ struct PhysicsWorld::Impl {
                 live->heard[side] = true;
             }
         }
+        const uint64_t checked = changes;
         Ref<GameObject> receivers[2];
         ReceiversOf(event.pair, side, receivers);
         for (const Ref<GameObject>& receiver : receivers) {
             if (GameObject* object = receiver.Get()) {
-                CallOn(*object, event, side);
+                CallOn(*object, event, side, checked);
             }
         }
     }
@@ -932,7 +1015,7 @@ struct PhysicsWorld::Impl {
             for (const Ref<GameObject>& receiver : exit.receivers) {
                 GameObject* object = receiver.Get();
                 if (object && object->activeInHierarchy()) {
-                    CallOn(*object, exit.event, exit.side);
+                    CallOn(*object, exit.event, exit.side, changes);
                 }
             }
         }
@@ -965,8 +1048,11 @@ struct PhysicsWorld::Impl {
     // Ends every pair of the colliders `ids`; returns the Exits to tell at once (after the
     // caller's bookkeeping is done, since a hook may destroy anything).
     std::vector<ContactEvent> Depart(const std::vector<uint64_t>& ids, bool notify) {
+        ++changes;
         std::vector<ContactEvent> now;
-        auto leaving = [&](uint64_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+        auto leaving = [&](uint64_t id) {
+            return std::find(ids.begin(), ids.end(), id) != ids.end();
+        };
         for (auto it = pairs.begin(); it != pairs.end();) {
             const bool gone[2] = {leaving(it->a), leaving(it->b)};
             if (!gone[0] && !gone[1]) {
@@ -1087,7 +1173,9 @@ PhysicsWorld::~PhysicsWorld() {
     w.colliders.clear();
 }
 
-PhysicsWorld& PhysicsWorld::Current() { return Engine::Current().Subsystem<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::Current() {
+    return Engine::Current().Subsystem<PhysicsWorld>();
+}
 
 void PhysicsWorld::FixedStep(float stepSeconds) {
     if (!(stepSeconds > 0) || !std::isfinite(stepSeconds)) {
@@ -1102,11 +1190,15 @@ void PhysicsWorld::FixedStep(float stepSeconds) {
     ++w.steps;
     w.WriteBack();
     w.CollectContacts(w.found);
-    std::vector<ContactEvent> events = w.Diff(w.found);
+    std::vector<ContactEvent> events;
+    events.swap(w.stepEvents);
+    w.Diff(w.found, events);
     std::vector<LateExit> late;
     late.swap(w.lateExits);
     w.DeliverLate(late);
     w.Dispatch(events);
+    events.clear();
+    w.stepEvents.swap(events);
 }
 
 void PhysicsWorld::OnTeleported(GameObject& object) {
@@ -1161,7 +1253,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         return RayResultCallback::needsCollision(proxy) &&
                accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
+                             bool normalInWorldSpace) override {
         m_closestHitFraction = result.m_hitFraction;
         m_collisionObject = result.m_collisionObject;
         childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
@@ -1219,7 +1312,8 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
             const ColliderRecord* r = w.Resolve(object, -1);
             const GameObject* owner = nullptr;
             if (object->getUserIndex() == kBodyObject) {
-                owner = &static_cast<const BodyRecord*>(object->getUserPointer())->rigidbody->gameObject();
+                owner = &static_cast<const BodyRecord*>(object->getUserPointer())
+                             ->rigidbody->gameObject();
             } else if (r) {
                 owner = &r->collider->gameObject();
             }
@@ -1288,7 +1382,9 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
     return out;
 }
 
-Vec3 PhysicsWorld::gravity() const { return FromBullet(impl_->world.getGravity()); }
+Vec3 PhysicsWorld::gravity() const {
+    return FromBullet(impl_->world.getGravity());
+}
 
 void PhysicsWorld::SetGravity(const Vec3& metresPerSecondSquared) {
     if (!Finite(metresPerSecondSquared)) {
@@ -1305,14 +1401,18 @@ void PhysicsWorld::SetGravity(const Vec3& metresPerSecondSquared) {
     }
 }
 
-long long PhysicsWorld::stepCount() const { return impl_->steps; }
+long long PhysicsWorld::stepCount() const {
+    return impl_->steps;
+}
 
 btDiscreteDynamicsWorld* PhysicsWorld::world() {
     impl_->SyncStructure();
     return &impl_->world;
 }
 
-void PhysicsWorld::Prepare() { impl_->SyncStructure(); }
+void PhysicsWorld::Prepare() {
+    impl_->SyncStructure();
+}
 
 void PhysicsWorld::Register(Collider& collider) {
     if (collider.record_) {
@@ -1330,9 +1430,13 @@ void PhysicsWorld::Register(Collider& collider) {
     w.colliders.push_back(std::move(r));
 }
 
-void PhysicsWorld::Unregister(Collider& collider) { impl_->RemoveCollider(collider, true); }
+void PhysicsWorld::Unregister(Collider& collider) {
+    impl_->RemoveCollider(collider, true);
+}
 
-void PhysicsWorld::Forget(Collider& collider) { impl_->RemoveCollider(collider, false); }
+void PhysicsWorld::Forget(Collider& collider) {
+    impl_->RemoveCollider(collider, false);
+}
 
 void PhysicsWorld::Register(Rigidbody& rigidbody) {
     if (rigidbody.record_) {
@@ -1356,8 +1460,12 @@ void PhysicsWorld::Register(Rigidbody& rigidbody) {
     }
 }
 
-void PhysicsWorld::Unregister(Rigidbody& rigidbody) { impl_->RemoveBody(rigidbody, true); }
+void PhysicsWorld::Unregister(Rigidbody& rigidbody) {
+    impl_->RemoveBody(rigidbody, true);
+}
 
-void PhysicsWorld::Forget(Rigidbody& rigidbody) { impl_->RemoveBody(rigidbody, false); }
+void PhysicsWorld::Forget(Rigidbody& rigidbody) {
+    impl_->RemoveBody(rigidbody, false);
+}
 
 }  // namespace lockhaul

@@ -11,20 +11,19 @@
 
 namespace lockhaul {
 
-LOCKHAUL_COMPONENT(Rigidbody,
-    field("mass", &Rigidbody::mass),
-    field("isKinematic", &Rigidbody::isKinematic),
-    field("useGravity", &Rigidbody::useGravity),
-    field("drag", &Rigidbody::drag),
-    field("angularDrag", &Rigidbody::angularDrag),
-    field("centerOfMass", &Rigidbody::centerOfMass),
-    field("freezeRotation", &Rigidbody::freezeRotation),
-    operation("Sleep", &Rigidbody::Sleep),
-    operation("WakeUp", &Rigidbody::WakeUp));
+LOCKHAUL_COMPONENT(Rigidbody, field("mass", &Rigidbody::mass),
+                   field("isKinematic", &Rigidbody::isKinematic),
+                   field("useGravity", &Rigidbody::useGravity), field("drag", &Rigidbody::drag),
+                   field("angularDrag", &Rigidbody::angularDrag),
+                   field("centerOfMass", &Rigidbody::centerOfMass),
+                   field("freezeRotation", &Rigidbody::freezeRotation),
+                   operation("Sleep", &Rigidbody::Sleep), operation("WakeUp", &Rigidbody::WakeUp));
 
 namespace {
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // Refuses a vector that is not a number, naming the call, so one bad value cannot poison the body.
 bool Checked(const Vec3& v, const Rigidbody& rb, const char* call) {
@@ -51,7 +50,9 @@ Rigidbody::~Rigidbody() {
     }
 }
 
-void Rigidbody::OnEnable() { Engine::Current().Subsystem<PhysicsWorld>().Register(*this); }
+void Rigidbody::OnEnable() {
+    Engine::Current().Subsystem<PhysicsWorld>().Register(*this);
+}
 
 void Rigidbody::OnDisable() {
     if (world_) {
@@ -67,9 +68,13 @@ btRigidBody* Rigidbody::LiveBody() const {
     return record_ && record_->body ? record_->body.get() : nullptr;
 }
 
-btRigidBody* Rigidbody::bulletBody() { return LiveBody(); }
+btRigidBody* Rigidbody::bulletBody() {
+    return LiveBody();
+}
 
-float Rigidbody::SafeMass() const { return std::isfinite(mass) && mass > 0 ? mass : 1.0f; }
+float Rigidbody::SafeMass() const {
+    return std::isfinite(mass) && mass > 0 ? mass : 1.0f;
+}
 
 Vec3 Rigidbody::velocity() const {
     const btRigidBody* body = LiveBody();
@@ -232,8 +237,8 @@ Vec3 Rigidbody::GetPointVelocity(const Vec3& worldPoint) const {
     if (!body) {
         return pendingVelocity_;
     }
-    return FromBullet(body->getVelocityInLocalPoint(ToBullet(worldPoint) -
-                                                    body->getCenterOfMassPosition()));
+    return FromBullet(
+        body->getVelocityInLocalPoint(ToBullet(worldPoint) - body->getCenterOfMassPosition()));
 }
 
 void Rigidbody::Sleep() {

@@ -23,7 +23,9 @@ constexpr float kDefaultMarginMetres = 0.04f;
 // Margin around convex hulls, which Bullet adds outside the points.
 constexpr float kHullMarginMetres = 0.01f;
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 Vec3 AbsScale(const Vec3& scale) {
     return Vec3(std::max(std::abs(scale.x), 1e-6f), std::max(std::abs(scale.y), 1e-6f),
@@ -100,11 +102,13 @@ BuiltShape ShapeFactory::Make(const Collider& collider, const Vec3& rawScale, bo
         case ColliderShape::Sphere: {
             const float radius = static_cast<const SphereCollider&>(collider).radius;
             if (!std::isfinite(radius) || radius < 0) {
-                error = Where(collider, "SphereCollider") + "radius must be finite and not negative";
+                error =
+                    Where(collider, "SphereCollider") + "radius must be finite and not negative";
                 return built;
             }
             const float largest = std::max({scale.x, scale.y, scale.z});
-            built.shape = std::make_unique<btSphereShape>(std::max(radius * largest, kMinExtentMetres));
+            built.shape =
+                std::make_unique<btSphereShape>(std::max(radius * largest, kMinExtentMetres));
             return built;
         }
         case ColliderShape::Capsule: {
@@ -116,7 +120,8 @@ BuiltShape ShapeFactory::Make(const Collider& collider, const Vec3& rawScale, bo
                 return built;
             }
             if (capsule.direction < 0 || capsule.direction > 2) {
-                error = Where(collider, "CapsuleCollider") + "direction must be 0 (X), 1 (Y) or 2 (Z)";
+                error =
+                    Where(collider, "CapsuleCollider") + "direction must be 0 (X), 1 (Y) or 2 (Z)";
                 return built;
             }
             const int axis = capsule.direction;

@@ -4,9 +4,8 @@
 
 namespace lockhaul {
 
-LOCKHAUL_COMPONENT(SphereCollider,
-    field("isTrigger", &SphereCollider::isTrigger),
-    field("center", &SphereCollider::center),
-    field("radius", &SphereCollider::radius));
+LOCKHAUL_COMPONENT(SphereCollider, field("isTrigger", &SphereCollider::isTrigger),
+                   field("center", &SphereCollider::center),
+                   field("radius", &SphereCollider::radius));
 
 }  // namespace lockhaul
