@@ -99,6 +99,18 @@ TEST_F(TimerTest, CountsDownSixtyASecondInTicksOfSeven) {
     EXPECT_EQ(label->text(), "02:59");
 }
 
+TEST_F(TimerTest, StartingAgainReplacesTheRunningCountdown) {
+    timer->StartTimer(10800);
+    Frames(5);
+    timer->StartTimer(5000);
+    Frames(6);
+    EXPECT_FLOAT_EQ(timer->CurrentTime, 5000) << "the old tick is gone";
+    Frames(1);
+    EXPECT_FLOAT_EQ(timer->CurrentTime, 4993);
+    Frames(7);
+    EXPECT_FLOAT_EQ(timer->CurrentTime, 4986) << "one tick per period, not two";
+}
+
 TEST_F(TimerTest, StartingWithSevenEndsOnTheFirstTick) {
     timer->StartTimer(7);
     Frames(6);
