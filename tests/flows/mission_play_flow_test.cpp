@@ -482,6 +482,58 @@ log
     EXPECT_LT(crateZ, 381.5 - 5) << result.Text();
 }
 
+TEST_F(MissionPlayFlowTest, TheWholeRoadOfAMissionFromTheMenuAndBack) {
+    const std::string script = R"(
+adnet mode manual
+wait-scene MainMenu 20
+expect ok
+call MainMenuButtonsHandler.StartButtonPressed
+expect ok
+wait-scene LevelSelection 20
+expect ok
+frames 2
+text Canvas/LevelButtons/Level2/LockText
+expect ok "LOCKED"
+click Canvas/LevelButtons/Level1
+expect ok
+click Canvas/Next
+expect ok
+wait-scene Gameplay 20
+expect ok
+frames 2
+active Level01
+expect ok true
+audio
+click Canvas/ObjectiveScreen/Panel/Close
+expect ok
+move tag:Player at Level01/ParkingZone
+expect ok
+wait 7.2
+active Canvas/GameCompleteScreen
+expect ok true
+click Canvas/GameCompleteScreen/Panel/Home
+expect ok
+wait-scene MainMenu 20
+expect ok
+frames 2
+audio
+call MainMenuButtonsHandler.StartButtonPressed
+expect ok
+wait-scene LevelSelection 20
+expect ok
+frames 2
+text Canvas/LevelButtons/Level2/LockText
+expect ok "UNLOCK"
+text Canvas/LevelButtons/Level3/LockText
+expect ok "LOCKED"
+)";
+    const RunResult result = Run(script);
+    ExpectPassed(result);
+    EXPECT_TRUE(result.HasInOrder(
+        {"play SoundManager/Music gameplay_music", "play SoundManager/Music main_menu_music"}))
+        << result.Text();
+}
+
 // Level 1: one turn and the bay's entrance, so two checkpoints; one gate.
 TEST_F(MissionPlayFlowTest, TheVehicleBodyLeadsTheCheckpointChainAndOpensTheGates) {
     std::string script = EnterLevel(0);
