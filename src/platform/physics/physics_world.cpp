@@ -603,7 +603,9 @@ struct PhysicsWorld::Impl {
             }
             if (member) {
                 BodyRecord& b = *r.owner;
-                if (b.dirty) {
+                // On the body's own object the placement in the body only depends on values
+                // checked above.
+                if (b.dirty || r.chain.empty()) {
                     continue;
                 }
                 const BodyPose child =
@@ -1441,6 +1443,14 @@ void PhysicsWorld::Forget(Collider& collider) {
 void PhysicsWorld::Register(Rigidbody& rigidbody) {
     if (rigidbody.record_) {
         return;
+    }
+    for (Rigidbody* other : rigidbody.gameObject().GetComponents<Rigidbody>()) {
+        if (other != &rigidbody && other->record_) {
+            // Two bodies would fight over one transform.
+            Log::Error("Rigidbody on '" + rigidbody.gameObject().Path() +
+                       "': the object already has a Rigidbody; this one is ignored");
+            return;
+        }
     }
     Impl& w = *impl_;
     auto b = std::make_unique<BodyRecord>();

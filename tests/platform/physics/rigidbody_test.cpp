@@ -8,6 +8,7 @@
 #include "platform/physics/capsule_collider.hpp"
 #include "platform/physics/mesh_collider.hpp"
 #include "platform/physics/sphere_collider.hpp"
+#include "support/temp_assets.hpp"
 
 namespace lockhaul::testing {
 namespace {
@@ -227,6 +228,7 @@ TEST_F(PhysicsRigidbodyTest, BadValuesAreReportedAndLoseNothing) {
     box->GetComponent<Rigidbody>()->mass = -3;
     GameObject* broken = Box("Broken", Vec3(5, 0.5f, 0), Vec3(-1, 1, 1), false);
     box->GetComponent<Rigidbody>()->AddForce(Vec3(std::nanf(""), 0, 0));
+    box->AddComponent<Rigidbody>()->mass = 1000;  // a second body on one object
     Seconds(2);
     std::string errors;
     for (const Log::Line& line : Log::TakeRecorded()) {
@@ -241,6 +243,9 @@ TEST_F(PhysicsRigidbodyTest, BadValuesAreReportedAndLoseNothing) {
               std::string::npos)
         << errors;
     EXPECT_NE(errors.find("Rigidbody.AddForce on 'Box'"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Rigidbody on 'Box': the object already has a Rigidbody"),
+              std::string::npos)
+        << errors;
     EXPECT_NEAR(box->transform().position().y, 0.5f, 0.03f) << "still simulated, with mass 1";
     EXPECT_TRUE(std::isfinite(box->transform().position().x));
     broken->GetComponent<BoxCollider>()->size = Vec3(1, 1, 1);
@@ -264,6 +269,51 @@ TEST_F(PhysicsRigidbodyTest, HiddenBodyStopsAndShownAgainStartsFromItsTransform)
     Steps(1);
     EXPECT_LT(ball->transform().position().y, height);
     EXPECT_GT(ball->transform().position().y, height - 0.01f);
+}
+
+TEST_F(PhysicsRigidbodyTest, BodyTurnsAboutItsCentreOfMassNotItsOrigin) {
+    GameObject* wheel = Box("Wheel", Vec3(0, 10, 0), Vec3(1, 1, 1), true);
+    auto* rb = wheel->GetComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->angularDrag = 0;
+    rb->centerOfMass = Vec3(1, 0, 0);
+    Steps(1);
+    rb->SetAngularVelocity(Vec3(0, glm::pi<float>(), 0));  // half a turn a second
+    Seconds(1);
+    EXPECT_NEAR(rb->worldCenterOfMass().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(rb->worldCenterOfMass().z, 0.0f, 1e-3f);
+    // After half a turn the origin sits on the far side of the centre of mass.
+    EXPECT_NEAR(wheel->transform().position().x, 2.0f, 0.02f);
+    EXPECT_NEAR(wheel->transform().position().z, 0.0f, 0.02f);
+    EXPECT_NEAR(rb->position().x, wheel->transform().position().x, 1e-4f);
+}
+
+TEST_F(PhysicsRigidbodyTest, SceneFileBuildsBodiesAndCollidersFromTheirFields) {
+    TempAssets assets;
+    assets.Write("scenes/Yard.json", R"({ "objects": [
+        { "name": "Ground", "tag": "Ground", "position": [0, -0.5, 0],
+          "components": [ { "type": "BoxCollider", "size": [40, 1, 40] } ] },
+        { "name": "Zone", "position": [0, 3, 0],
+          "components": [ { "type": "SphereCollider", "radius": 1.5, "isTrigger": true } ] },
+        { "name": "Crate", "position": [0, 6, 0],
+          "components": [ { "type": "Rigidbody", "mass": 40, "drag": 0.1, "centerOfMass": [0, -0.2, 0] },
+                          { "type": "CapsuleCollider", "radius": 0.5, "height": 3, "direction": 2,
+                            "center": [0, 0, 0] } ] }
+    ] })");
+    ASSERT_TRUE(engine.LoadScene("Yard"));
+    GameObject* crate = engine.FindObject("Crate");
+    ASSERT_NE(crate, nullptr);
+    auto* rb = crate->GetComponent<Rigidbody>();
+    ASSERT_NE(rb, nullptr);
+    EXPECT_FLOAT_EQ(rb->mass, 40);
+    EXPECT_EQ(rb->centerOfMass, Vec3(0, -0.2f, 0));
+    Record(crate);
+    Seconds(3);
+    EXPECT_EQ(CountOf("Crate", "TriggerEnter"), 1) << "fell through the zone";
+    EXPECT_EQ(CountOf("Crate", "TriggerExit"), 1);
+    ASSERT_EQ(CountOf("Crate", "CollisionEnter"), 1);
+    EXPECT_TRUE(CallsOf("Crate", "CollisionEnter")[0].collision.gameObject->CompareTag("Ground"));
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f) << "a capsule lying along Z";
 }
 
 }  // namespace
