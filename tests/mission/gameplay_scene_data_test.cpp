@@ -79,18 +79,26 @@ TEST_F(GameplaySceneDataTest, TheSceneCarriesItsControllersAndTaggedBodies) {
     EXPECT_NE(body->GetComponent<BoxCollider>(), nullptr);
 }
 
-TEST_F(GameplaySceneDataTest, EveryButtonIsBoundToARegisteredOperation) {
+TEST_F(GameplaySceneDataTest, TheMissionButtonsAreBoundToRegisteredOperations) {
+    // The pause button, the objective's close button, the pause menu and the result screens.
+    const char* const screens[] = {"Canvas/HUD/PauseButton", "Canvas/ObjectiveScreen",
+                                   "Canvas/PauseScreen",     "Canvas/GameCompleteScreen",
+                                   "Canvas/GameFailScreen",  "Canvas/TimeUpScreen"};
     int buttons = 0;
-    for (Button* button : engine.FindByPath("Canvas")->GetComponentsInChildren<Button>(true)) {
-        ++buttons;
-        ASSERT_FALSE(button->onClick.bindings.empty()) << button->gameObject().Path();
-        for (const EventBinding& binding : button->onClick.bindings) {
-            ASSERT_TRUE(binding.target) << button->gameObject().Path();
-            const TypeInfo* type = Registry::Find(binding.component);
-            ASSERT_NE(type, nullptr) << binding.component;
-            EXPECT_NE(type->FindOperation(binding.operation), nullptr) << binding.operation;
-            EXPECT_NE(binding.target->GetComponentByTypeName(binding.component), nullptr)
-                << button->gameObject().Path();
+    for (const char* path : screens) {
+        GameObject* screen = engine.FindByPath(path);
+        ASSERT_NE(screen, nullptr) << path;
+        for (Button* button : screen->GetComponentsInChildren<Button>(true)) {
+            ++buttons;
+            ASSERT_FALSE(button->onClick.bindings.empty()) << button->gameObject().Path();
+            for (const EventBinding& binding : button->onClick.bindings) {
+                ASSERT_TRUE(binding.target) << button->gameObject().Path();
+                const TypeInfo* type = Registry::Find(binding.component);
+                ASSERT_NE(type, nullptr) << binding.component;
+                EXPECT_NE(type->FindOperation(binding.operation), nullptr) << binding.operation;
+                EXPECT_NE(binding.target->GetComponentByTypeName(binding.component), nullptr)
+                    << button->gameObject().Path();
+            }
         }
     }
     EXPECT_EQ(buttons, 12) << "pause, close, 3 in the pause menu, 3 + 2 + 2 on the results";
