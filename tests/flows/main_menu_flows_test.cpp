@@ -269,6 +269,22 @@ TEST_F(MainMenuFlowTest, SettingsPanelsToggleMusicAndPickQuality) {
     EXPECT_EQ(next.exitCode, 0) << Joined(next.answers) << Stderr();
 }
 
+TEST_F(MainMenuFlowTest, ControlModeChooserStoresThePickedMode) {
+    GameRun run =
+        Run("wait-scene MainMenu 10\nexpect ok\n"
+            "frames 2\n"
+            "click Canvas/MainPanel/SettingsButton\nexpect ok\n"
+            "click Canvas/SettingsDialog/Panel/ControlsButton\nexpect ok\n"
+            "active Canvas/CarControlsDialogue\nexpect ok true\n"
+            "click Canvas/CarControlsDialogue/Panel/Tilt\nexpect ok\n"
+            "pref get CarControls\nexpect ok int 3\n"
+            "click Canvas/CarControlsDialogue/Panel/SteeringWheel\nexpect ok\n"
+            "pref get CarControls\nexpect ok int 2\n"
+            "click Canvas/CarControlsDialogue/Panel/Close\nexpect ok\n"
+            "active Canvas/CarControlsDialogue\nexpect ok false\n");
+    EXPECT_EQ(run.exitCode, 0) << Joined(run.answers) << Stderr();
+}
+
 TEST_F(MainMenuFlowTest, ExitButtonOpensTheDialogAndYesQuits) {
     GameRun run =
         Run("wait-scene MainMenu 10\nexpect ok\n"
