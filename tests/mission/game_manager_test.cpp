@@ -179,15 +179,21 @@ TEST_F(GameManagerTest, ClosingTheObjectiveStartsTheCountdownAtTheFullTime) {
     EXPECT_FLOAT_EQ(timer->CurrentTime, 9893) << "one tick, one tick period later";
 }
 
-TEST_F(GameManagerTest, ALevelMissingFromTheTableIsAnErrorNotACrash) {
-    Prefs::SetInt(GameConstants::SelectedLevel, 7);
+class MissingLevelTest : public GameManagerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MissingLevelTest, ALevelMissingFromTheTableIsAnErrorNotACrash) {
+    Prefs::SetInt(GameConstants::SelectedLevel, GetParam());
     StartScene();
-    EXPECT_TRUE(Logged("no level 7"));
+    EXPECT_TRUE(Logged("no level " + std::to_string(GetParam())));
+    EXPECT_EQ(engine.FindObject("LevelA"), nullptr);
     EXPECT_FALSE(vehicle->activeSelf());
     EXPECT_TRUE(objective->activeSelf());
     manager->RemoveObjective();
     EXPECT_TRUE(timer->isRunning);
 }
+
+// Past the end of the table, and a damaged negative value.
+INSTANTIATE_TEST_SUITE_P(GameManager, MissingLevelTest, ::testing::Values(2, 7, -1));
 
 }  // namespace
 }  // namespace lockhaul
