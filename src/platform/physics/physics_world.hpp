@@ -25,13 +25,18 @@ struct BodyRecord;
 /// Rigidbody): OnTriggerEnter/Stay/Exit when either is a trigger, else OnCollisionEnter/Stay/Exit
 /// (which need a dynamic body). Enter comes on the step the pair first touches, Stay on every
 /// later step it still does, Exit on the step it no longer does. Every enabled component of the
-/// collider's object and of its Rigidbody's object hears them, with the OTHER side's collider.
+/// collider's object and of its Rigidbody's object hears them, with the OTHER side's collider
+/// (disabled components hear nothing, as with every other hook). Resting bodies keep hearing
+/// Stay, asleep or not.
 ///
 /// A collider that leaves (its object hidden or destroyed, the component disabled) ends its pairs
 /// at once: the other side hears Exit during that call, while the leaving collider still exists.
 /// The leaving side hears nothing then; any of its objects that is still active (a Rigidbody's
 /// object whose child collider left) hears its Exit at the next step. Shown again inside, it
 /// gets a new Enter.
+///
+/// A kinematic body follows its transform (or MovePosition) and pushes with the speed of that
+/// move; after a jump placed by hand, Engine::Teleported puts bodies there at rest instead.
 class PhysicsWorld : public EngineSubsystem {
 public:
     PhysicsWorld();

@@ -71,6 +71,25 @@ TEST_F(PhysicsContactEventsTest, FallingBoxHitsTheGroundOnceThenStaysAndComesToR
     EXPECT_NEAR(std::abs(glm::dot(box->transform().up(), Vec3(0, 1, 0))), 1.0f, 1e-3f);
 }
 
+TEST_F(PhysicsContactEventsTest, BodyThrownUpGetsOneExitAndANewEnterWhenItLandsAgain) {
+    Ground();
+    GameObject* box = Box("Box", Vec3(0, 0.5f, 0), Vec3(1, 1, 1), true);
+    Seconds(1);
+    ASSERT_EQ(CountOf("Box", "CollisionEnter"), 1);
+    box->GetComponent<Rigidbody>()->SetVelocity(Vec3(0, 5, 0));
+    Seconds(0.5);
+    ASSERT_EQ(CountOf("Box", "CollisionExit"), 1);
+    ASSERT_EQ(CountOf("Ground", "CollisionExit"), 1);
+    const HookCall exit = CallsOf("Box", "CollisionExit")[0];
+    EXPECT_EQ(exit.other, "Ground");
+    EXPECT_TRUE(exit.collision.gameObject->CompareTag("Ground"));
+    EXPECT_EQ(LastStep("Box", "CollisionStay"), exit.step - 1) << "no stay once it is off";
+    Seconds(1.5);
+    EXPECT_EQ(CountOf("Box", "CollisionEnter"), 2);
+    EXPECT_EQ(CountOf("Box", "CollisionExit"), 1);
+    EXPECT_EQ(LastStep("Box", "CollisionStay"), physics().stepCount());
+}
+
 TEST_F(PhysicsContactEventsTest,
        CompoundBodyTellsBothTheTouchingCollidersObjectAndTheRigidbodysObject) {
     Ground();

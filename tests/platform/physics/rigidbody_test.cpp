@@ -188,6 +188,25 @@ TEST_F(PhysicsRigidbodyTest, StaticMeshColliderHoldsABoxOnItsTriangles) {
     EXPECT_TRUE(CallsOf("Box", "CollisionEnter")[0].collision.gameObject->CompareTag("Ground"));
 }
 
+TEST_F(PhysicsRigidbodyTest, MeshColliderOnABodyCollidesAsItsConvexHull) {
+    Ground();
+    // A 1 m cube given as points and triangles; as a moving body it becomes its hull.
+    auto cube = std::make_shared<Mesh>();
+    for (int i = 0; i < 8; ++i) {
+        cube->positions.push_back(
+            Vec3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
+    }
+    cube->indices = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5,
+                     2, 3, 6, 3, 7, 6, 0, 2, 4, 2, 6, 4, 1, 5, 3, 3, 5, 7};
+    GameObject* block = engine.CreateObject("Block");
+    block->transform().SetPosition(Vec3(0, 3, 0));
+    block->AddComponent<Rigidbody>();
+    block->AddComponent<MeshCollider>()->mesh = cube;
+    Seconds(3);
+    EXPECT_NEAR(block->transform().position().y, 0.5f, 0.03f);
+    EXPECT_EQ(Log::TakeRecorded().size(), 0u) << "no complaints about the mesh";
+}
+
 TEST_F(PhysicsRigidbodyTest, RemovingTheRigidbodyLeavesAStaticColliderWhereTheBodyWas) {
     Ground();
     GameObject* crate = Box("Crate", Vec3(0, 5, 0), Vec3(1, 1, 1), true);
