@@ -1,0 +1,232 @@
+// The game in a real window from the splash to a mission, driven by the automation driver, with
+// a screenshot of each screen kept in the build folder (window-screenshots/, the CI's artifacts)
+// and judged: not blank, the interface there, the 3D view there. Needs a display: the CI runs it
+// under Xvfb with Mesa's software OpenGL ES (scripts/window_test.sh sets LOCKHAUL_WINDOW_TESTS=1).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/render/scene_renderer.hpp"
+#include "window/picture_checks.hpp"
+
+namespace lockhaul {
+namespace {
+
+using testing::Picture;
+using testing::Region;
+using testing::Rgb;
+
+struct GameAnswers {
+    std::vector<std::string> answers;
+    int exitCode = -1;
+    std::string Transcript() const {
+        std::string all;
+        for (const std::string& line : answers) {
+            all += line + "\n";
+        }
+        return all;
+    }
+    // The answer to the `index`-th command whose line starts with `command` (commands and answers
+    // pair up one to one in these scripts, which have no block answers).
+    std::string AnswerTo(const std::vector<std::string>& commands, const std::string& command) const {
+        for (size_t i = 0; i < commands.size() && i < answers.size(); ++i) {
+            if (commands[i].rfind(command, 0) == 0) {
+                return answers[i];
+            }
+        }
+        return {};
+    }
+};
+
+// Each screen: its file, where its interface must show, whether it has a 3D view.
+struct Screen {
+    const char* file;
+    Region ui;
+    bool world;
+};
+
+const Screen kScreens[] = {
+    {"01_splash.png", {0.2f, 0.3f, 0.8f, 0.7f}, false},
+    {"02_intro.png", {0.1f, 0.3f, 0.9f, 0.7f}, false},
+    {"03_story.png", {0.05f, 0.55f, 0.95f, 0.95f}, false},
+    {"04_profile.png", {0.25f, 0.15f, 0.75f, 0.85f}, false},
+    {"05_main_menu.png", {0.15f, 0.2f, 0.55f, 0.95f}, false},
+    {"06_graphics.png", {0.25f, 0.15f, 0.75f, 0.85f}, false},
+    {"07_interstitial.png", {0.3f, 0.25f, 0.7f, 0.6f}, false},
+    {"08_level_selection.png", {0.1f, 0.15f, 0.9f, 0.85f}, false},
+    {"09_objective.png", {0.25f, 0.15f, 0.75f, 0.85f}, true},
+    {"10_driving.png", {0.4f, 0.0f, 1.0f, 0.15f}, true},
+};
+
+std::string FlowScript(const std::filesystem::path& shots) {
+    const std::string d = shots.string() + "/";
+    return "frames 20\n"
+           "screenshot " + d + "01_splash.png\n"
+           "wait-scene MainMenu 20\n"
+           "wait 3\n"
+           "screenshot " + d + "02_intro.png\n"
+           "click IntroText/Continue\n"
+           "frames 30\n"
+           "screenshot " + d + "03_story.png\n"
+           "click StoryDialog/Panel/Close\n"
+           "frames 10\n"
+           "click Canvas/MainPanel/ProfileButton\n"
+           "frames 30\n"
+           "call ProfileDialog/Panel/NameField:InputField.ActivateInputField\n"
+           "frames 2\n"
+           "screenshot " + d + "04_profile.png\n"
+           "type ProfileDialog/Panel/NameField Ayla\n"
+           "click ProfileDialog/Panel/Save\n"
+           "frames 30\n"
+           "screenshot " + d + "05_main_menu.png\n"
+           "click Canvas/MainPanel/SettingsButton\n"
+           "frames 30\n"
+           "click Canvas/SettingsDialog/Panel/GraphicsButton\n"
+           "frames 30\n"
+           "screenshot " + d + "06_graphics.png\n"
+           "click Canvas/GraphicsSettingDialogue/Panel/High\n"
+           "quality\n"
+           "click Canvas/GraphicsSettingDialogue/Panel/Close\n"
+           "frames 30\n"
+           "click Canvas/MainPanel/StartButton\n"
+           "wait-scene LevelSelection 20\n"
+           "wait 1\n"
+           "screenshot " + d + "07_interstitial.png\n"
+           "adnet primary interstitial close\n"
+           "frames 10\n"
+           "screenshot " + d + "08_level_selection.png\n"
+           "click Canvas/LevelButtons/Level1\n"
+           "click Canvas/Next\n"
+           "wait-scene Gameplay 40\n"
+           "wait 1\n"
+           "screenshot " + d + "09_objective.png\n"
+           "click Canvas/ObjectiveScreen/Panel/Close\n"
+           "wait 2\n"
+           "get Camera.clearColor\n"
+           "screenshot " + d + "10_driving.png\n"
+           "quit\n";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class WindowFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* enabled = std::getenv("LOCKHAUL_WINDOW_TESTS");
+        if (!enabled || std::string(enabled) != "1") {
+            GTEST_SKIP() << "set LOCKHAUL_WINDOW_TESTS=1 with a display (scripts/window_test.sh)";
+        }
+        work_ = std::filesystem::temp_directory_path() /
+                ("lockhaul-window-flow-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(work_);
+        std::filesystem::create_directories(work_ / "data");
+        shots_ = std::filesystem::path(LOCKHAUL_BINARY).parent_path() / "window-screenshots";
+        std::filesystem::remove_all(shots_);
+        std::filesystem::create_directories(shots_);
+    }
+    void TearDown() override {
+        if (!work_.empty()) {
+            std::filesystem::remove_all(work_);
+        }
+    }
+
+    GameAnswers Play(const std::string& script) {
+        std::ofstream(work_ / "script.txt") << script;
+        // No sound card on a CI machine: SDL's silent device stands in.
+        const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + LOCKHAUL_BINARY +
+                                    "' --seed 7 --script '" + (work_ / "script.txt").string() +
+                                    "' --data-dir '" + (work_ / "data").string() + "' 2>'" +
+                                    (shots_ / "stderr.txt").string() + "'";
+        GameAnswers run;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) {
+            ADD_FAILURE() << "cannot start " << command;
+            return run;
+        }
+        std::string line;
+        for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
+            if (c == '\n') {
+                run.answers.push_back(line);
+                line.clear();
+            } else {
+                line += static_cast<char>(c);
+            }
+        }
+        const int status = ::pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+
+    std::filesystem::path work_;
+    std::filesystem::path shots_;
+};
+
+TEST_F(WindowFlowTest, FromTheSplashToAMissionEveryScreenIsDrawn) {
+    const std::string script = FlowScript(shots_);
+    const std::vector<std::string> commands = Lines(script);
+    const GameAnswers run = Play(script);
+    ASSERT_EQ(run.exitCode, 0) << run.Transcript();
+    ASSERT_EQ(run.answers.size(), commands.size()) << run.Transcript();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const bool optional = commands[i].rfind("adnet", 0) == 0;
+        if (!optional) {
+            EXPECT_EQ(run.answers[i].rfind("ok", 0), 0u) << commands[i] << " -> " << run.answers[i];
+        }
+    }
+    EXPECT_EQ(run.AnswerTo(commands, "quality"), "ok 3");
+    // Whether the ad policy shows an interstitial on the way to the levels is its business; when
+    // it does, the screenshot before its close is the test ad.
+    const bool interstitialShown = run.AnswerTo(commands, "adnet") == "ok";
+
+    // The main camera's clear colour, to tell the 3D world from its empty sky.
+    Rgb sky{156, 196, 228};
+    const std::string clear = run.AnswerTo(commands, "get Camera.clearColor");
+    float c[4] = {0, 0, 0, 0};
+    if (std::sscanf(clear.c_str(), "ok [%f,%f,%f,%f]", &c[0], &c[1], &c[2], &c[3]) == 4) {
+        sky = {static_cast<int>(c[0] * 255 + 0.5f), static_cast<int>(c[1] * 255 + 0.5f),
+               static_cast<int>(c[2] * 255 + 0.5f)};
+    }
+    const Color back = SceneRenderer::kBackground;
+    const Rgb background{static_cast<int>(back.r * 255 + 0.5f), static_cast<int>(back.g * 255 + 0.5f),
+                         static_cast<int>(back.b * 255 + 0.5f)};
+
+    for (const Screen& screen : kScreens) {
+        if (std::string(screen.file) == "07_interstitial.png" && !interstitialShown) {
+            continue;
+        }
+        const auto picture = Picture::Load(shots_ / screen.file);
+        ASSERT_TRUE(picture) << screen.file << " was not written";
+        EXPECT_EQ(picture->width, 1280) << screen.file;
+        EXPECT_EQ(picture->height, 720) << screen.file;
+        EXPECT_GT(picture->LumaSpread(), 8.0) << screen.file << " is blank";
+        // Labels and button edges: many sharp steps in the interface's region.
+        EXPECT_GT(picture->EdgeShare(screen.ui), 0.0015) << screen.file << ": no interface there";
+        if (screen.world) {
+            // Below the horizon the world covers the view: ground, road, vehicle.
+            const Region lower{0.02f, 0.55f, 0.98f, 0.98f};
+            EXPECT_GT(picture->ShareUnlike(lower, {sky, background}, 20), 0.5)
+                << screen.file << ": no 3D view";
+            EXPECT_GT(picture->LumaSpread(lower), 4.0) << screen.file << ": a flat 3D view";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lockhaul

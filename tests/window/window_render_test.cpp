@@ -1,0 +1,265 @@
+// The renderer on a real OpenGL ES 3.0 context: what the pictures show, not just what was
+// gathered. These need a display (the CI runs them under Xvfb with Mesa's software renderer
+// through scripts/window_test.sh, which sets LOCKHAUL_WINDOW_TESTS=1); elsewhere they skip.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/gpu_cache.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/render_list.hpp"
+#include "platform/render/render_settings.hpp"
+#include "platform/render/scene_renderer.hpp"
+#include "platform/render/screenshot.hpp"
+#include "platform/render/sprite_renderer.hpp"
+#include "window/picture_checks.hpp"
+
+namespace lockhaul {
+namespace {
+
+using testing::Picture;
+using testing::Region;
+using testing::Rgb;
+
+class WindowRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* enabled = std::getenv("LOCKHAUL_WINDOW_TESTS");
+        if (!enabled || std::string(enabled) != "1") {
+            skipReason_ = "set LOCKHAUL_WINDOW_TESTS=1 with a display (scripts/window_test.sh)";
+            return;
+        }
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            skipReason_ = std::string("no video: ") + SDL_GetError();
+            return;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window_ = SDL_CreateWindow("render test", 0, 0, 320, 180, SDL_WINDOW_OPENGL);
+        context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
+        if (!context_) {
+            skipReason_ = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
+            return;
+        }
+        SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    }
+    static void TearDownTestSuite() {
+        if (context_) {
+            SDL_GL_DeleteContext(context_);
+        }
+        if (window_) {
+            SDL_DestroyWindow(window_);
+        }
+        SDL_Quit();
+        context_ = nullptr;
+        window_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (!context_) {
+            GTEST_SKIP() << skipReason_;
+        }
+        Log::SetEcho(false);
+        engine_ = std::make_unique<Engine>();
+    }
+    void TearDown() override {
+        if (context_) {
+            cache_.Release();
+            scene_.Release();
+        }
+        engine_.reset();
+        Log::SetEcho(true);
+    }
+
+    Engine& engine() { return *engine_; }
+
+    Camera* AddCamera(Vec3 position, Vec3 euler) {
+        GameObject* object = engine().CreateObject("Camera");
+        object->transform().SetPosition(position);
+        object->transform().SetEulerAngles(euler);
+        auto* camera = object->AddComponent<Camera>();
+        camera->clearColor = {0, 0, 1, 1};
+        return camera;
+    }
+    MeshRenderer* AddShape(const char* primitive, Vec3 size, Vec3 position, Color color,
+                           bool lit = false) {
+        GameObject* object = engine().CreateObject(primitive);
+        object->transform().SetPosition(position);
+        auto* renderer = object->AddComponent<MeshRenderer>();
+        renderer->primitive = primitive;
+        renderer->size = size;
+        renderer->material = Material::Solid(color, lit);
+        return renderer;
+    }
+    void NoFog() {
+        engine().CreateObject("Settings")->AddComponent<RenderSettings>()->fog = false;
+    }
+    RenderQuality Quality(bool shadows = false, float scale = 1) const {
+        QualityLevel level{"test", scale, shadows, shadows ? 1024 : 0, 500};
+        return RenderQuality::For(level, width_, height_);
+    }
+    Picture Render(const RenderQuality& quality) {
+        const FrameView frame = RenderList::Collect(engine(), quality);
+        scene_.Draw(frame, cache_, width_, height_);
+        Picture picture{width_, height_, Screenshot::ReadFramebuffer(width_, height_)};
+        SDL_GL_SwapWindow(window_);
+        return picture;
+    }
+    static Rgb Centre(const Picture& picture) {
+        return picture.At(picture.width / 2, picture.height / 2);
+    }
+
+    static inline std::string skipReason_;
+    static inline SDL_Window* window_ = nullptr;
+    static inline SDL_GLContext context_ = nullptr;
+    static inline int width_ = 320;
+    static inline int height_ = 180;
+    std::unique_ptr<Engine> engine_;
+    GpuCache cache_;
+    SceneRenderer scene_;
+};
+
+TEST_F(WindowRenderTest, SurfacesShowOnlyTheirFrontFace) {
+    NoFog();
+    AddShape("plane", {50, 1, 50}, {0, 0, 0}, {1, 0, 0, 1});
+    Camera* camera = AddCamera({0, 10, 0}, {90, 0, 0});  // above, looking down: the plane's face
+    EXPECT_EQ(Centre(Render(Quality())).r, 255);
+    camera->transform().SetPosition({0, -10, 0});
+    camera->transform().SetEulerAngles({-90, 0, 0});  // below, looking up: its back is culled
+    const Rgb behind = Centre(Render(Quality()));
+    EXPECT_EQ(behind.r, 0);
+    EXPECT_EQ(behind.b, 255) << "the camera's clear colour";
+}
+
+TEST_F(WindowRenderTest, TheSunLightsFacesTurnedToIt) {
+    NoFog();
+    GameObject* sun = engine().CreateObject("Sun");
+    sun->transform().SetEulerAngles({90, 0, 0});  // shining straight down
+    sun->AddComponent<Light>()->shadows = false;
+    AddShape("plane", {50, 1, 50}, {0, 0, 0}, {0.5f, 0.5f, 0.5f, 1}, true);
+    AddCamera({0, 10, 0}, {90, 0, 0});
+    const int lit = Centre(Render(Quality())).g;
+    sun->transform().SetEulerAngles({-90, 0, 0});  // shining up from below the ground
+    const int unlit = Centre(Render(Quality())).g;
+    EXPECT_GT(lit, unlit + 60) << lit << " vs " << unlit;
+}
+
+TEST_F(WindowRenderTest, MapIconsShowOnlyInTheMapCornerOnTheirLayer) {
+    NoFog();
+    AddShape("plane", {200, 1, 200}, {0, 0, 0}, {0.3f, 0.3f, 0.3f, 1});
+    Camera* main = AddCamera({0, 3, -12}, {10, 0, 0});
+    main->cullingMask = ~(1 << 8);
+    Camera* map = AddCamera({0, 50, 0}, {90, 0, 0});
+    map->orthographic = true;
+    map->orthographicSize = 12;
+    map->viewport = {0.7f, 0.65f, 0.28f, 0.33f};
+    map->depth = 1;
+    map->clearColor = {0, 1, 0, 1};
+    GameObject* icon = engine().CreateObject("Icon");
+    icon->transform().SetPosition({0, 0.5f, 0});
+    auto* sprite = icon->AddComponent<SpriteRenderer>();
+    sprite->color = {1, 0, 1, 1};
+    sprite->size = {6, 6};
+    sprite->layer = 8;
+
+    const Picture picture = Render(Quality());
+    const std::vector<Rgb> magenta = {{255, 0, 255}};
+    const Region corner{0.7f, 0.02f, 0.98f, 0.35f};  // the map's viewport, top-right on screen
+    const Region mainView{0.05f, 0.4f, 0.65f, 0.95f};
+    // In the corner: the map's ground and the icon in its middle.
+    const Rgb mapCentre = picture.At(static_cast<int>(width_ * 0.84f), static_cast<int>(height_ * 0.185f));
+    EXPECT_EQ(mapCentre.r, 255);
+    EXPECT_EQ(mapCentre.g, 0);
+    EXPECT_EQ(mapCentre.b, 255);
+    EXPECT_LT(picture.ShareUnlike(corner, magenta, 8), 0.98) << "the icon is a few % of the map";
+    // The main view shows the ground but never the icon.
+    EXPECT_DOUBLE_EQ(picture.ShareUnlike(mainView, magenta, 8), 1.0);
+    EXPECT_GT(picture.ShareUnlike(mainView, {{0, 0, 255}}, 8), 0.5) << "ground, not sky";
+}
+
+TEST_F(WindowRenderTest, ShadowsOnTheHigherLevelsDarkenTheGroundBehindABox) {
+    NoFog();
+    GameObject* sun = engine().CreateObject("Sun");
+    sun->transform().SetEulerAngles({60, 0, 0});  // from behind the camera, falling forwards
+    sun->AddComponent<Light>();
+    AddShape("plane", {200, 1, 200}, {0, 0, 0}, {0.5f, 0.5f, 0.5f, 1}, true);
+    AddShape("box", {4, 8, 4}, {0, 4, 0}, {0.8f, 0.2f, 0.2f, 1}, true);
+    AddCamera({0, 25, 0}, {90, 0, 0})->gameObject().SetTag("MainCamera");
+    // The shadow falls forwards (+Z), which is up on this picture: the ground from 2 m to
+    // 6.6 m beyond the box's centre, a fifth of the picture above its middle.
+    const Picture without = Render(Quality(false));
+    const Picture with = Render(Quality(true));
+    const Region shadowed{0.47f, 0.29f, 0.53f, 0.37f};
+    const Region sunny{0.47f, 0.67f, 0.53f, 0.77f};
+    auto mean = [](const Picture& p, Region r) {
+        long sum = 0, n = 0;
+        for (int y = static_cast<int>(r.top * p.height); y < static_cast<int>(r.bottom * p.height); ++y) {
+            for (int x = static_cast<int>(r.left * p.width); x < static_cast<int>(r.right * p.width); ++x) {
+                sum += p.At(x, y).g;
+                ++n;
+            }
+        }
+        return static_cast<double>(sum) / static_cast<double>(std::max(n, 1L));
+    };
+    EXPECT_NEAR(mean(without, shadowed), mean(without, sunny), 3);
+    EXPECT_LT(mean(with, shadowed), mean(with, sunny) - 25);
+    EXPECT_NEAR(mean(with, sunny), mean(without, sunny), 3) << "light stays where no shadow is";
+}
+
+TEST_F(WindowRenderTest, AReducedResolutionStillFillsTheWindow) {
+    NoFog();
+    AddShape("plane", {50, 1, 50}, {0, 0, 0}, {1, 0.5f, 0, 1});
+    AddCamera({0, 10, 0}, {90, 0, 0});
+    const Picture full = Render(Quality(false, 1));
+    const Picture half = Render(Quality(false, 0.5f));
+    for (const Picture* picture : {&full, &half}) {
+        EXPECT_EQ(Centre(*picture).r, 255);
+        EXPECT_NEAR(Centre(*picture).g, 128, 2);
+        EXPECT_DOUBLE_EQ(picture->ShareUnlike({}, {{255, 128, 0}}, 3), 0.0)
+            << "the plane covers the whole picture";
+    }
+}
+
+TEST_F(WindowRenderTest, FogFadesFarThingsIntoTheFogColour) {
+    GameObject* settings = engine().CreateObject("Settings");
+    auto* fog = settings->AddComponent<RenderSettings>();
+    fog->fogColor = {1, 1, 1, 1};
+    fog->fogStart = 20;
+    fog->fogEnd = 100;
+    AddShape("box", {4, 4, 1}, {-4, 0, 10}, {0, 0, 0, 1});
+    AddShape("box", {40, 40, 1}, {0, 0, 95}, {0, 0, 0, 1});
+    AddCamera({0, 0, 0}, {0, 0, 0});
+    const Picture picture = Render(Quality());
+    const Rgb nearBox = picture.At(static_cast<int>(width_ * 0.3f), height_ / 2);
+    const Rgb farBox = picture.At(static_cast<int>(width_ * 0.55f), height_ / 2);
+    EXPECT_LT(nearBox.r, 10);
+    EXPECT_GT(farBox.r, 200);
+}
+
+TEST_F(WindowRenderTest, AfterALostContextEverythingIsRebuilt) {
+    NoFog();
+    AddShape("plane", {50, 1, 50}, {0, 0, 0}, {0, 1, 0, 1});
+    AddCamera({0, 10, 0}, {90, 0, 0});
+    const Picture before = Render(Quality());
+    ASSERT_GT(cache_.meshCount(), 0u);
+    // What a phone does to a paused app's context: every GL name is gone.
+    cache_.Release();
+    scene_.Release();
+    cache_.Drop();
+    scene_.Drop();
+    EXPECT_EQ(cache_.meshCount(), 0u);
+    const Picture after = Render(Quality());
+    EXPECT_EQ(Centre(after).g, 255);
+    EXPECT_EQ(before.rgba, after.rgba);
+}
+
+}  // namespace
+}  // namespace lockhaul
