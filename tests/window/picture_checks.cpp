@@ -21,7 +21,9 @@ Bounds BoundsOf(const Picture& picture, Region region) {
             clamp(region.right, picture.width), clamp(region.bottom, picture.height)};
 }
 
-double Luma(Rgb c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
+double Luma(Rgb c) {
+    return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+}
 
 }  // namespace
 

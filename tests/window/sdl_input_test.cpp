@@ -47,13 +47,27 @@ TEST_F(WindowSdlInputTest, GameKeysMapAndOthersDoNot) {
         std::optional<Key> mapped;
     };
     const Case cases[] = {
-        {SDLK_ESCAPE, Key::Escape}, {SDLK_AC_BACK, Key::Escape}, {SDLK_UP, Key::Up},
-        {SDLK_DOWN, Key::Down},     {SDLK_LEFT, Key::Left},      {SDLK_RIGHT, Key::Right},
-        {SDLK_w, Key::W},           {SDLK_a, Key::A},            {SDLK_s, Key::S},
-        {SDLK_d, Key::D},           {SDLK_SPACE, Key::Space},    {SDLK_RETURN, Key::Return},
-        {SDLK_KP_ENTER, Key::Return}, {SDLK_BACKSPACE, Key::Backspace}, {SDLK_c, Key::C},
-        {SDLK_F1, Key::F1},         {SDLK_F11, Key::F11},        {SDLK_TAB, Key::Tab},
-        {SDLK_q, std::nullopt},     {SDLK_x, std::nullopt},      {SDLK_F2, std::nullopt},
+        {SDLK_ESCAPE, Key::Escape},
+        {SDLK_AC_BACK, Key::Escape},
+        {SDLK_UP, Key::Up},
+        {SDLK_DOWN, Key::Down},
+        {SDLK_LEFT, Key::Left},
+        {SDLK_RIGHT, Key::Right},
+        {SDLK_w, Key::W},
+        {SDLK_a, Key::A},
+        {SDLK_s, Key::S},
+        {SDLK_d, Key::D},
+        {SDLK_SPACE, Key::Space},
+        {SDLK_RETURN, Key::Return},
+        {SDLK_KP_ENTER, Key::Return},
+        {SDLK_BACKSPACE, Key::Backspace},
+        {SDLK_c, Key::C},
+        {SDLK_F1, Key::F1},
+        {SDLK_F11, Key::F11},
+        {SDLK_TAB, Key::Tab},
+        {SDLK_q, std::nullopt},
+        {SDLK_x, std::nullopt},
+        {SDLK_F2, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SdlInput::MapKey(c.key), c.mapped) << SDL_GetKeyName(c.key);

@@ -38,7 +38,8 @@ struct GameAnswers {
     }
     // The answer to the `index`-th command whose line starts with `command` (commands and answers
     // pair up one to one in these scripts, which have no block answers).
-    std::string AnswerTo(const std::vector<std::string>& commands, const std::string& command) const {
+    std::string AnswerTo(const std::vector<std::string>& commands,
+                         const std::string& command) const {
         for (size_t i = 0; i < commands.size() && i < answers.size(); ++i) {
             if (commands[i].rfind(command, 0) == 0) {
                 return answers[i];
@@ -71,29 +72,41 @@ const Screen kScreens[] = {
 std::string FlowScript(const std::filesystem::path& shots) {
     const std::string d = shots.string() + "/";
     return "frames 20\n"
-           "screenshot " + d + "01_splash.png\n"
+           "screenshot " +
+           d +
+           "01_splash.png\n"
            "wait-scene MainMenu 20\n"
            "wait 3\n"
-           "screenshot " + d + "02_intro.png\n"
+           "screenshot " +
+           d +
+           "02_intro.png\n"
            "click IntroText/Continue\n"
            "frames 30\n"
-           "screenshot " + d + "03_story.png\n"
+           "screenshot " +
+           d +
+           "03_story.png\n"
            "click StoryDialog/Panel/Close\n"
            "frames 10\n"
            "click Canvas/MainPanel/ProfileButton\n"
            "frames 30\n"
            "call ProfileDialog/Panel/NameField:InputField.ActivateInputField\n"
            "frames 2\n"
-           "screenshot " + d + "04_profile.png\n"
+           "screenshot " +
+           d +
+           "04_profile.png\n"
            "type ProfileDialog/Panel/NameField Ayla\n"
            "click ProfileDialog/Panel/Save\n"
            "frames 30\n"
-           "screenshot " + d + "05_main_menu.png\n"
+           "screenshot " +
+           d +
+           "05_main_menu.png\n"
            "click Canvas/MainPanel/SettingsButton\n"
            "frames 30\n"
            "click Canvas/SettingsDialog/Panel/GraphicsButton\n"
            "frames 30\n"
-           "screenshot " + d + "06_graphics.png\n"
+           "screenshot " +
+           d +
+           "06_graphics.png\n"
            "click Canvas/GraphicsSettingDialogue/Panel/High\n"
            "quality\n"
            "click Canvas/GraphicsSettingDialogue/Panel/Close\n"
@@ -101,19 +114,27 @@ std::string FlowScript(const std::filesystem::path& shots) {
            "click Canvas/MainPanel/StartButton\n"
            "wait-scene LevelSelection 20\n"
            "wait 1\n"
-           "screenshot " + d + "07_interstitial.png\n"
+           "screenshot " +
+           d +
+           "07_interstitial.png\n"
            "adnet primary interstitial close\n"
            "frames 10\n"
-           "screenshot " + d + "08_level_selection.png\n"
+           "screenshot " +
+           d +
+           "08_level_selection.png\n"
            "click Canvas/LevelButtons/Level1\n"
            "click Canvas/Next\n"
            "wait-scene Gameplay 40\n"
            "wait 1\n"
-           "screenshot " + d + "09_objective.png\n"
+           "screenshot " +
+           d +
+           "09_objective.png\n"
            "click Canvas/ObjectiveScreen/Panel/Close\n"
            "wait 2\n"
            "get Camera.clearColor\n"
-           "screenshot " + d + "10_driving.png\n"
+           "screenshot " +
+           d +
+           "10_driving.png\n"
            "quit\n";
 }
 
@@ -204,7 +225,8 @@ TEST_F(WindowFlowTest, FromTheSplashToAMissionEveryScreenIsDrawn) {
                static_cast<int>(c[2] * 255 + 0.5f)};
     }
     const Color back = SceneRenderer::kBackground;
-    const Rgb background{static_cast<int>(back.r * 255 + 0.5f), static_cast<int>(back.g * 255 + 0.5f),
+    const Rgb background{static_cast<int>(back.r * 255 + 0.5f),
+                         static_cast<int>(back.g * 255 + 0.5f),
                          static_cast<int>(back.b * 255 + 0.5f)};
 
     for (const Screen& screen : kScreens) {

@@ -99,9 +99,7 @@ protected:
         renderer->material = Material::Solid(color, lit);
         return renderer;
     }
-    void NoFog() {
-        engine().CreateObject("Settings")->AddComponent<RenderSettings>()->fog = false;
-    }
+    void NoFog() { engine().CreateObject("Settings")->AddComponent<RenderSettings>()->fog = false; }
     RenderQuality Quality(bool shadows = false, float scale = 1) const {
         QualityLevel level{"test", scale, shadows, shadows ? 1024 : 0, 500};
         return RenderQuality::For(level, width_, height_);
@@ -175,7 +173,8 @@ TEST_F(WindowRenderTest, MapIconsShowOnlyInTheMapCornerOnTheirLayer) {
     const Region corner{0.7f, 0.02f, 0.98f, 0.35f};  // the map's viewport, top-right on screen
     const Region mainView{0.05f, 0.4f, 0.65f, 0.95f};
     // In the corner: the map's ground and the icon in its middle.
-    const Rgb mapCentre = picture.At(static_cast<int>(width_ * 0.84f), static_cast<int>(height_ * 0.185f));
+    const Rgb mapCentre =
+        picture.At(static_cast<int>(width_ * 0.84f), static_cast<int>(height_ * 0.185f));
     EXPECT_EQ(mapCentre.r, 255);
     EXPECT_EQ(mapCentre.g, 0);
     EXPECT_EQ(mapCentre.b, 255);
@@ -201,8 +200,10 @@ TEST_F(WindowRenderTest, ShadowsOnTheHigherLevelsDarkenTheGroundBehindABox) {
     const Region sunny{0.47f, 0.67f, 0.53f, 0.77f};
     auto mean = [](const Picture& p, Region r) {
         long sum = 0, n = 0;
-        for (int y = static_cast<int>(r.top * p.height); y < static_cast<int>(r.bottom * p.height); ++y) {
-            for (int x = static_cast<int>(r.left * p.width); x < static_cast<int>(r.right * p.width); ++x) {
+        for (int y = static_cast<int>(r.top * p.height); y < static_cast<int>(r.bottom * p.height);
+             ++y) {
+            for (int x = static_cast<int>(r.left * p.width);
+                 x < static_cast<int>(r.right * p.width); ++x) {
                 sum += p.At(x, y).g;
                 ++n;
             }

@@ -5,7 +5,9 @@
 
 namespace lockhaul {
 
-SdlInput::~SdlInput() { Close(); }
+SdlInput::~SdlInput() {
+    Close();
+}
 
 void SdlInput::Open() {
     for (int i = 0; i < SDL_NumSensors(); ++i) {
@@ -162,9 +164,8 @@ void SdlInput::Handle(const SDL_Event& event, Vec2 pixelsPerPoint, Vec2 drawable
             }
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
-            if (controller_ &&
-                SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) ==
-                    event.cdevice.which) {
+            if (controller_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) ==
+                                   event.cdevice.which) {
                 SDL_GameControllerClose(controller_);
                 controller_ = nullptr;
                 Input::SetGamepad(0, 0, 0);
@@ -209,7 +210,8 @@ void SdlInput::Handle(const SDL_Event& event, Vec2 pixelsPerPoint, Vec2 drawable
 
 void SdlInput::Update(double realDeltaSeconds) {
     if (controller_) {
-        const float steer = AxisValue(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX));
+        const float steer =
+            AxisValue(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX));
         const float throttle =
             AxisValue(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
         const float brake =

@@ -44,7 +44,7 @@ public:
     /// How far a stick's axis value (-32768..32767) counts, with a dead zone round the centre.
     static float AxisValue(int raw);
 
-    static constexpr float kMaxKeyTiltG = 0.6f;      // x of gravity at full key tilt
+    static constexpr float kMaxKeyTiltG = 0.6f;       // x of gravity at full key tilt
     static constexpr float kKeyTiltPerSecond = 3.0f;  // how fast key tilt leans and returns
     static constexpr float kStickDeadZone = 0.12f;
 

@@ -60,8 +60,7 @@ float WindowedAdOverlay::Scale(int width, int height) {
     return std::sqrt(w * h);
 }
 
-UiRect WindowedAdOverlay::BannerRect(const adnet::DisplayedBanner& banner, int width,
-                                     int height) {
+UiRect WindowedAdOverlay::BannerRect(const adnet::DisplayedBanner& banner, int width, int height) {
     const float scale = Scale(width, height);
     const float w = static_cast<float>(banner.size.width) * scale;
     const float h = static_cast<float>(banner.size.height) * scale;
@@ -94,7 +93,9 @@ UiRect WindowedAdOverlay::BannerRect(const adnet::DisplayedBanner& banner, int w
     return UiRect{std::round(x), std::round(y), std::round(w), std::round(h)};
 }
 
-bool WindowedAdOverlay::Covering() { return !adnet::Simulator::Get().Screen().fullScreen.empty(); }
+bool WindowedAdOverlay::Covering() {
+    return !adnet::Simulator::Get().Screen().fullScreen.empty();
+}
 
 double WindowedAdOverlay::Elapsed(uint64_t id) const {
     auto it = elapsed_.find(id);
@@ -167,10 +168,10 @@ bool WindowedAdOverlay::Press(Vec2 point, int width, int height) {
                 Report(simulator.CloseShown(adnet::AdKind::Rewarded), "close");
                 break;
             case ScreenAdKind::Video:
-                Report(simulator.EndVideo(button.action == Action::Skip
-                                              ? adnet::ShowResult::Skipped
-                                              : adnet::ShowResult::Finished),
-                       "end");
+                Report(
+                    simulator.EndVideo(button.action == Action::Skip ? adnet::ShowResult::Skipped
+                                                                     : adnet::ShowResult::Finished),
+                    "end");
                 break;
         }
         break;
@@ -178,17 +179,18 @@ bool WindowedAdOverlay::Press(Vec2 point, int width, int height) {
     return true;
 }
 
-void WindowedAdOverlay::Paint(ImDrawList& list, const UiFonts& fonts, int width,
-                              int height) const {
+void WindowedAdOverlay::Paint(ImDrawList& list, const UiFonts& fonts, int width, int height) const {
     const adnet::ScreenView view = adnet::Simulator::Get().Screen();
     const float s = Scale(width, height);
     for (const adnet::DisplayedBanner& banner : view.banners) {
         const UiRect r = BannerRect(banner, width, height);
-        list.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.xMax(), r.yMax()), IM_COL32(250, 250, 250, 255));
+        list.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.xMax(), r.yMax()),
+                           IM_COL32(250, 250, 250, 255));
         list.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.height, r.yMax()),
                            IM_COL32(26, 115, 232, 255));
-        CenteredText(list, fonts, r.height * 0.5f, true, ImVec2(r.x + r.height * 0.5f, r.center().y),
-                     IM_COL32(255, 255, 255, 255), "Ad");
+        CenteredText(list, fonts, r.height * 0.5f, true,
+                     ImVec2(r.x + r.height * 0.5f, r.center().y), IM_COL32(255, 255, 255, 255),
+                     "Ad");
         // The strip's texts stay inside it whatever the unit's name.
         list.PushClipRect(ImVec2(r.x, r.y), ImVec2(r.xMax(), r.yMax()), true);
         CenteredText(list, fonts, r.height * 0.36f, true,

@@ -19,10 +19,10 @@ class UiFonts;
 /// press: an interstitial is a test ad with a close button; a rewarded video runs for its length
 /// with a countdown and a skip button, pays its reward when it has run (EarnReward) and then
 /// offers a close button; a video-network placement offers skip after a few seconds (finishing
-/// it as skipped) and a close button at its end (finished). Banners are 320x50 test strips (in layout units of a 1920x1080 canvas) at
-/// their positions, catching presses on their strip. Every viewer action goes through the
-/// simulator's controls (CloseShown, EarnReward, EndVideo), so the networks raise their events.
-/// Ads run on real time: a slowed game does not slow its ads.
+/// it as skipped) and a close button at its end (finished). Banners are 320x50 test strips (in
+/// layout units of a 1920x1080 canvas) at their positions, catching presses on their strip. Every
+/// viewer action goes through the simulator's controls (CloseShown, EarnReward, EndVideo), so the
+/// networks raise their events. Ads run on real time: a slowed game does not slow its ads.
 class WindowedAdOverlay {
 public:
     enum class Action { Close, Skip };

@@ -1,7 +1,7 @@
 #include "platform/app/windowed_app.hpp"
 
-#include <SDL.h>
 #include <GLES3/gl3.h>
+#include <SDL.h>
 #include <imgui.h>
 
 #include <fstream>
@@ -34,8 +34,8 @@ constexpr double kPacedFrameSeconds = 1.0 / 120.0;
 
 const bool registered = [] {
     AutomationDriver::RegisterCommand(
-        "screenshot", [](AutomationDriver& driver, const std::vector<std::string>&,
-                         const std::string& rest) {
+        "screenshot",
+        [](AutomationDriver& driver, const std::vector<std::string>&, const std::string& rest) {
             WindowedApp* app = WindowedApp::Current();
             if (!app) {
                 driver.Error("no window");
@@ -59,9 +59,13 @@ const bool registered = [] {
 
 WindowedApp::WindowedApp(HeadlessBackend::Options options) : options_(std::move(options)) {}
 
-WindowedApp::~WindowedApp() { Close(); }
+WindowedApp::~WindowedApp() {
+    Close();
+}
 
-WindowedApp* WindowedApp::Current() { return current; }
+WindowedApp* WindowedApp::Current() {
+    return current;
+}
 
 bool WindowedApp::CreateContext() {
     context_ = SDL_GL_CreateContext(window_);
@@ -98,8 +102,7 @@ bool WindowedApp::Open() {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     window_ = SDL_CreateWindow(options_.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
-                                   SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         Log::Error(std::string("No window: ") + SDL_GetError());
         return false;
@@ -337,8 +340,9 @@ void WindowedApp::Draw() {
         caretText_ = editedText;
         caretSince_ = now;
     }
-    const UiPainter::Context context{cache_, fonts_, now - caretSince_, width, height,
-                                     Vec2(io.Fonts->TexUvWhitePixel.x, io.Fonts->TexUvWhitePixel.y)};
+    const UiPainter::Context context{
+        cache_, fonts_, now - caretSince_,
+        width,  height, Vec2(io.Fonts->TexUvWhitePixel.x, io.Fonts->TexUvWhitePixel.y)};
     UiPainter::Paint(*ImGui::GetBackgroundDrawList(), ui.elements(), context);
     ads_.Paint(*ImGui::GetForegroundDrawList(), fonts_, width, height);
     devOverlay_.Draw(*engine_, cache_, lastFrameSeconds_);
@@ -421,7 +425,17 @@ int WindowedApp::Run() {
         Close();
         return 1;
     }
+    if (options_.scriptPath.empty()) {
+        // A player's taps on the store and privacy links open the system browser; a script's
+        // stay in the record only, so a test run never starts one.
+        Application::SetUrlOpener([](const std::string& url) {
+            if (SDL_OpenURL(url.c_str()) != 0) {
+                Log::Error("Cannot open " + url + ": " + SDL_GetError());
+            }
+        });
+    }
     const int code = options_.scriptPath.empty() ? RunInteractive() : RunScript();
+    Application::SetUrlOpener(nullptr);
     Close();
     return code;
 }

@@ -12,7 +12,9 @@
 namespace lockhaul {
 namespace {
 
-float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+float Finite(float value, float fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
 
 }  // namespace
 

@@ -30,11 +30,11 @@ struct PixelRect {
 /// Headless it only holds state.
 class Camera : public Component {
 public:
-    float fieldOfView = 60;        // vertical, degrees
-    float nearClip = 0.3f;         // metres
-    float farClip = 1000;          // metres
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.3f;   // metres
+    float farClip = 1000;    // metres
     bool orthographic = false;
-    float orthographicSize = 5;    // half the view's height, metres
+    float orthographicSize = 5;  // half the view's height, metres
     Vec4 viewport{0, 0, 1, 1};
     float depth = 0;
     ClearFlags clearFlags = ClearFlags::SolidColor;
@@ -58,7 +58,9 @@ public:
     /// The viewport in pixels of a `width` x `height` target. The fractions are clamped to the
     /// target, so a viewport reaching past an edge is cut at it.
     static PixelRect ViewportPixels(Vec4 viewport, int width, int height);
-    PixelRect PixelRectIn(int width, int height) const { return ViewportPixels(viewport, width, height); }
+    PixelRect PixelRectIn(int width, int height) const {
+        return ViewportPixels(viewport, width, height);
+    }
     /// Where a world point appears in this camera's viewport: x and y as fractions (0, 0 the
     /// bottom-left, 1, 1 the top-right), z its distance in front of the camera in metres
     /// (negative: behind it). `aspect` is the viewport's width / height.

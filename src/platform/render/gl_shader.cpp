@@ -64,7 +64,9 @@ bool GlShader::Build(std::string_view vertexSource, std::string_view fragmentSou
     return true;
 }
 
-void GlShader::Use() const { glUseProgram(program_); }
+void GlShader::Use() const {
+    glUseProgram(program_);
+}
 
 int GlShader::Uniform(const char* name) {
     auto it = uniforms_.find(name);

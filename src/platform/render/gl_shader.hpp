@@ -16,8 +16,7 @@ public:
     GlShader& operator=(const GlShader&) = delete;
 
     /// Compiles and links; false with `error` holding the driver's log when a stage fails.
-    bool Build(std::string_view vertexSource, std::string_view fragmentSource,
-               std::string& error);
+    bool Build(std::string_view vertexSource, std::string_view fragmentSource, std::string& error);
     /// Makes the program current.
     void Use() const;
     /// The location of a uniform (-1 when the program has none of that name; setting -1 is a

@@ -76,8 +76,8 @@ private:
     static unsigned UploadPixels(int width, int height, const unsigned char* rgba, bool repeat,
                                  unsigned existing);
 
-    std::unordered_map<uint64_t, MeshEntry> meshes_;        // by Mesh::serial
-    std::unordered_map<uint64_t, TextureEntry> textures_;   // by Texture::serial
+    std::unordered_map<uint64_t, MeshEntry> meshes_;       // by Mesh::serial
+    std::unordered_map<uint64_t, TextureEntry> textures_;  // by Texture::serial
     std::unordered_map<const Sprite*, SpriteEntry> sprites_;
     unsigned white_ = 0;
     long long frame_ = 0;

@@ -9,7 +9,9 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-float Clamp01(float value) { return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f; }
+float Clamp01(float value) {
+    return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
+}
 
 // The point of the unit rect's edge in direction `angle` from its centre, the angle turning
 // clockwise on the screen from straight down.

@@ -17,7 +17,9 @@ Light* Light::Active() {
     return nullptr;
 }
 
-Vec3 Light::direction() const { return transform().forward(); }
+Vec3 Light::direction() const {
+    return transform().forward();
+}
 
 LOCKHAUL_COMPONENT(Light,
     field("color", &Light::color),

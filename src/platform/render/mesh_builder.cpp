@@ -14,9 +14,13 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // sharper corners (a cylinder's rim) keep separate normals so the edge stays crisp.
 const float kSmoothJointCos = std::cos(50.0f * kPi / 180.0f);
 
-int ClampSegments(int segments) { return std::clamp(segments, 3, 256); }
+int ClampSegments(int segments) {
+    return std::clamp(segments, 3, 256);
+}
 
-float Positive(float value) { return std::isfinite(value) ? std::abs(value) : 0.0f; }
+float Positive(float value) {
+    return std::isfinite(value) ? std::abs(value) : 0.0f;
+}
 
 uint32_t AddVertex(Mesh& mesh, Vec3 position, Vec3 normal, Vec2 uv) {
     mesh.positions.push_back(position);
@@ -122,7 +126,9 @@ std::shared_ptr<Mesh> Lathe(const std::vector<ProfilePoint>& profile, int segmen
     return mesh;
 }
 
-bool PositiveFinite(float value) { return std::isfinite(value) && value > 0; }
+bool PositiveFinite(float value) {
+    return std::isfinite(value) && value > 0;
+}
 
 }  // namespace
 
@@ -172,8 +178,8 @@ std::shared_ptr<Mesh> MeshBuilder::Plane(Vec2 size, int subdivisions) {
 std::shared_ptr<Mesh> MeshBuilder::Wheel(float radius, float width, int segments) {
     const float r = Positive(radius), w = Positive(width) / 2;
     const float shoulder = std::min(w * 0.35f, r * 0.15f);
-    const float rim = r * 0.62f;      // where the tyre's sidewall meets the wheel rim
-    const float recess = w * 0.25f;   // how far the hub sits inside the sidewall
+    const float rim = r * 0.62f;     // where the tyre's sidewall meets the wheel rim
+    const float recess = w * 0.25f;  // how far the hub sits inside the sidewall
     return Lathe({{-w + recess, 0},
                   {-w + recess, rim * 0.9f},
                   {-w, rim},
@@ -194,8 +200,8 @@ std::shared_ptr<Mesh> MeshBuilder::Arrow(float length, float width, float thickn
     const float shaft = hw * 0.45f;
     const float headStart = l - Positive(length) * 0.4f;
     // The outline in the XZ plane, counter-clockwise seen from above (+Y), x right and z up.
-    const std::vector<Vec2> outline = {{-shaft, -l},       {shaft, -l},  {shaft, headStart},
-                                       {hw, headStart},    {0, l},       {-hw, headStart},
+    const std::vector<Vec2> outline = {{-shaft, -l},       {shaft, -l}, {shaft, headStart},
+                                       {hw, headStart},    {0, l},      {-hw, headStart},
                                        {-shaft, headStart}};
     auto mesh = std::make_shared<Mesh>();
     const Vec2 uvScale(hw > 0 ? 0.5f / hw : 0, l > 0 ? 0.5f / l : 0);
@@ -265,8 +271,7 @@ const std::vector<std::string>& MeshBuilder::PrimitiveNames() {
     return names;
 }
 
-std::shared_ptr<Mesh> MeshBuilder::Primitive(std::string_view name, Vec3 size,
-                                             std::string& error) {
+std::shared_ptr<Mesh> MeshBuilder::Primitive(std::string_view name, Vec3 size, std::string& error) {
     auto need = [&](std::initializer_list<float> used) {
         for (float value : used) {
             if (!PositiveFinite(value)) {

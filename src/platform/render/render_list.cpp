@@ -79,8 +79,8 @@ void RenderList::WorldSphere(const Mesh& mesh, const Mat4& model, Vec3& center, 
 
 Mat4 RenderList::ShadowMatrix(const Vec3& eye, const Vec3& forward, const Vec3& lightDirection,
                               float distance, int mapSize) {
-    const Vec3 dir = glm::length(lightDirection) > 1e-6f ? glm::normalize(lightDirection)
-                                                         : Vec3(0, -1, 0);
+    const Vec3 dir =
+        glm::length(lightDirection) > 1e-6f ? glm::normalize(lightDirection) : Vec3(0, -1, 0);
     const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     const float radius = std::max(distance, 1.0f) * 0.6f;
     const Vec3 center = eye + forward * (std::max(distance, 1.0f) * 0.45f);
@@ -103,7 +103,8 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
         frame.hasLight = true;
         frame.lightDirection = light->direction();
         frame.lightColor = light->color;
-        frame.lightIntensity = std::isfinite(light->intensity) ? std::max(light->intensity, 0.0f) : 1;
+        frame.lightIntensity =
+            std::isfinite(light->intensity) ? std::max(light->intensity, 0.0f) : 1;
         frame.shadowStrength = std::clamp(light->shadowStrength, 0.0f, 1.0f);
     }
 
@@ -140,8 +141,7 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
         const Vec3 scale = renderer->transform().lossyScale();
         const Vec2 size(std::abs(renderer->size.x * scale.x), std::abs(renderer->size.y * scale.z));
         sprites.push_back({renderer, renderer->transform().position(),
-                           renderer->transform().rotation(), size,
-                           glm::length(size) * 0.5f});
+                           renderer->transform().rotation(), size, glm::length(size) * 0.5f});
     }
 
     Camera* mainCamera = Camera::main();
@@ -193,12 +193,11 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
                   [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
         std::sort(view.transparent.begin(), view.transparent.end(),
                   [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
-        std::stable_sort(view.sprites.begin(), view.sprites.end(),
-                         [](const SpriteDraw& a, const SpriteDraw& b) {
-                             return a.sortingOrder != b.sortingOrder
-                                        ? a.sortingOrder < b.sortingOrder
-                                        : a.distance > b.distance;
-                         });
+        std::stable_sort(
+            view.sprites.begin(), view.sprites.end(), [](const SpriteDraw& a, const SpriteDraw& b) {
+                return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder
+                                                        : a.distance > b.distance;
+            });
         frame.cameras.push_back(std::move(view));
     }
 
@@ -215,9 +214,9 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
     }
     if (quality.shadows && light && light->shadows && shadowCamera) {
         frame.shadow.enabled = true;
-        frame.shadow.lightViewProjection = ShadowMatrix(
-            shadowCamera->position, shadowCamera->camera->transform().forward(),
-            frame.lightDirection, quality.shadowDistance, quality.shadowMapSize);
+        frame.shadow.lightViewProjection =
+            ShadowMatrix(shadowCamera->position, shadowCamera->camera->transform().forward(),
+                         frame.lightDirection, quality.shadowDistance, quality.shadowMapSize);
         for (const MeshItem& item : meshes) {
             if (item.renderer->castShadows && !Transparent(item) &&
                 SphereInView(frame.shadow.lightViewProjection, item.center, item.radius)) {

@@ -10,7 +10,8 @@ RenderQuality RenderQuality::For(const QualityLevel& level, int windowWidth, int
     const float scale = std::isfinite(level.resolutionScale)
                             ? std::clamp(level.resolutionScale, 0.25f, 1.0f)
                             : 1.0f;
-    quality.targetWidth = std::max(1, static_cast<int>(std::lround(std::max(windowWidth, 1) * scale)));
+    quality.targetWidth =
+        std::max(1, static_cast<int>(std::lround(std::max(windowWidth, 1) * scale)));
     quality.targetHeight =
         std::max(1, static_cast<int>(std::lround(std::max(windowHeight, 1) * scale)));
     quality.drawDistance =

@@ -13,7 +13,7 @@ struct RenderQuality {
     int targetHeight = 1;
     bool shadows = false;
     int shadowMapSize = 0;
-    float drawDistance = 0;  // metres; 0 means no limit
+    float drawDistance = 0;    // metres; 0 means no limit
     float shadowDistance = 0;  // metres from the main camera that shadows reach
 
     /// The settings for `level` in a `windowWidth` x `windowHeight` window. The resolution scale

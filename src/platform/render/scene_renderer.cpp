@@ -115,7 +115,9 @@ void main() {}
 
 constexpr int kFallbackShadowSize = 16;
 
-Vec3 Rgb(const Color& c) { return Vec3(c.r, c.g, c.b); }
+Vec3 Rgb(const Color& c) {
+    return Vec3(c.r, c.g, c.b);
+}
 
 }  // namespace
 
@@ -226,10 +228,11 @@ void SceneRenderer::Draw(const FrameView& frame, GpuCache& cache, int windowWidt
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glActiveTexture(GL_TEXTURE0);
     const Vec3 lightDirection = glm::normalize(frame.lightDirection);
-    const Vec3 lightColor = frame.hasLight ? Rgb(frame.lightColor) * frame.lightIntensity
-                                           : Vec3(0.55f);
-    glUniform3fv(lit_.Uniform("uLightDirection"), 1,
-                 glm::value_ptr(frame.hasLight ? lightDirection : glm::normalize(Vec3(0.3f, -1, 0.4f))));
+    const Vec3 lightColor =
+        frame.hasLight ? Rgb(frame.lightColor) * frame.lightIntensity : Vec3(0.55f);
+    glUniform3fv(
+        lit_.Uniform("uLightDirection"), 1,
+        glm::value_ptr(frame.hasLight ? lightDirection : glm::normalize(Vec3(0.3f, -1, 0.4f))));
     glUniform3fv(lit_.Uniform("uLightColor"), 1, glm::value_ptr(lightColor));
     glUniform3fv(lit_.Uniform("uAmbient"), 1, glm::value_ptr(Rgb(frame.settings.ambientColor)));
     glUniform1i(lit_.Uniform("uShadows"), frame.shadow.enabled ? 1 : 0);
@@ -252,8 +255,8 @@ void SceneRenderer::Draw(const FrameView& frame, GpuCache& cache, int windowWidt
     if (scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFramebuffer_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     glViewport(0, 0, windowWidth, windowHeight);
@@ -355,8 +358,7 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
     glBindVertexArray(quad.vertexArray);
     for (const SpriteDraw& draw : view.sprites) {
         glUniformMatrix4fv(lit_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
-        glUniform4f(lit_.Uniform("uColor"), draw.color.r, draw.color.g, draw.color.b,
-                    draw.color.a);
+        glUniform4f(lit_.Uniform("uColor"), draw.color.r, draw.color.g, draw.color.b, draw.color.a);
         glBindTexture(GL_TEXTURE_2D,
                       draw.sprite ? cache.TextureFor(*draw.sprite) : cache.WhiteTexture());
         glDrawElements(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_INT, nullptr);

@@ -30,8 +30,8 @@ std::shared_ptr<Texture> Texture::LoadAsset(std::string_view name, std::string& 
     int width = 0, height = 0, channels = 0;
     unsigned char* decoded =
         bytes.empty() ? nullptr
-                      : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
-                                              &width, &height, &channels, 4);
+                      : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
+                                              &height, &channels, 4);
     if (!decoded) {
         error = "texture '" + std::string(name) + "': " + path.filename().string() +
                 " is not a readable image" +
@@ -43,8 +43,7 @@ std::shared_ptr<Texture> Texture::LoadAsset(std::string_view name, std::string& 
     return FromPixels(width, height, std::move(rgba), error);
 }
 
-std::shared_ptr<Texture> Texture::FromPixels(int width, int height,
-                                             std::vector<unsigned char> rgba,
+std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<unsigned char> rgba,
                                              std::string& error) {
     if (width < 1 || height < 1 ||
         rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {

@@ -24,8 +24,7 @@ public:
     /// A texture from decoded pixels (width*height*4 bytes); null with `error` set when the
     /// sizes do not match or are not positive.
     static std::shared_ptr<Texture> FromPixels(int width, int height,
-                                               std::vector<unsigned char> rgba,
-                                               std::string& error);
+                                               std::vector<unsigned char> rgba, std::string& error);
 
     int width() const { return width_; }
     int height() const { return height_; }

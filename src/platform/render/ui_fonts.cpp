@@ -49,10 +49,10 @@ bool UiFonts::Load(ImFontAtlas& atlas) {
         ImFont* regular = found ? atlas.AddFontFromFileTTF(regularFile.string().c_str(), size,
                                                            &config, kGlyphRanges)
                                 : nullptr;
-        ImFont* bold = found && !boldFile.empty()
-                           ? atlas.AddFontFromFileTTF(boldFile.string().c_str(), size, &config,
-                                                      kGlyphRanges)
-                           : nullptr;
+        ImFont* bold =
+            found && !boldFile.empty()
+                ? atlas.AddFontFromFileTTF(boldFile.string().c_str(), size, &config, kGlyphRanges)
+                : nullptr;
         if (!regular) {
             found = false;
             break;

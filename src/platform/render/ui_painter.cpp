@@ -19,16 +19,19 @@
 namespace lockhaul {
 namespace {
 
-constexpr float kPanelRounding = 14;     // layout units
-constexpr float kBevelDepth = 5;         // layout units under a button
-constexpr float kPressedDrop = 3;        // layout units a pressed button sinks
+constexpr float kPanelRounding = 14;  // layout units
+constexpr float kBevelDepth = 5;      // layout units under a button
+constexpr float kPressedDrop = 3;     // layout units a pressed button sinks
 constexpr double kCaretBlinkSeconds = 0.53;
 
-Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Multiply(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 ImU32 ToImColor(const Color& c, float alphaScale = 1) {
     auto byte = [](float v) {
-        return static_cast<int>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255));
+        return static_cast<int>(
+            std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255));
     };
     return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a * alphaScale));
 }
@@ -37,7 +40,9 @@ ImTextureID TextureId(unsigned texture) {
     return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture));
 }
 
-float Luminance(const Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float Luminance(const Color& c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
 // A filled wedge of `rect`, textured across the rect (or plain with the atlas's white pixel).
 void DrawFan(ImDrawList& list, const std::vector<Vec2>& fan, const UiRect& rect, ImU32 color,
@@ -83,7 +88,8 @@ void PaintImage(ImDrawList& list, const UiElement& element, const UiPainter::Con
     if (sprite && !sprite->solid()) {
         const ImTextureID texture = TextureId(context.cache.TextureFor(*sprite));
         if (method == FillMethod::Radial360) {
-            DrawFan(list, ImageFill::RadialFan(image.fillOrigin, image.fillAmount(), image.fillClockwise),
+            DrawFan(list,
+                    ImageFill::RadialFan(image.fillOrigin, image.fillAmount(), image.fillClockwise),
                     rect, ToImColor(tint), texture, true, context.whitePixelUv);
             return;
         }
@@ -96,10 +102,11 @@ void PaintImage(ImDrawList& list, const UiElement& element, const UiPainter::Con
 
     // A plain panel (or a one-colour sprite): rounded, with depth.
     const Color color = sprite ? Multiply(tint, sprite->color()) : tint;
-    const float rounding = UiPainter::PanelRounding(rect, scale, context.screenWidth,
-                                                    context.screenHeight);
+    const float rounding =
+        UiPainter::PanelRounding(rect, scale, context.screenWidth, context.screenHeight);
     if (method == FillMethod::Radial360) {
-        DrawFan(list, ImageFill::RadialFan(image.fillOrigin, image.fillAmount(), image.fillClockwise),
+        DrawFan(list,
+                ImageFill::RadialFan(image.fillOrigin, image.fillAmount(), image.fillClockwise),
                 rect, ToImColor(color), nullptr, false, context.whitePixelUv);
         return;
     }
@@ -124,8 +131,8 @@ void PaintImage(ImDrawList& list, const UiElement& element, const UiPainter::Con
     if (button && !pressed && rounding > 0) {
         const Color edge{color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, color.a};
         list.AddRectFilled(ImVec2(rect.x, rect.y + kBevelDepth * scale),
-                           ImVec2(rect.xMax(), rect.yMax() + kBevelDepth * scale),
-                           ToImColor(edge), rounding);
+                           ImVec2(rect.xMax(), rect.yMax() + kBevelDepth * scale), ToImColor(edge),
+                           rounding);
     }
     if (pressed) {
         rect.y += kPressedDrop * scale;
@@ -178,7 +185,8 @@ void PaintText(ImDrawList& list, const UiElement& element, const UiPainter::Cont
                      end);
     }
     if (editing && !lines.empty() &&
-        std::fmod(std::max(context.caretSeconds, 0.0), 2 * kCaretBlinkSeconds) < kCaretBlinkSeconds) {
+        std::fmod(std::max(context.caretSeconds, 0.0), 2 * kCaretBlinkSeconds) <
+            kCaretBlinkSeconds) {
         const UiPainter::Line& last = lines.back();
         const float x = last.position.x + last.width + std::max(1.0f, size * 0.04f);
         const float width = std::max(2.0f, size * 0.07f);
@@ -189,13 +197,12 @@ void PaintText(ImDrawList& list, const UiElement& element, const UiPainter::Cont
 
 }  // namespace
 
-float UiPainter::PanelRounding(const UiRect& rect, float scale, int screenWidth,
-                               int screenHeight) {
+float UiPainter::PanelRounding(const UiRect& rect, float scale, int screenWidth, int screenHeight) {
     if (rect.width >= screenWidth * 0.98f || rect.height >= screenHeight * 0.98f) {
         return 0;
     }
-    return std::max(0.0f, std::min(kPanelRounding * scale,
-                                   0.25f * std::min(rect.width, rect.height)));
+    return std::max(0.0f,
+                    std::min(kPanelRounding * scale, 0.25f * std::min(rect.width, rect.height)));
 }
 
 std::vector<UiPainter::Line> UiPainter::LayoutText(const ImFont& font, float pixelSize,
@@ -219,7 +226,8 @@ std::vector<UiPainter::Line> UiPainter::LayoutText(const ImFont& font, float pix
                 lineEnd = font.CalcWordWrapPositionA(fontScale, at, paragraphEnd, wrap);
                 if (lineEnd <= at) {
                     lineEnd = at + 1;  // one glyph wider than the rect still makes progress
-                    while (lineEnd < paragraphEnd && (static_cast<unsigned char>(*lineEnd) & 0xC0) == 0x80) {
+                    while (lineEnd < paragraphEnd &&
+                           (static_cast<unsigned char>(*lineEnd) & 0xC0) == 0x80) {
                         ++lineEnd;
                     }
                 }

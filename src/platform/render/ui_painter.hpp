@@ -48,14 +48,12 @@ public:
     /// (0 left, 1 centre, 2 right) and the block by `vertical` (0 top, 1 middle, 2 bottom).
     /// Text taller than the rect overflows it evenly by the same rule. An empty text is one empty
     /// line at the aligned position.
-    static std::vector<Line> LayoutText(const ImFont& font, float pixelSize,
-                                        std::string_view text, const UiRect& rect,
-                                        int horizontal, int vertical);
+    static std::vector<Line> LayoutText(const ImFont& font, float pixelSize, std::string_view text,
+                                        const UiRect& rect, int horizontal, int vertical);
     /// The corner rounding of a plain panel: none for one that covers the screen's width or
     /// height (backgrounds and dimmers), else 14 layout units, at most a quarter of its shorter
     /// side.
-    static float PanelRounding(const UiRect& rect, float scale, int screenWidth,
-                               int screenHeight);
+    static float PanelRounding(const UiRect& rect, float scale, int screenWidth, int screenHeight);
 };
 
 }  // namespace lockhaul

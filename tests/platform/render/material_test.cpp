@@ -33,8 +33,9 @@ protected:
 };
 
 TEST_F(RenderMaterialTest, MaterialFilesGiveColourTextureAndLighting) {
-    assets.Write("materials/sign.json",
-                 R"({"color": "#ff800080", "texture": "tiny", "textureScale": [4, 2], "lit": false})");
+    assets.Write(
+        "materials/sign.json",
+        R"({"color": "#ff800080", "texture": "tiny", "textureScale": [4, 2], "lit": false})");
     std::string error;
     const auto material = Assets::Load<Material>("sign", error);
     ASSERT_TRUE(material) << error;

@@ -57,25 +57,68 @@ TEST_P(MeshBuilderShapes, CountsBoundsAndOutwardFrontFaces) {
 
 INSTANTIATE_TEST_SUITE_P(
     RenderMeshBuilder, MeshBuilderShapes,
-    ::testing::Values(
-        BuiltCase{"box", [] { return MeshBuilder::Box({2, 4, 6}); }, 12, {-1, -2, -3}, {1, 2, 3},
-                  true},
-        BuiltCase{"box with negative size",
-                  [] { return MeshBuilder::Box({-2, 4, 6}); }, 12, {-1, -2, -3}, {1, 2, 3}, true},
-        BuiltCase{"cylinder", [] { return MeshBuilder::Cylinder(0.5f, 2, 16); }, 16 * 4,
-                  {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true},
-        BuiltCase{"plane", [] { return MeshBuilder::Plane({10, 4}, 3); }, 18, {-5, 0, -2},
-                  {5, 0, 2}, false},
-        BuiltCase{"arrow", [] { return MeshBuilder::Arrow(2, 1, 0.2f); }, 3 * 2 + 7 * 2,
-                  {-0.5f, -0.1f, -1}, {0.5f, 0.1f, 1}, false},
-        BuiltCase{"sphere", [] { return MeshBuilder::Sphere(1.5f, 12); }, 12 * (2 + 4 * 2),
-                  {-1.5f, -1.5f, -1.5f}, {1.5f, 1.5f, 1.5f}, true},
-        BuiltCase{"quad", [] { return MeshBuilder::Quad({2, 1}); }, 2, {-1, -0.5f, 0},
-                  {1, 0.5f, 0}, false},
-        BuiltCase{"segments clamped", [] { return MeshBuilder::Cylinder(1, 1, 1); }, 3 * 4,
-                  {-0.5f, -0.5f, -0.8660254f}, {1, 0.5f, 0.8660254f}, true},
-        BuiltCase{"wheel", [] { return MeshBuilder::Wheel(0.5f, 0.3f, 20); }, (9 * 2 + 2) * 20,
-                  {-0.15f, -0.5f, -0.5f}, {0.15f, 0.5f, 0.5f}, false}),
+    ::testing::Values(BuiltCase{"box",
+                                [] {
+                                    return MeshBuilder::Box({2, 4, 6});
+                                },
+                                12,
+                                {-1, -2, -3},
+                                {1, 2, 3},
+                                true},
+                      BuiltCase{"box with negative size",
+                                [] {
+                                    return MeshBuilder::Box({-2, 4, 6});
+                                },
+                                12,
+                                {-1, -2, -3},
+                                {1, 2, 3},
+                                true},
+                      BuiltCase{"cylinder",
+                                [] { return MeshBuilder::Cylinder(0.5f, 2, 16); },
+                                16 * 4,
+                                {-0.5f, -1, -0.5f},
+                                {0.5f, 1, 0.5f},
+                                true},
+                      BuiltCase{"plane",
+                                [] {
+                                    return MeshBuilder::Plane({10, 4}, 3);
+                                },
+                                18,
+                                {-5, 0, -2},
+                                {5, 0, 2},
+                                false},
+                      BuiltCase{"arrow",
+                                [] { return MeshBuilder::Arrow(2, 1, 0.2f); },
+                                3 * 2 + 7 * 2,
+                                {-0.5f, -0.1f, -1},
+                                {0.5f, 0.1f, 1},
+                                false},
+                      BuiltCase{"sphere",
+                                [] { return MeshBuilder::Sphere(1.5f, 12); },
+                                12 * (2 + 4 * 2),
+                                {-1.5f, -1.5f, -1.5f},
+                                {1.5f, 1.5f, 1.5f},
+                                true},
+                      BuiltCase{"quad",
+                                [] {
+                                    return MeshBuilder::Quad({2, 1});
+                                },
+                                2,
+                                {-1, -0.5f, 0},
+                                {1, 0.5f, 0},
+                                false},
+                      BuiltCase{"segments clamped",
+                                [] { return MeshBuilder::Cylinder(1, 1, 1); },
+                                3 * 4,
+                                {-0.5f, -0.5f, -0.8660254f},
+                                {1, 0.5f, 0.8660254f},
+                                true},
+                      BuiltCase{"wheel",
+                                [] { return MeshBuilder::Wheel(0.5f, 0.3f, 20); },
+                                (9 * 2 + 2) * 20,
+                                {-0.15f, -0.5f, -0.5f},
+                                {0.15f, 0.5f, 0.5f},
+                                false}),
     [](const ::testing::TestParamInfo<BuiltCase>& param) {
         std::string name = param.param.name;
         for (char& ch : name) {
@@ -127,9 +170,9 @@ TEST(RenderMeshBuilder, PrimitivesByNameFitTheirSize) {
         Vec3 extent;  // boundsMax - boundsMin
     };
     const Case cases[] = {
-        {"box", {1, 2, 3}, {1, 2, 3}},          {"plane", {8, 5, 3}, {8, 0, 3}},
-        {"cylinder", {2, 3, 9}, {2, 3, 2}},     {"wheel", {0.4f, 1.2f, 7}, {0.4f, 1.2f, 1.2f}},
-        {"arrow", {1, 0.2f, 3}, {1, 0.2f, 3}},  {"sphere", {2, 0, 0}, {2, 2, 2}},
+        {"box", {1, 2, 3}, {1, 2, 3}},         {"plane", {8, 5, 3}, {8, 0, 3}},
+        {"cylinder", {2, 3, 9}, {2, 3, 2}},    {"wheel", {0.4f, 1.2f, 7}, {0.4f, 1.2f, 1.2f}},
+        {"arrow", {1, 0.2f, 3}, {1, 0.2f, 3}}, {"sphere", {2, 0, 0}, {2, 2, 2}},
         {"quad", {3, 1, 0}, {3, 1, 0}},
     };
     for (const Case& c : cases) {

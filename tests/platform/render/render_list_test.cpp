@@ -184,8 +184,8 @@ TEST_F(RenderListTest, ShadowsNeedTheQualityLevelAndALightThatCastsThem) {
 }
 
 TEST(RenderListMaths, ShadowBoxCoversTheGroundInFrontOfTheCamera) {
-    const Mat4 box = RenderList::ShadowMatrix({0, 2, 0}, {0, 0, 1}, glm::normalize(Vec3(0.3f, -1, 0.2f)),
-                                              80, 1024);
+    const Mat4 box = RenderList::ShadowMatrix({0, 2, 0}, {0, 0, 1},
+                                              glm::normalize(Vec3(0.3f, -1, 0.2f)), 80, 1024);
     for (const Vec3& point : {Vec3(0, 0, 5), Vec3(0, 0, 60), Vec3(20, 0, 30), Vec3(0, 12, 30)}) {
         EXPECT_TRUE(RenderList::SphereInView(box, point, 0)) << point.x << " " << point.z;
     }

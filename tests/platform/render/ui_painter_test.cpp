@@ -60,10 +60,8 @@ TEST_F(RenderUiPainterTest, OneLineSitsWhereItsAlignmentSays) {
         Vec2 position;
     };
     const Case cases[] = {
-        {0, 0, {100, 50}},
-        {1, 0, {100 + (600 - w) / 2, 50}},
-        {2, 0, {700 - w, 50}},
-        {1, 1, {100 + (600 - w) / 2, 50 + (200 - 32) / 2.0f}},
+        {0, 0, {100, 50}},       {1, 0, {100 + (600 - w) / 2, 50}},
+        {2, 0, {700 - w, 50}},   {1, 1, {100 + (600 - w) / 2, 50 + (200 - 32) / 2.0f}},
         {0, 2, {100, 250 - 32}},
     };
     for (const Case& c : cases) {
@@ -113,10 +111,10 @@ TEST_F(RenderUiPainterTest, NewlinesBreakAndEmptyTextIsOneEmptyLine) {
     const auto narrow = UiPainter::LayoutText(Font(), 32, "WWWW", {0, 0, 5, 100}, 0, 0);
     EXPECT_EQ(narrow.size(), 4u);
     // No rect width: no wrapping at all.
-    EXPECT_EQ(UiPainter::LayoutText(Font(), 32, text.substr(0, 7) + " and more words",
-                                    {0, 0, 0, 0}, 0, 0)
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        UiPainter::LayoutText(Font(), 32, text.substr(0, 7) + " and more words", {0, 0, 0, 0}, 0, 0)
+            .size(),
+        1u);
 }
 
 TEST_F(RenderUiPainterTest, PanelsAreRoundedExceptScreenCoveringOnes) {
@@ -126,12 +124,8 @@ TEST_F(RenderUiPainterTest, PanelsAreRoundedExceptScreenCoveringOnes) {
         float rounding;
     };
     const Case cases[] = {
-        {{100, 100, 600, 400}, 1, 14},
-        {{100, 100, 600, 400}, 0.5f, 7},
-        {{0, 0, 1920, 1080}, 1, 0},
-        {{0, 900, 1920, 180}, 1, 0},
-        {{100, 100, 40, 20}, 1, 5},
-        {{100, 100, 0, 0}, 1, 0},
+        {{100, 100, 600, 400}, 1, 14}, {{100, 100, 600, 400}, 0.5f, 7}, {{0, 0, 1920, 1080}, 1, 0},
+        {{0, 900, 1920, 180}, 1, 0},   {{100, 100, 40, 20}, 1, 5},      {{100, 100, 0, 0}, 1, 0},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(UiPainter::PanelRounding(c.rect, c.scale, 1920, 1080), c.rounding)
