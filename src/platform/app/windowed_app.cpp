@@ -120,6 +120,7 @@ bool WindowedApp::Open() {
     ImGui::StyleColorsDark();
     fonts_.Load(*io.Fonts);
 
+    SDL_AddEventWatch(&WindowedApp::WatchLifecycle, this);
     input_.Open();
     UpdateDrawableSize();
     AudioMixer::UseSdl();
@@ -127,12 +128,22 @@ bool WindowedApp::Open() {
     return true;
 }
 
+int WindowedApp::WatchLifecycle(void* app, SDL_Event* event) {
+    if (event->type == SDL_APP_WILLENTERBACKGROUND || event->type == SDL_APP_DIDENTERBACKGROUND) {
+        static_cast<WindowedApp*>(app)->leavingForeground_ = true;
+    }
+    return 0;
+}
+
 void WindowedApp::Close() {
     if (current == this) {
         current = nullptr;
     }
+    if (window_) {
+        SDL_DelEventWatch(&WindowedApp::WatchLifecycle, this);
+    }
     engine_.reset();
-    if (context_ && !background_) {
+    if (Drawable()) {
         ReleaseGpu();
     }
     if (imgui_) {
@@ -189,6 +200,7 @@ void WindowedApp::HandleEvent(const SDL_Event& event) {
             input_.ReleaseAll();
             return;
         case SDL_APP_DIDENTERFOREGROUND:
+            leavingForeground_ = false;
             if (background_) {
                 background_ = false;
                 resumed_ = true;
@@ -201,12 +213,15 @@ void WindowedApp::HandleEvent(const SDL_Event& event) {
                     if (!CreateContext()) {
                         Application::Quit();
                     }
+                } else if (!drawData_.Alive()) {
+                    Log::Info("The graphics context was replaced; rebuilding its resources");
+                    DropGpu();
                 }
                 UpdateDrawableSize();
             }
             return;
         case SDL_APP_LOWMEMORY:
-            if (!background_) {
+            if (Drawable()) {
                 cache_.Release();  // rebuilt from the CPU copies as needed
             }
             return;
@@ -309,7 +324,7 @@ void WindowedApp::RunFrame(double realDeltaSeconds) {
     engine_->Frame(realDeltaSeconds);
     ads_.Advance(realDeltaSeconds);
     lastFrameSeconds_ = realDeltaSeconds;
-    if (!background_ && context_) {
+    if (Drawable()) {
         Draw();
         SDL_GL_SwapWindow(window_);
     }
@@ -352,7 +367,7 @@ void WindowedApp::Draw() {
 }
 
 bool WindowedApp::SaveScreenshot(const std::string& path, std::string& error) {
-    if (background_ || !context_) {
+    if (!Drawable()) {
         error = "the window is in the background";
         return false;
     }
@@ -367,7 +382,7 @@ int WindowedApp::RunInteractive() {
     Uint64 last = SDL_GetPerformanceCounter();
     double delta = 1.0 / 60.0;
     while (!Application::quitRequested()) {
-        if (background_) {
+        if (background_ || leavingForeground_) {
             // Nothing to draw and no game to run: sleep until the app comes back.
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, 250)) {

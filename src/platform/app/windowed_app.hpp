@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/render/ui_fonts.hpp"
 
 struct SDL_Window;
+union SDL_Event;
 struct ImGuiContext;
 
 namespace lockhaul {
@@ -59,6 +61,8 @@ private:
     bool CreateContext();
     void DropGpu();
     void ReleaseGpu();
+    static int WatchLifecycle(void* app, SDL_Event* event);
+    bool Drawable() const { return !background_ && !leavingForeground_ && context_ != nullptr; }
     void PumpEvents();
     void HandleEvent(const SDL_Event& event);
     void UpdateDrawableSize();
@@ -83,6 +87,9 @@ private:
     int drawableHeight_ = 1;
     Vec2 pixelsPerPoint_{1, 1};
     bool background_ = false;
+    // Set at once from the thread that reports the app going to the background (a phone's UI
+    // thread), before the event reaches the queue: no GL call may be made from then on.
+    std::atomic<bool> leavingForeground_{false};
     bool resumed_ = false;  // back from the background: the frame clock restarts
     double lastFrameSeconds_ = 1.0 / 60.0;
     const InputField* caretField_ = nullptr;  // compared only, never followed

@@ -139,6 +139,10 @@ void DrawDataRenderer::Draw(const ImDrawData& data, ImFontAtlas& fonts, int fram
     glDisable(GL_BLEND);
 }
 
+bool DrawDataRenderer::Alive() const {
+    return fontTexture_ == 0 || glIsTexture(fontTexture_) == GL_TRUE;
+}
+
 void DrawDataRenderer::Release() {
     shader_.Release();
     if (vertexArray_) {

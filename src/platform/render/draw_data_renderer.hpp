@@ -25,6 +25,9 @@ public:
     /// Makes the GPU copy of `fonts` (and the shader) now if there is none, so that draw lists
     /// recorded before the next Draw already name the atlas texture.
     void PrepareFonts(ImFontAtlas& fonts) { Prepare(fonts); }
+    /// Whether its GL objects still exist in the current context (false after the context was
+    /// silently replaced, as some phones do on resume). Context current.
+    bool Alive() const;
     /// Deletes the GL objects (context current).
     void Release();
     /// Forgets the GL objects without GL calls (the context is gone).
