@@ -1,0 +1,126 @@
+#include "world/pedestrian.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/registry.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "world/traffic_car.hpp"
+#include "world/traffic_route.hpp"
+
+namespace lockhaul {
+namespace {
+
+constexpr float kReturnSpeed = 1.0f;
+
+}  // namespace
+
+TrafficRoute* Pedestrian::Route() { return route ? route->GetComponent<TrafficRoute>() : nullptr; }
+
+void Pedestrian::Start() {
+    if (TrafficRoute* walk = Route()) {
+        distance_ = walk->Wrap(startDistance);
+        Place(*walk, walk->PointAt(distance_ + 1) - walk->PointAt(distance_), true);
+    }
+}
+
+void Pedestrian::Place(TrafficRoute& walk, const Vec3& facing, bool teleport) {
+    const Vec3 position = walk.PointAt(distance_) + offset_;
+    Vec3 flat{facing.x, 0, facing.z};
+    const Quat rotation = glm::length(flat) > 1e-4f ? QuatLookRotation(flat) : transform().rotation();
+    Rigidbody* body = gameObject().GetComponent<Rigidbody>();
+    if (teleport || !body) {
+        transform().SetPosition(position);
+        transform().SetRotation(rotation);
+        if (teleport) {
+            Engine::Current().Teleported(gameObject());
+        }
+        return;
+    }
+    body->MovePosition(position);
+    body->MoveRotation(rotation);
+}
+
+bool Pedestrian::CrossingBusy(TrafficRoute& walk, int piece) {
+    const Vec3 middle = (walk.Corner(piece) + walk.Corner(piece + 1)) * 0.5f;
+    QueryFilter filter;
+    filter.ignore = &gameObject();
+    for (Collider* c : PhysicsWorld::Current().OverlapSphere(middle + Vec3(0, 1, 0), crossingClearance,
+                                                             filter)) {
+        if (TrafficCar::IsPlayer(*c) || c->gameObject().GetComponentInParent<TrafficCar>()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Pedestrian::FixedUpdate() {
+    TrafficRoute* walk = Route();
+    if (!walk || walk->length() <= 0) {
+        return;
+    }
+    const float dt = Time::fixedDeltaTime();
+    const Vec3 here = walk->PointAt(distance_) + offset_;
+    Vec3 facing = walk->PointAt(distance_ + 1) - walk->PointAt(distance_);
+    GameObject* truck = Engine::Current().FindWithTag("Player");
+    Vec3 away{0, 0, 0};
+    if (truck) {
+        away = here - truck->transform().position();
+        away.y = 0;
+    }
+    if (truck && glm::length(away) < stepBackDistance) {
+        // Back away from the truck, but only so far off the path.
+        Vec3 dir = glm::length(away) > 1e-3f ? glm::normalize(away) : Vec3(facing.z, 0, -facing.x);
+        offset_ += dir * (stepSpeed * dt);
+        if (glm::length(offset_) > stepAside) {
+            offset_ = glm::normalize(offset_) * stepAside;
+        }
+        waiting_ = false;
+        Place(*walk, dir, false);
+        return;
+    }
+    const float off = glm::length(offset_);
+    if (off > 0.02f) {
+        offset_ *= std::max(0.0f, off - kReturnSpeed * dt) / off;
+        Place(*walk, -offset_, false);
+        return;
+    }
+    offset_ = {0, 0, 0};
+    const float pace = speed > 0 ? speed : walk->speed;
+    float start = 0;
+    const int piece = walk->PieceAt(distance_, &start);
+    const float pieceLength = glm::length(walk->Corner(piece + 1) - walk->Corner(piece));
+    const float step = pace * dt;
+    // About to step off the kerb onto a crossing: look both ways first.
+    const int next = piece + 1 >= walk->pieceCount() ? 0 : piece + 1;
+    const bool atKerb = walk->IsCrossing(next) && (distance_ - start) + step >= pieceLength;
+    if (atKerb && waited_ < maxWaitSeconds && CrossingBusy(*walk, next)) {
+        waited_ += dt;
+        waiting_ = true;
+        Place(*walk, facing, false);
+        return;
+    }
+    waiting_ = false;
+    if (!atKerb) {
+        waited_ = 0;
+    }
+    distance_ = walk->Wrap(distance_ + step);
+    walked_ += step;
+    Place(*walk, facing, false);
+}
+
+LOCKHAUL_COMPONENT(Pedestrian,
+    field("route", &Pedestrian::route),
+    field("startDistance", &Pedestrian::startDistance),
+    field("speed", &Pedestrian::speed),
+    field("stepBackDistance", &Pedestrian::stepBackDistance),
+    field("stepAside", &Pedestrian::stepAside),
+    field("stepSpeed", &Pedestrian::stepSpeed),
+    field("crossingClearance", &Pedestrian::crossingClearance),
+    field("maxWaitSeconds", &Pedestrian::maxWaitSeconds));
+
+}  // namespace lockhaul

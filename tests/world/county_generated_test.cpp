@@ -1,0 +1,239 @@
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/asset.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/prefab.hpp"
+#include "platform/physics/box_collider.hpp"
+#include "world/county_builder.hpp"
+#include "world/traffic_route.hpp"
+#include "world/traffic_spawner.hpp"
+
+namespace lockhaul {
+namespace {
+
+using json = nlohmann::json;
+
+const std::filesystem::path kAssets = LOCKHAUL_ASSETS_DIR;
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+json Description() { return json::parse(ReadText(kAssets / "world" / "county.json")); }
+
+class CountyGenerated : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        result_ = new CountyBuilder::Result;
+        ok_ = CountyBuilder::BuildFile(kAssets / "world" / "county.json", *result_, error);
+        error_ = error;
+    }
+    static void TearDownTestSuite() { delete result_; }
+    void SetUp() override { ASSERT_TRUE(ok_) << error_; }
+
+    static inline CountyBuilder::Result* result_ = nullptr;
+    static inline bool ok_ = false;
+    static inline std::string error_;
+};
+
+TEST_F(CountyGenerated, CommittedFilesAreUpToDate) {
+    // Run build-*/county_gen after changing assets/world/county.json or the builder.
+    EXPECT_TRUE(CountyBuilder::PrefabText(result_->prefab) ==
+                ReadText(kAssets / "prefabs" / "county.json"))
+        << "assets/prefabs/county.json is stale";
+    EXPECT_TRUE(CountyBuilder::PlacesText(result_->places) ==
+                ReadText(kAssets / "world" / "places.json"))
+        << "assets/world/places.json is stale";
+}
+
+TEST_F(CountyGenerated, SameDescriptionGivesSameBytes) {
+    CountyBuilder::Result again;
+    std::string error;
+    ASSERT_TRUE(CountyBuilder::Build(Description(), again, error)) << error;
+    EXPECT_EQ(CountyBuilder::PrefabText(again.prefab), CountyBuilder::PrefabText(result_->prefab));
+}
+
+TEST_F(CountyGenerated, EveryPlaceIsReachableByRoadFromEveryOther) {
+    const RoadGraph& graph = result_->graph;
+    const json& places = result_->places.at("places");
+    ASSERT_EQ(places.size(), 8u);
+    for (const json& from : places) {
+        for (const json& to : places) {
+            const int a = graph.Find(from.at("name").get<std::string>() + "Bay");
+            const int b = graph.Find(to.at("name").get<std::string>() + "Bay");
+            ASSERT_GE(a, 0);
+            ASSERT_GE(b, 0);
+            EXPECT_FALSE(graph.ShortestPath(a, b).empty())
+                << from.at("name") << " -> " << to.at("name");
+        }
+    }
+}
+
+TEST_F(CountyGenerated, FileIsSmallEnough) {
+    EXPECT_LT(CountyBuilder::PrefabText(result_->prefab).size(), 3u * 1024 * 1024);
+}
+
+// The footprints of everything solid a truck cannot drive through, as rotated rectangles.
+struct Footprint {
+    std::string name;
+    float x, z, halfW, halfD, yawRadians;
+    bool Contains(float px, float pz) const {
+        const float dx = px - x, dz = pz - z;
+        const float c = std::cos(yawRadians), s = std::sin(yawRadians);
+        const float localX = dx * c - dz * s;
+        const float localZ = dx * s + dz * c;
+        return std::abs(localX) < halfW && std::abs(localZ) < halfD;
+    }
+};
+
+void CollectSolids(const json& object, std::vector<Footprint>& out) {
+    const std::string name = object.value("name", "");
+    if (name == "Building" || name == "Wall" || name == "Container" || name == "Tower") {
+        const json& size = object.at("components").at(0).at("size");
+        const json& pos = object.at("position");
+        const float yaw = object.contains("rotation") ? object["rotation"][1].get<float>() : 0.0f;
+        out.push_back({name, pos[0].get<float>(), pos[2].get<float>(), size[0].get<float>() * 0.5f,
+                       size[2].get<float>() * 0.5f, yaw * 3.14159265f / 180.0f});
+    }
+    for (const json& child : object.value("children", json::array())) {
+        CollectSolids(child, out);
+    }
+}
+
+TEST_F(CountyGenerated, RouteCheckpointsFollowRoadsAndEndInTheBay) {
+    std::vector<Footprint> solids;
+    CollectSolids(result_->prefab.at("objects").at(0), solids);
+    ASSERT_GT(solids.size(), 100u);
+    const json& table = result_->places;
+    ASSERT_EQ(table.at("routes").size(), 15u);
+    for (const json& route : table.at("routes")) {
+        const std::string label = route.at("from").get<std::string>() + " -> " + route.at("to").get<std::string>();
+        const json* start = nullptr;
+        const json* end = nullptr;
+        for (const json& p : table.at("places")) {
+            if (p.at("name") == route.at("from")) start = &p;
+            if (p.at("name") == route.at("to")) end = &p;
+        }
+        ASSERT_TRUE(start && end) << label;
+        const json& points = route.at("checkpoints");
+        ASSERT_GE(points.size(), 2u) << label;
+        EXPECT_EQ(points.back(), end->at("bay").at("position")) << label;
+        // Straight legs from the start bay through every checkpoint: none crosses a building,
+        // wall or container, so the guidance arrow always points along a road.
+        json previous = start->at("bay").at("position");
+        for (const json& point : points) {
+            const float x0 = previous[0], z0 = previous[2], x1 = point[0], z1 = point[2];
+            const float length = std::hypot(x1 - x0, z1 - z0);
+            for (float t = 0; t <= length; t += 0.5f) {
+                const float px = x0 + (x1 - x0) * t / std::max(length, 1e-3f);
+                const float pz = z0 + (z1 - z0) * t / std::max(length, 1e-3f);
+                for (const Footprint& f : solids) {
+                    ASSERT_FALSE(f.Contains(px, pz))
+                        << label << ": leg to " << point << " passes through a " << f.name << " at "
+                        << px << "," << pz;
+                }
+            }
+            previous = point;
+        }
+    }
+}
+
+TEST_F(CountyGenerated, CarLoopsRunClockwiseSoTheyNeverCross) {
+    int loops = 0;
+    for (const json& group : result_->prefab["objects"][0]["children"]) {
+        if (group.value("name", "") != "Routes") continue;
+        for (const json& route : group.at("children")) {
+            const json& c = route.at("components").at(0);
+            if (c.at("pedestrian").get<bool>()) continue;
+            ++loops;
+            float area = 0;
+            const json& pts = c.at("points");
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const json& p = pts[i];
+                const json& q = pts[(i + 1) % pts.size()];
+                area += p[0].get<float>() * q[2].get<float>() - q[0].get<float>() * p[2].get<float>();
+            }
+            EXPECT_LT(area, 0) << route.at("name");
+        }
+    }
+    EXPECT_GE(loops, 8);
+}
+
+struct BadCase {
+    const char* what;
+    const char* pointer;  // JSON pointer to replace
+    const char* value;
+    const char* expected;  // in the error text
+};
+
+class CountyBadDescription : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(CountyBadDescription, IsRefusedWithTheEntryNamed) {
+    const BadCase& c = GetParam();
+    json description = Description();
+    description[json::json_pointer(c.pointer)] = json::parse(c.value);
+    CountyBuilder::Result out;
+    std::string error;
+    EXPECT_FALSE(CountyBuilder::Build(description, out, error)) << c.what;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CountyBadDescription,
+    ::testing::Values(
+        BadCase{"unknown node on a road", "/roads/0/path/1", "\"nowhere\"", "unknown node \"nowhere\""},
+        BadCase{"diagonal town road", "/nodes/t10", "[190, 0, 120]", "is not along an axis"},
+        BadCase{"unknown place kind", "/places/0/kind", "\"castle\"", "unknown kind \"castle\""},
+        BadCase{"unknown road kind", "/roads/2/kind", "\"motorway\"", "unknown road kind"},
+        BadCase{"route to nowhere", "/routes/0/1", "\"Atlantis\"", "unknown node \"AtlantisBay\""},
+        BadCase{"missing nodes", "/nodes", "7", "county description"}));
+
+TEST(CountyBuilderFile, MissingOrDamagedFileIsAnError) {
+    CountyBuilder::Result out;
+    std::string error;
+    EXPECT_FALSE(CountyBuilder::BuildFile("/nonexistent/county.json", out, error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos);
+    const auto path = std::filesystem::temp_directory_path() / "lockhaul-county-bad.json";
+    std::ofstream(path) << "{ not json";
+    EXPECT_FALSE(CountyBuilder::BuildFile(path, out, error));
+    EXPECT_NE(error.find("not valid JSON"), std::string::npos);
+    std::filesystem::remove(path);
+}
+
+TEST(CountyTemplate, LoadsWithoutErrorsAndFillsItsRoutes) {
+    Log::SetEcho(false);
+    Engine engine;
+    Log::TakeRecorded();
+    std::string error;
+    auto prefab = Assets::Load<Prefab>("county", error);
+    ASSERT_TRUE(prefab) << error;
+    GameObject* county = engine.Instantiate(*prefab);
+    ASSERT_NE(county, nullptr);
+    engine.Frame(1.0 / 60);
+    for (const Log::Line& line : Log::TakeRecorded()) {
+        EXPECT_NE(line.level, Log::Level::Error) << line.text;
+    }
+    GameObject* ground = engine.FindWithTag("Ground");
+    ASSERT_NE(ground, nullptr);
+    EXPECT_NE(ground->GetComponent<BoxCollider>(), nullptr);
+    EXPECT_GT(county->GetComponentsInChildren<BoxCollider>().size(), 500u);
+    const auto routes = engine.FindObjectsOfType<TrafficRoute>();
+    EXPECT_GE(routes.size(), 18u);
+    auto* spawner = county->GetComponentInChildren<TrafficSpawner>();
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_EQ(spawner->spawnedCars(), spawner->cars);
+    EXPECT_EQ(spawner->spawnedPedestrians(), spawner->pedestrians);
+}
+
+}  // namespace
+}  // namespace lockhaul
