@@ -1,26 +1,110 @@
 #include "platform/vehicle/vehicle_raycaster.hpp"
 
+#include <vector>
+
 #include <btBulletDynamicsCommon.h>
 
 namespace lockhaul {
 namespace {
 
-// The nearest solid hit that is not part of the casting vehicle.
-struct WheelRayCallback : btCollisionWorld::ClosestRayResultCallback {
-    WheelRayCallback(const btVector3& from, const btVector3& to, const btCollisionObject& chassis)
-        : ClosestRayResultCallback(from, to), chassis(chassis) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object == nullptr || object == &chassis || !object->hasContactResponse()) {
-            return false;
+// Every collision object whose bounding box the ray crosses.
+struct Candidates : btBroadphaseRayCallback {
+    Candidates(const btVector3& from, const btVector3& to) {
+        btVector3 direction = to - from;
+        direction.normalize();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] =
+                direction[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0 ? 1 : 0;
         }
-        // Volumes riding on the body carry the body's owner tag.
-        return chassis.getUserIndex2() == 0 || object->getUserIndex2() != chassis.getUserIndex2();
+        m_lambda_max = direction.dot(to - from);
     }
-
-    const btCollisionObject& chassis;
+    bool process(const btBroadphaseProxy* proxy) override {
+        found.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    std::vector<btCollisionObject*> found;
 };
+
+// The nearest hit found so far, as a fraction of the ray.
+struct Nearest {
+    btScalar fraction = 1;
+    btVector3 normal{0, 1, 0};
+    const btCollisionObject* object = nullptr;
+};
+
+// The ray against a box in closed form (slabs), so a ground box kilometres wide is hit exactly
+// where Bullet's iterative convex casts lose their precision and miss it.
+void CastBox(const btBoxShape& box, const btTransform& placement, const btVector3& from,
+             const btVector3& to, const btCollisionObject& object, Nearest& nearest) {
+    const btTransform inverse = placement.inverse();
+    const btVector3 start = inverse * from;
+    const btVector3 delta = inverse * to - start;
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    btScalar enter = 0;
+    btScalar leave = 1;
+    int axis = -1;
+    btScalar side = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (btFabs(delta[i]) < btScalar(1e-12)) {
+            if (start[i] < -half[i] || start[i] > half[i]) {
+                return;
+            }
+            continue;
+        }
+        btScalar t0 = (-half[i] - start[i]) / delta[i];
+        btScalar t1 = (half[i] - start[i]) / delta[i];
+        btScalar face = -1;
+        if (t0 > t1) {
+            std::swap(t0, t1);
+            face = 1;
+        }
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+            side = face;
+        }
+        leave = btMin(leave, t1);
+        if (enter > leave) {
+            return;
+        }
+    }
+    // A ray starting inside the box does not hit it (as with Bullet's casts).
+    if (axis < 0 || enter >= nearest.fraction) {
+        return;
+    }
+    btVector3 local(0, 0, 0);
+    local[axis] = side;
+    nearest.fraction = enter;
+    nearest.normal = placement.getBasis() * local;
+    nearest.object = &object;
+}
+
+void CastShape(const btCollisionShape& shape, const btTransform& placement, const btVector3& from,
+               const btVector3& to, const btCollisionObject& object, Nearest& nearest) {
+    if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        CastBox(static_cast<const btBoxShape&>(shape), placement, from, to, object, nearest);
+        return;
+    }
+    if (shape.isCompound()) {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+            CastShape(*compound.getChildShape(i), placement * compound.getChildTransform(i), from,
+                      to, object, nearest);
+        }
+        return;
+    }
+    btCollisionWorld::ClosestRayResultCallback single(from, to);
+    btCollisionObjectWrapper wrapper(nullptr, &shape, &object, placement, -1, -1);
+    btCollisionWorld::rayTestSingleInternal(btTransform(btQuaternion::getIdentity(), from),
+                                            btTransform(btQuaternion::getIdentity(), to),
+                                            &wrapper, single);
+    if (single.hasHit() && single.m_closestHitFraction < nearest.fraction) {
+        nearest.fraction = single.m_closestHitFraction;
+        nearest.normal = single.m_hitNormalWorld;
+        nearest.object = &object;
+    }
+}
 
 }  // namespace
 
@@ -29,15 +113,27 @@ VehicleRaycaster::VehicleRaycaster(btCollisionWorld& world, const btCollisionObj
 
 void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
                                 btVehicleRaycasterResult& result) {
-    WheelRayCallback callback(from, to, chassis_);
-    world_.rayTest(from, to, callback);
-    if (!callback.hasHit()) {
+    Candidates candidates(from, to);
+    world_.getBroadphase()->rayTest(from, to, candidates);
+    Nearest nearest;
+    for (const btCollisionObject* object : candidates.found) {
+        if (object == nullptr || object == &chassis_ || !object->hasContactResponse()) {
+            continue;
+        }
+        // Volumes riding on the body carry the body's owner tag.
+        if (chassis_.getUserIndex2() != 0 && object->getUserIndex2() == chassis_.getUserIndex2()) {
+            continue;
+        }
+        CastShape(*object->getCollisionShape(), object->getWorldTransform(), from, to, *object,
+                  nearest);
+    }
+    if (!nearest.object) {
         return nullptr;
     }
-    result.m_hitPointInWorld = callback.m_hitPointWorld;
-    result.m_hitNormalInWorld = callback.m_hitNormalWorld.normalized();
-    result.m_distFraction = callback.m_closestHitFraction;
-    return const_cast<btCollisionObject*>(callback.m_collisionObject);
+    result.m_hitPointInWorld = from.lerp(to, nearest.fraction);
+    result.m_hitNormalInWorld = nearest.normal.normalized();
+    result.m_distFraction = nearest.fraction;
+    return const_cast<btCollisionObject*>(nearest.object);
 }
 
 }  // namespace lockhaul

@@ -11,7 +11,8 @@ namespace lockhaul {
 
 /// Casts a wheel's ray against everything solid except the vehicle's own body and the trigger
 /// volumes riding on it. Bullet's stock caster only reports dynamic bodies, which misses our
-/// static ground, and would hit the body the ray starts in.
+/// static ground, and would hit the body the ray starts in; boxes are hit in closed form, since
+/// Bullet's convex casts miss boxes kilometres wide.
 class VehicleRaycaster : public btVehicleRaycaster {
 public:
     VehicleRaycaster(btCollisionWorld& world, const btCollisionObject& chassis);

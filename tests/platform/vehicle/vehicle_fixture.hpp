@@ -31,9 +31,10 @@ protected:
         Assets::SetRoot(LOCKHAUL_ASSETS_DIR);
         Assets::ClearCache();
 
+        // As wide as the gameplay scene's ground: rays against huge boxes need care.
         GameObject* ground = engine.CreateObject("Ground");
         ground->transform().SetPosition(Vec3(0, -0.5f, 0));
-        ground->AddComponent<BoxCollider>()->size = Vec3(800, 1, 800);
+        ground->AddComponent<BoxCollider>()->size = Vec3(4000, 1, 4000);
 
         std::string error;
         const std::shared_ptr<Prefab> prefab = Assets::Load<Prefab>("truck", error);

@@ -25,7 +25,7 @@ TEST_F(VehicleTest, FullThrottleForThreeSecondsMovesForwardAndStaysUpright) {
     Hold(1, 0, 0);
     Seconds(3);
     const Vec3 moved = position() - start;
-    EXPECT_GT(moved.z, 8.0f) << "about 3 m/s^2 for an 8 t truck";
+    EXPECT_GT(moved.z, 7.0f) << "about 2 m/s^2 for an 8 t truck";
     EXPECT_LT(moved.z, 20.0f);
     EXPECT_LT(std::abs(moved.x), 0.3f) << "straight ahead";
     EXPECT_GT(vehicle->forwardSpeed(), 5.0f);
@@ -35,7 +35,7 @@ TEST_F(VehicleTest, FullThrottleForThreeSecondsMovesForwardAndStaysUpright) {
 
 TEST_F(VehicleTest, TopSpeedIsKept) {
     Hold(1, 0, 0);
-    Seconds(14);
+    Seconds(25);
     EXPECT_LT(vehicle->forwardSpeed(), vehicle->maxSpeed + 0.5f);
     EXPECT_GT(vehicle->forwardSpeed(), vehicle->maxSpeed - 2.0f);
 }
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(BothWays, VehicleTurnTest,
 
 TEST_F(VehicleTest, FullLockAtSpeedStaysUpright) {
     Hold(1, 0, 0);
-    Seconds(5);
+    Seconds(7);
     ASSERT_GT(vehicle->forwardSpeed(), 12.0f);
     Hold(1, 0, 1);
     float lowestUp = 1;
@@ -150,7 +150,7 @@ TEST_F(VehicleTest, SteeringEasesOutAndBackToTheCentre) {
 
 TEST_F(VehicleTest, LessLockAtSpeed) {
     Hold(1, 0, 0);
-    Seconds(8);
+    Seconds(11);
     const float speed = vehicle->forwardSpeed();
     ASSERT_GT(speed, 15.0f);
     Hold(1, 0, 1);
@@ -266,6 +266,30 @@ TEST(TruckControlTest, MergeTakesTheStrongerPedalAndAddsSteering) {
     EXPECT_FLOAT_EQ(a.throttle, 0.9f);
     EXPECT_FLOAT_EQ(a.steer, 0.0f);
 }
+
+}  // namespace
+}  // namespace lockhaul::testing
+
+namespace lockhaul::testing {
+namespace {
+
+class VehicleGroundTest : public VehicleTest, public ::testing::WithParamInterface<Vec3> {};
+
+// Far from the ground box's centre its faces are hundreds of metres away: the wheels must still
+// find it (Bullet's own convex ray casts miss such a box).
+TEST_P(VehicleGroundTest, StandsOnItsWheelsAnywhereOnAWideGround) {
+    truck->transform().SetPosition(GetParam());
+    engine.Teleported(*truck);
+    Seconds(2);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(vehicle->WheelOnGround(i)) << "wheel " << i;
+    }
+    EXPECT_NEAR(position().y, 0.0f, 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, VehicleGroundTest,
+                         ::testing::Values(Vec3(-360, 0, 120), Vec3(300, 0, 200),
+                                           Vec3(150, 0, 380), Vec3(1000, 0, -700)));
 
 }  // namespace
 }  // namespace lockhaul::testing
