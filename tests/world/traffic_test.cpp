@@ -1,0 +1,278 @@
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/physics/box_collider.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "world/pedestrian.hpp"
+#include "world/traffic_car.hpp"
+#include "world/traffic_route.hpp"
+#include "world/traffic_spawner.hpp"
+
+namespace lockhaul {
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+class TrafficTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEcho(false);
+        GameObject* ground = engine_.CreateObject("Ground");
+        ground->SetTag("Ground");
+        auto* box = ground->AddComponent<BoxCollider>();
+        box->size = {1000, 1, 1000};
+        box->center = {0, -0.5f, 0};
+    }
+
+    // A clockwise square lane loop, `side` metres a side, starting at the origin heading +Z.
+    TrafficRoute* Loop(float side, bool pedestrian = false, std::vector<int> crossings = {},
+                       const Vec3& at = {0, 0, 0}) {
+        GameObject* object = engine_.CreateObject(pedestrian ? "Walkway" : "Lane");
+        object->transform().SetPosition(at);
+        auto* route = object->AddComponent<TrafficRoute>();
+        route->points = {{0, 0, 0}, {0, 0, side}, {side, 0, side}, {side, 0, 0}};
+        route->pedestrian = pedestrian;
+        route->crossings = std::move(crossings);
+        route->speed = pedestrian ? 1.3f : 10;
+        return route;
+    }
+
+    static void Kinematic(GameObject& object, const Vec3& size) {
+        auto* body = object.AddComponent<Rigidbody>();
+        body->isKinematic = true;
+        body->useGravity = false;
+        auto* box = object.AddComponent<BoxCollider>();
+        box->size = size;
+        box->center = {0, size.y * 0.5f, 0};
+    }
+
+    TrafficCar* Car(TrafficRoute* route, float start, float speed = 0) {
+        GameObject* object = engine_.CreateObject("Car");
+        Kinematic(*object, {1.8f, 1.45f, 4.2f});
+        auto* car = object->AddComponent<TrafficCar>();
+        car->route = &route->gameObject();
+        car->startDistance = start;
+        car->speed = speed;
+        return car;
+    }
+
+    Pedestrian* Walker(TrafficRoute* route, float start) {
+        GameObject* object = engine_.CreateObject("Walker");
+        Kinematic(*object, {0.5f, 1.75f, 0.35f});
+        auto* walker = object->AddComponent<Pedestrian>();
+        walker->route = &route->gameObject();
+        walker->startDistance = start;
+        return walker;
+    }
+
+    GameObject* Block(const Vec3& at, const char* tag) {
+        GameObject* object = engine_.CreateObject("Obstacle");
+        object->SetTag(tag);
+        object->transform().SetPosition(at);
+        auto* box = object->AddComponent<BoxCollider>();
+        box->size = {2.5f, 2, 2.5f};
+        box->center = {0, 1, 0};
+        return object;
+    }
+
+    void Run(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+            engine_.Frame(kFrame);
+        }
+    }
+
+    static float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+    Engine engine_;
+};
+
+TEST_F(TrafficTest, CarFollowsItsLoopAndComesBackToItsStart) {
+    TrafficRoute* lane = Loop(40);
+    TrafficCar* car = Car(lane, 0);
+    engine_.Frame(kFrame);
+    const Vec3 start = car->transform().position();
+    EXPECT_LT(Flat(start, {0, 0, 0}), 0.5f);
+    float worstOff = 0;
+    int frames = 0;
+    while (car->travelled() < lane->length() && frames < 60 * 60) {
+        engine_.Frame(kFrame);
+        ++frames;
+        worstOff = std::max(worstOff, Flat(car->transform().position(), lane->PointAt(car->distance())));
+        if (car->distance() > 50 && car->distance() < 70) {
+            // Along the second side of the square, past the first right turn.
+            EXPECT_GT(car->transform().forward().x, 0.9f);
+        }
+    }
+    ASSERT_GE(car->travelled(), lane->length()) << "did not finish a lap in a minute";
+    EXPECT_LT(worstOff, 0.5f);
+    EXPECT_LT(Flat(car->transform().position(), start), 1.5f);
+    EXPECT_GT(car->currentSpeed(), 1.0f);
+}
+
+TEST_F(TrafficTest, TwoCarsOnOneLoopKeepTheirDistance) {
+    TrafficRoute* lane = Loop(60);
+    TrafficCar* front = Car(lane, 30, 5);
+    TrafficCar* rear = Car(lane, 10, 12);
+    engine_.Frame(kFrame);
+    float closest = 1e9f;
+    for (int i = 0; i < 60 * 60; ++i) {
+        engine_.Frame(kFrame);
+        float gapAlong = lane->Wrap(front->distance() - rear->distance());
+        closest = std::min(closest, gapAlong - rear->carLength);
+    }
+    EXPECT_GT(closest, 1.5f) << "the faster car ran into the slower one";
+    EXPECT_LT(closest, 12.0f) << "the faster car never caught up";
+    // It stays behind, at the front car's pace.
+    EXPECT_LT(rear->travelled(), front->travelled() + 20.0f);
+    EXPECT_NEAR(rear->currentSpeed(), front->currentSpeed(), 1.5f);
+}
+
+TEST_F(TrafficTest, CarStopsForTheTruckAndGoesOnWhenItIsGone) {
+    TrafficRoute* lane = Loop(100);
+    TrafficCar* car = Car(lane, 0);
+    GameObject* truck = Block({0, 0, 40}, "Player");
+    Run(8);
+    EXPECT_LT(car->currentSpeed(), 0.05f);
+    EXPECT_EQ(car->blocker(), TrafficCar::Blocker::Player);
+    const float stoppedAt = car->distance();
+    EXPECT_GT(stoppedAt, 30.0f);
+    EXPECT_LT(stoppedAt, 40.0f - 1.25f - car->carLength * 0.5f);
+    // It waits for the player as long as it takes; it never pushes through the truck.
+    Run(30);
+    EXPECT_NEAR(car->distance(), stoppedAt, 0.05f);
+    engine_.Destroy(truck);
+    Run(4);
+    EXPECT_GT(car->distance(), 45.0f);
+    EXPECT_GT(car->currentSpeed(), 5.0f);
+    EXPECT_EQ(car->blocker(), TrafficCar::Blocker::None);
+}
+
+TEST_F(TrafficTest, StaticObstacleHoldsACarAtMostItsWaitThenItCreepsPast) {
+    TrafficRoute* lane = Loop(100);
+    TrafficCar* car = Car(lane, 0);
+    Block({0, 0, 40}, "Untagged");
+    double stoppedFor = 0;
+    double passedAfter = -1;
+    for (int i = 0; i < 60 * 40; ++i) {
+        engine_.Frame(kFrame);
+        if (car->currentSpeed() < 0.05f) {
+            stoppedFor += kFrame;
+        }
+        if (car->distance() > 45.0f) {
+            passedAfter = i * kFrame;
+            break;
+        }
+    }
+    EXPECT_GT(stoppedFor, car->maxWaitSeconds - 0.5);
+    EXPECT_LT(stoppedFor, car->maxWaitSeconds + 1.0);
+    EXPECT_GT(passedAfter, 0) << "still stuck behind the obstacle";
+}
+
+TEST_F(TrafficTest, QueueBehindABlockedCarClearsAndEveryCarLapsTheLoop) {
+    TrafficRoute* lane = Loop(80);
+    std::vector<TrafficCar*> cars;
+    for (int i = 0; i < 6; ++i) {
+        cars.push_back(Car(lane, i * 50.0f));
+    }
+    Block({80, 0, 40}, "Untagged");
+    Run(150);
+    for (TrafficCar* car : cars) {
+        EXPECT_GT(car->travelled(), lane->length()) << "a car stayed blocked";
+    }
+}
+
+TEST_F(TrafficTest, PedestrianStepsBackFromTheTruckAndWalksOnWhenItLeaves) {
+    TrafficRoute* walk = Loop(60, true);
+    Pedestrian* walker = Walker(walk, 20);
+    engine_.Frame(kFrame);
+    const Vec3 before = walker->transform().position();
+    GameObject* truck = Block(before + Vec3(3, 0, 0), "Player");
+    const float walkedBefore = walker->walked();
+    Run(2);
+    const Vec3 after = walker->transform().position();
+    EXPECT_GT(Flat(after, truck->transform().position()), 3.0f + 1.5f);
+    EXPECT_GT(walker->offPath(), 1.0f);
+    EXPECT_LE(walker->offPath(), walker->stepAside + 0.01f);
+    EXPECT_NEAR(walker->walked(), walkedBefore, 0.1f) << "walked on towards the truck";
+    engine_.Destroy(truck);
+    Run(8);
+    EXPECT_LT(walker->offPath(), 0.01f);
+    EXPECT_GT(walker->walked(), walkedBefore + 3.0f);
+    EXPECT_LT(Flat(walker->transform().position(), walk->PointAt(walker->distance())), 0.05f);
+}
+
+TEST_F(TrafficTest, PedestrianWaitsAtTheKerbWhileACarIsCloseButNotForever) {
+    // Piece 1 (from (0,0,20) to (20,0,20)) is a crossing.
+    TrafficRoute* walk = Loop(20, true, {1});
+    Pedestrian* walker = Walker(walk, 14);
+    // A car standing beside the crossing (no route: it just stands there).
+    GameObject* parked = engine_.CreateObject("ParkedCar");
+    parked->transform().SetPosition({10, 0, 24});
+    Kinematic(*parked, {1.8f, 1.45f, 4.2f});
+    parked->AddComponent<TrafficCar>();
+    bool waited = false;
+    double waitedFor = 0;
+    for (int i = 0; i < 60 * 20 && walker->distance() < 21; ++i) {
+        engine_.Frame(kFrame);
+        if (walker->waiting()) {
+            waited = true;
+            waitedFor += kFrame;
+            EXPECT_LT(walker->distance(), 20.01f);
+        }
+    }
+    EXPECT_TRUE(waited);
+    EXPECT_NEAR(waitedFor, walker->maxWaitSeconds, 0.5);
+    EXPECT_GT(walker->distance(), 21.0f) << "never crossed";
+}
+
+TEST_F(TrafficTest, PedestrianCrossesAtOnceWhenTheRoadIsClear) {
+    TrafficRoute* walk = Loop(20, true, {1});
+    Pedestrian* walker = Walker(walk, 14);
+    bool waited = false;
+    for (int i = 0; i < 60 * 8; ++i) {
+        engine_.Frame(kFrame);
+        waited = waited || walker->waiting();
+    }
+    EXPECT_FALSE(waited);
+    EXPECT_GT(walker->distance(), 22.0f);
+}
+
+TEST_F(TrafficTest, SpawnerSpreadsItsDensityAndTheLastOneOwnsThePopulation) {
+    Loop(100);
+    TrafficRoute* away = Loop(50, false, {}, {200, 0, 0});
+    EXPECT_EQ(away->PointAt(0), Vec3(200, 0, 0));
+    Loop(40, true, {}, {0, 0, 200});
+    GameObject* county = engine_.CreateObject("County");
+    auto* first = county->AddComponent<TrafficSpawner>();
+    first->cars = 6;
+    first->pedestrians = 5;
+    engine_.Frame(kFrame);
+    EXPECT_EQ(first->spawnedCars(), 6);
+    EXPECT_EQ(first->spawnedPedestrians(), 5);
+    EXPECT_EQ(engine_.FindObjectsOfType<TrafficCar>().size(), 6u);
+    // Far more than the lanes hold: capped so cars start with room between them.
+    GameObject* level = engine_.CreateObject("Level");
+    auto* second = level->AddComponent<TrafficSpawner>();
+    second->cars = 500;
+    second->pedestrians = 0;
+    Run(0.1);
+    EXPECT_EQ(first->spawnedCars(), 0);
+    EXPECT_EQ(engine_.FindObjectsOfType<Pedestrian>().size(), 0u);
+    const auto cars = engine_.FindObjectsOfType<TrafficCar>();
+    EXPECT_EQ(static_cast<int>(cars.size()), second->spawnedCars());
+    EXPECT_LE(second->spawnedCars(), static_cast<int>((400 + 200) / 14));
+    EXPECT_GT(second->spawnedCars(), 30);
+    for (size_t i = 0; i < cars.size(); ++i) {
+        for (size_t j = i + 1; j < cars.size(); ++j) {
+            EXPECT_GT(Flat(cars[i]->transform().position(), cars[j]->transform().position()), 8.0f);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lockhaul
