@@ -61,7 +61,9 @@ void CamMovement::Update() {
     }
 }
 
-void CamMovement::SlowMo() { Invoke("InvokeSlowMo", kHoldSeconds); }
+void CamMovement::SlowMo() {
+    Invoke("InvokeSlowMo", kHoldSeconds);
+}
 
 void CamMovement::InvokeSlowMo() {
     Log::Info("Invoke Slow Mo");

@@ -11,7 +11,9 @@ constexpr const char* kTargetTag = "CarArrowTarget";
 
 }  // namespace
 
-void CarArrow::Start() { target = Engine::Current().FindWithTag(kTargetTag); }
+void CarArrow::Start() {
+    target = Engine::Current().FindWithTag(kTargetTag);
+}
 
 void CarArrow::Update() {
     GameObject* current = target.Get();

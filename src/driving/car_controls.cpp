@@ -9,7 +9,9 @@
 
 namespace lockhaul {
 
-void CarControls::Awake() { Instance = this; }
+void CarControls::Awake() {
+    Instance = this;
+}
 
 void CarControls::Start() {
     currentControl_ = Prefs::GetInt(GameConstants::CarControls, 1);

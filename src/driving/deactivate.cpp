@@ -5,7 +5,9 @@
 
 namespace lockhaul {
 
-void Deactivate::Hide() { gameObject().SetActive(false); }
+void Deactivate::Hide() {
+    gameObject().SetActive(false);
+}
 
 LOCKHAUL_COMPONENT(Deactivate, operation("Hide", &Deactivate::Hide));
 

@@ -6,7 +6,9 @@
 
 namespace lockhaul {
 
-void TyreSpin::LateUpdate() { transform().Rotate(Vec3(x, y, z) * speed * Time::deltaTime()); }
+void TyreSpin::LateUpdate() {
+    transform().Rotate(Vec3(x, y, z) * speed * Time::deltaTime());
+}
 
 LOCKHAUL_COMPONENT(TyreSpin, field("speed", &TyreSpin::speed), field("x", &TyreSpin::x),
                    field("y", &TyreSpin::y), field("z", &TyreSpin::z));

@@ -34,7 +34,8 @@ protected:
         cam->Music = music;
     }
     Transform* Station(Vec3 position, float yaw) {
-        GameObject* object = engine.CreateObject("Station" + std::to_string(cam->CamPosition.size()));
+        GameObject* object =
+            engine.CreateObject("Station" + std::to_string(cam->CamPosition.size()));
         object->transform().SetPosition(position);
         object->transform().SetRotation(QuatFromYaw(yaw));
         cam->CamPosition.push_back(&object->transform());
@@ -113,7 +114,8 @@ TEST_F(CamMovementTest, FliesThenHoldsAndCutsThroughTheStationsThenEnds) {
     EXPECT_FALSE(blackOut->activeSelf()) << "no black-out at the end";
     EXPECT_EQ(position(), fifth->position());
     Frames(20 * 60);
-    EXPECT_EQ(Count(InfoLines(), "Invoke Slow Mo"), 2) << "the cut to station 4 and the end, no more";
+    EXPECT_EQ(Count(InfoLines(), "Invoke Slow Mo"), 2)
+        << "the cut to station 4 and the end, no more";
 }
 
 TEST_F(CamMovementTest, FlightGapShrinksToAbout61PercentASecond) {

@@ -175,7 +175,8 @@ audio
 }
 
 TEST_F(DrivingFlowTest, TheTruckAnswersTheDriver) {
-    const std::vector<std::string> lines = RunExpecting(std::string(kToGameplay) + R"(click Canvas/ObjectiveScreen/Panel/Close
+    const std::vector<std::string> lines =
+        RunExpecting(std::string(kToGameplay) + R"(click Canvas/ObjectiveScreen/Panel/Close
 expect ok
 pose tag:Player
 drive 1 0

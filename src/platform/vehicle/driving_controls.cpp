@@ -31,7 +31,9 @@ float ScreenAngle(Vec2 center, Vec2 point) {
     return glm::degrees(std::atan2(point.x - center.x, center.y - point.y));
 }
 
-float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+float Finite(float value, float fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
 
 }  // namespace
 

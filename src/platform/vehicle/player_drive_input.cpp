@@ -13,7 +13,9 @@ TruckControl& Held() {
     return held;
 }
 
-float Clean(float value) { return std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f; }
+float Clean(float value) {
+    return std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+}
 
 }  // namespace
 
@@ -46,6 +48,8 @@ void PlayerDriveInput::HoldDriverInput(float throttle, float steer) {
     held.handbrake = false;
 }
 
-TruckControl PlayerDriveInput::driverInput() { return Held(); }
+TruckControl PlayerDriveInput::driverInput() {
+    return Held();
+}
 
 }  // namespace lockhaul

@@ -45,7 +45,9 @@ private:
     btRaycastVehicle& vehicle_;
 };
 
-float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+float Finite(float value, float fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
 
 }  // namespace
 
@@ -62,13 +64,21 @@ struct Vehicle::Impl {
 
 Vehicle::Vehicle() : impl_(std::make_unique<Impl>()) {}
 
-Vehicle::~Vehicle() { TearDown(); }
+Vehicle::~Vehicle() {
+    TearDown();
+}
 
-void Vehicle::OnEnable() { steerAngle_ = 0; }
+void Vehicle::OnEnable() {
+    steerAngle_ = 0;
+}
 
-void Vehicle::OnDisable() { TearDown(); }
+void Vehicle::OnDisable() {
+    TearDown();
+}
 
-bool Vehicle::ready() const { return impl_->vehicle != nullptr; }
+bool Vehicle::ready() const {
+    return impl_->vehicle != nullptr;
+}
 
 void Vehicle::TearDown() {
     if (impl_->action && impl_->world) {
@@ -98,11 +108,11 @@ void Vehicle::Build() {
     impl.vehicle = std::make_unique<btRaycastVehicle>(impl.tuning, body, impl.raycaster.get());
     impl.vehicle->setCoordinateSystem(0, 1, 2);
     // Wheel positions are on the object; Bullet's body frame sits at the centre of mass.
-    const Vec3 centerOfMass =
-        std::isfinite(rigidbody->centerOfMass.x) && std::isfinite(rigidbody->centerOfMass.y) &&
-                std::isfinite(rigidbody->centerOfMass.z)
-            ? rigidbody->centerOfMass
-            : Vec3(0, 0, 0);
+    const Vec3 centerOfMass = std::isfinite(rigidbody->centerOfMass.x) &&
+                                      std::isfinite(rigidbody->centerOfMass.y) &&
+                                      std::isfinite(rigidbody->centerOfMass.z)
+                                  ? rigidbody->centerOfMass
+                                  : Vec3(0, 0, 0);
     for (const VehicleWheel& wheel : wheels) {
         btWheelInfo& info = impl.vehicle->addWheel(
             ToBullet(wheel.position - centerOfMass), btVector3(0, -1, 0), btVector3(-1, 0, 0),
@@ -162,8 +172,8 @@ bool Vehicle::WheelOnGround(int index) const {
 void Vehicle::EaseSteering(float stepSeconds, float speed) {
     const float topSpeed = std::max(Finite(maxSpeed, 20), 0.1f);
     const float atSpeed = std::clamp(std::abs(speed) / topSpeed, 0.0f, 1.0f);
-    const float lock = Finite(maxSteerAngle, 30) *
-                       (1.0f + (Finite(steerAtTopSpeed, 1) - 1.0f) * atSpeed);
+    const float lock =
+        Finite(maxSteerAngle, 30) * (1.0f + (Finite(steerAtTopSpeed, 1) - 1.0f) * atSpeed);
     const float target = control.Clamped().steer * lock;
     // Letting go (or steering the other way) brings the wheels back faster than they turn out.
     const bool returning = std::abs(target) < std::abs(steerAngle_) || target * steerAngle_ < 0;
@@ -246,7 +256,9 @@ void Vehicle::Rest(bool idle, float stepSeconds) {
     }
 }
 
-void Vehicle::LateUpdate() { PlaceWheelModels(); }
+void Vehicle::LateUpdate() {
+    PlaceWheelModels();
+}
 
 void Vehicle::PlaceWheelModels() {
     if (!impl_->vehicle) {
@@ -269,27 +281,24 @@ void Vehicle::PlaceWheelModels() {
     }
 }
 
-LOCKHAUL_COMPONENT(Vehicle, field("wheels", &Vehicle::wheels),
-                   field("maxEngineForce", &Vehicle::maxEngineForce),
-                   field("maxReverseForce", &Vehicle::maxReverseForce),
-                   field("maxBrakeForce", &Vehicle::maxBrakeForce),
-                   field("handbrakeForce", &Vehicle::handbrakeForce),
-                   field("holdBrakeForce", &Vehicle::holdBrakeForce),
-                   field("rollingResistance", &Vehicle::rollingResistance),
-                   field("maxSpeed", &Vehicle::maxSpeed),
-                   field("maxReverseSpeed", &Vehicle::maxReverseSpeed),
-                   field("maxSteerAngle", &Vehicle::maxSteerAngle),
-                   field("steerAtTopSpeed", &Vehicle::steerAtTopSpeed),
-                   field("steerSpeed", &Vehicle::steerSpeed),
-                   field("steerReturnSpeed", &Vehicle::steerReturnSpeed),
-                   field("suspensionRestLength", &Vehicle::suspensionRestLength),
-                   field("suspensionStiffness", &Vehicle::suspensionStiffness),
-                   field("suspensionCompression", &Vehicle::suspensionCompression),
-                   field("suspensionRelaxation", &Vehicle::suspensionRelaxation),
-                   field("maxSuspensionTravelCm", &Vehicle::maxSuspensionTravelCm),
-                   field("maxSuspensionForce", &Vehicle::maxSuspensionForce),
-                   field("frictionSlip", &Vehicle::frictionSlip),
-                   field("rollInfluence", &Vehicle::rollInfluence),
-                   field("playerInput", &Vehicle::playerInput));
+LOCKHAUL_COMPONENT(
+    Vehicle, field("wheels", &Vehicle::wheels), field("maxEngineForce", &Vehicle::maxEngineForce),
+    field("maxReverseForce", &Vehicle::maxReverseForce),
+    field("maxBrakeForce", &Vehicle::maxBrakeForce),
+    field("handbrakeForce", &Vehicle::handbrakeForce),
+    field("holdBrakeForce", &Vehicle::holdBrakeForce),
+    field("rollingResistance", &Vehicle::rollingResistance), field("maxSpeed", &Vehicle::maxSpeed),
+    field("maxReverseSpeed", &Vehicle::maxReverseSpeed),
+    field("maxSteerAngle", &Vehicle::maxSteerAngle),
+    field("steerAtTopSpeed", &Vehicle::steerAtTopSpeed), field("steerSpeed", &Vehicle::steerSpeed),
+    field("steerReturnSpeed", &Vehicle::steerReturnSpeed),
+    field("suspensionRestLength", &Vehicle::suspensionRestLength),
+    field("suspensionStiffness", &Vehicle::suspensionStiffness),
+    field("suspensionCompression", &Vehicle::suspensionCompression),
+    field("suspensionRelaxation", &Vehicle::suspensionRelaxation),
+    field("maxSuspensionTravelCm", &Vehicle::maxSuspensionTravelCm),
+    field("maxSuspensionForce", &Vehicle::maxSuspensionForce),
+    field("frictionSlip", &Vehicle::frictionSlip), field("rollInfluence", &Vehicle::rollInfluence),
+    field("playerInput", &Vehicle::playerInput));
 
 }  // namespace lockhaul

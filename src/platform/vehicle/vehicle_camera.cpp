@@ -22,9 +22,13 @@ Vec3 FlatForward(const Transform& target) {
 
 }  // namespace
 
-void VehicleCamera::Start() { Place(true); }
+void VehicleCamera::Start() {
+    Place(true);
+}
 
-void VehicleCamera::LateUpdate() { Place(!placed_); }
+void VehicleCamera::LateUpdate() {
+    Place(!placed_);
+}
 
 void VehicleCamera::ChangeView() {
     onChangeView.Invoke();
@@ -58,8 +62,7 @@ void VehicleCamera::Place(bool snap) {
         default: {
             const Vec3 wanted = origin + back * chaseDistance + Vec3(0, chaseHeight, 0);
             const float dt = std::max(Time::deltaTime(), 0.0f);
-            const float blend =
-                snap ? 1.0f : 1.0f - std::exp(-std::max(chaseSharpness, 0.0f) * dt);
+            const float blend = snap ? 1.0f : 1.0f - std::exp(-std::max(chaseSharpness, 0.0f) * dt);
             self.SetPosition(self.position() + (wanted - self.position()) * blend);
             self.LookAt(origin + Vec3(0, chaseLookHeight, 0));
             break;

@@ -16,8 +16,8 @@ namespace {
 bool Unit(const std::string& text, float& out) {
     char* end = nullptr;
     const float value = std::strtof(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) ||
-        value < -1 || value > 1) {
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < -1 ||
+        value > 1) {
         return false;
     }
     out = value;

@@ -97,8 +97,8 @@ void CastShape(const btCollisionShape& shape, const btTransform& placement, cons
     btCollisionWorld::ClosestRayResultCallback single(from, to);
     btCollisionObjectWrapper wrapper(nullptr, &shape, &object, placement, -1, -1);
     btCollisionWorld::rayTestSingleInternal(btTransform(btQuaternion::getIdentity(), from),
-                                            btTransform(btQuaternion::getIdentity(), to),
-                                            &wrapper, single);
+                                            btTransform(btQuaternion::getIdentity(), to), &wrapper,
+                                            single);
     if (single.hasHit() && single.m_closestHitFraction < nearest.fraction) {
         nearest.fraction = single.m_closestHitFraction;
         nearest.normal = single.m_hitNormalWorld;

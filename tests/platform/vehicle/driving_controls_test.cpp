@@ -22,8 +22,10 @@ protected:
         GameObject* canvas = MakeCanvas("DrivingScreen");
         controls = canvas->AddComponent<DrivingControls>();
         int unused = 0;
-        controls->throttlePedal = MakeButton("Throttle", canvas, Vec2(800, -300), Vec2(150, 250), &unused);
-        controls->brakePedal = MakeButton("Brake", canvas, Vec2(600, -300), Vec2(150, 250), &unused);
+        controls->throttlePedal =
+            MakeButton("Throttle", canvas, Vec2(800, -300), Vec2(150, 250), &unused);
+        controls->brakePedal =
+            MakeButton("Brake", canvas, Vec2(600, -300), Vec2(150, 250), &unused);
         buttons = MakeRect("SteerButtons", canvas, Vec2(-700, -300), Vec2(500, 250));
         controls->steerButtons = buttons;
         controls->leftButton = MakeButton("Left", buttons, Vec2(-120, 0), Vec2(200, 200), &unused);

@@ -140,7 +140,8 @@ TEST_F(VehicleTest, SteeringEasesOutAndBackToTheCentre) {
     Frames(6);  // 0.1 s at 70 degrees/s
     EXPECT_NEAR(vehicle->steerAngle(), 7.0f, 0.8f);
     Seconds(1);
-    EXPECT_NEAR(vehicle->steerAngle(), vehicle->maxSteerAngle, 0.01f) << "full lock at a standstill";
+    EXPECT_NEAR(vehicle->steerAngle(), vehicle->maxSteerAngle, 0.01f)
+        << "full lock at a standstill";
     Hold(0, 0, 0);
     Frames(6);  // back at 110 degrees/s
     EXPECT_NEAR(vehicle->steerAngle(), vehicle->maxSteerAngle - 11.0f, 0.8f);
@@ -155,9 +156,9 @@ TEST_F(VehicleTest, LessLockAtSpeed) {
     ASSERT_GT(speed, 15.0f);
     Hold(1, 0, 1);
     Frames(20);
-    const float expected =
-        vehicle->maxSteerAngle *
-        (1 + (vehicle->steerAtTopSpeed - 1) * std::min(vehicle->forwardSpeed() / vehicle->maxSpeed, 1.0f));
+    const float expected = vehicle->maxSteerAngle *
+                           (1 + (vehicle->steerAtTopSpeed - 1) *
+                                    std::min(vehicle->forwardSpeed() / vehicle->maxSpeed, 1.0f));
     EXPECT_LT(vehicle->steerAngle(), vehicle->maxSteerAngle * 0.8f);
     EXPECT_NEAR(vehicle->steerAngle(), expected, 2.5f);
 }
@@ -180,8 +181,8 @@ TEST_F(VehicleTest, WheelModelsSitAndSpinWhereTheWheelsAre) {
     // ground by the distance driven over the radius.
     Transform& rear = *wheels[4].model;
     auto rollAngle = [&] {
-        const Vec3 axis = glm::inverse(truck->transform().rotation()) * rear.rotation() *
-                          Vec3(0, 0, 1);
+        const Vec3 axis =
+            glm::inverse(truck->transform().rotation()) * rear.rotation() * Vec3(0, 0, 1);
         return std::atan2(-axis.y, axis.z);
     };
     const Vec3 from = position();
@@ -288,8 +289,8 @@ TEST_P(VehicleGroundTest, StandsOnItsWheelsAnywhereOnAWideGround) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, VehicleGroundTest,
-                         ::testing::Values(Vec3(-360, 0, 120), Vec3(300, 0, 200),
-                                           Vec3(150, 0, 380), Vec3(1000, 0, -700)));
+                         ::testing::Values(Vec3(-360, 0, 120), Vec3(300, 0, 200), Vec3(150, 0, 380),
+                                           Vec3(1000, 0, -700)));
 
 }  // namespace
 }  // namespace lockhaul::testing
