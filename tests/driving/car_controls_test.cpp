@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "driving/button_click_sound.hpp"
 #include "driving/car_controls.hpp"
 #include "driving/mainmenu_car_controls_setter.hpp"
 #include "driving_fixture.hpp"
@@ -191,6 +192,38 @@ TEST_F(CarControlsTest, MainMenuChooserStoresWhatItsButtonPassesWithAClick) {
     }
     EXPECT_FALSE(Tilt()) << "the chooser changes nothing in the vehicle package";
     EXPECT_FALSE(Wheel());
+}
+
+}  // namespace
+}  // namespace lockhaul::testing
+
+namespace lockhaul::testing {
+namespace {
+
+TEST_F(DrivingTest, ClickRelayPlaysTheServicesClickOrSaysWhyNot) {
+    auto* relay = engine.CreateObject("DrivingScreen")->AddComponent<ButtonClickSound>();
+    SoundAndMusicController::Instance = nullptr;
+    Log::TakeRecorded();
+    relay->PlayButtonClickSound();
+    bool said = false;
+    for (const Log::Line& line : Log::TakeRecorded()) {
+        said =
+            said ||
+            (line.level == Log::Level::Error &&
+             line.text == "SoundAndMusicController is not registered; the click sound is skipped");
+    }
+    EXPECT_TRUE(said);
+    AddSoundService();
+    relay->PlayButtonClickSound();
+    EXPECT_EQ(Clicks(), 1);
+}
+
+TEST_F(DrivingTest, SwitchWithoutTheSoundServiceStillSwitches) {
+    SoundAndMusicController::Instance = nullptr;
+    auto* switcher = engine.CreateObject("CarControls")->AddComponent<CarControls>();
+    Frame();
+    switcher->ChangeControls();
+    EXPECT_TRUE(VehicleSettings::Global().useSteeringWheel);
 }
 
 }  // namespace

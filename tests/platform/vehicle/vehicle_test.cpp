@@ -5,6 +5,7 @@
 
 #include "platform/engine/input.hpp"
 #include "platform/vehicle/player_drive_input.hpp"
+#include "platform/vehicle/vehicle_autopilot.hpp"
 #include "vehicle_fixture.hpp"
 
 namespace lockhaul::testing {
@@ -291,6 +292,48 @@ TEST_P(VehicleGroundTest, StandsOnItsWheelsAnywhereOnAWideGround) {
 INSTANTIATE_TEST_SUITE_P(Places, VehicleGroundTest,
                          ::testing::Values(Vec3(-360, 0, 120), Vec3(300, 0, 200), Vec3(150, 0, 380),
                                            Vec3(1000, 0, -700)));
+
+}  // namespace
+}  // namespace lockhaul::testing
+
+namespace lockhaul::testing {
+namespace {
+
+TEST_F(VehicleTest, AutopilotDrivesToItsTargetAndStops) {
+    GameObject* goal = engine.CreateObject("Goal");
+    goal->transform().SetPosition(Vec3(40, 0, 60));
+    vehicle->playerInput = true;
+    auto* autopilot = truck->AddComponent<VehicleAutopilot>();
+    autopilot->target = &goal->transform();
+    EXPECT_FALSE(vehicle->playerInput) << "it takes the controls over";
+    Seconds(30);
+    const Vec3 gap = goal->transform().position() - position();
+    EXPECT_LT(std::hypot(gap.x, gap.z), autopilot->arriveDistance + 3.0f);
+    EXPECT_LT(std::abs(vehicle->forwardSpeed()), 0.5f);
+    EXPECT_GT(up().y, 0.95f);
+    autopilot->SetEnabled(false);
+    EXPECT_TRUE(vehicle->playerInput);
+}
+
+TEST_F(VehicleTest, AutopilotFollowsTheTaggedTargetWhenTheCurrentOneHides) {
+    GameObject* first = engine.CreateObject("First");
+    first->SetTag("Waypoint");
+    first->transform().SetPosition(Vec3(0, 0, 40));
+    GameObject* second = engine.CreateObject("Second");
+    second->SetTag("Waypoint");
+    second->transform().SetPosition(Vec3(-40, 0, 60));
+    second->SetActive(false);
+    auto* autopilot = truck->AddComponent<VehicleAutopilot>();
+    autopilot->targetTag = "Waypoint";
+    Seconds(1);
+    ASSERT_EQ(autopilot->target.Get(), &first->transform());
+    first->SetActive(false);
+    second->SetActive(true);
+    Seconds(30);
+    EXPECT_EQ(autopilot->target.Get(), &second->transform());
+    const Vec3 gap = second->transform().position() - position();
+    EXPECT_LT(std::hypot(gap.x, gap.z), autopilot->arriveDistance + 3.0f);
+}
 
 }  // namespace
 }  // namespace lockhaul::testing
