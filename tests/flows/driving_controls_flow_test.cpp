@@ -162,12 +162,12 @@ TEST_F(DrivingFlowTest, CameraButtonClicksThenChangesTheView) {
     const std::vector<std::string> lines =
         RunExpecting(std::string(kToGameplay) + R"(click Canvas/ObjectiveScreen/Panel/Close
 expect ok
-get Main Camera:VehicleCamera.view
+get MainCamera:VehicleCamera.view
 expect ok 0
 audio
 click Canvas/DrivingScreen/CameraButton
 expect ok
-get Main Camera:VehicleCamera.view
+get MainCamera:VehicleCamera.view
 expect ok 1
 audio
 )");
@@ -201,6 +201,32 @@ expect error usage: drive THROTTLE STEER (each a number from -1 to 1)
         return std::stof(pose.substr(second + 1));
     };
     EXPECT_GT(z(poses[1]) - z(poses[0]), 7.0f) << poses[0] << "\n" << poses[1];
+}
+
+}  // namespace
+}  // namespace lockhaul
+
+namespace lockhaul {
+namespace {
+
+TEST_F(DrivingFlowTest, TheArrowFollowsTheCheckpointsAndMapPointsHaveRimMarkers) {
+    RunExpecting(std::string(kToGameplay) + R"(click Canvas/ObjectiveScreen/Panel/Close
+expect ok
+frames 2
+get MainCamera/CarArrow:CarArrow.target
+expect ok "Level01/Checkpoints/Checkpoint1"
+move tag:Player at Level01/Checkpoints/Checkpoint1
+expect ok
+frames 10
+active Level01/Checkpoints/Checkpoint1
+expect ok false
+get MainCamera/CarArrow:CarArrow.target
+expect ok "Level01/Checkpoints/Checkpoint2"
+get RimMarker:MidPoint.MapPoint
+expect ok "Landmarks/Depot/MapIcon"
+get RimMarker:MidPoint.Player
+expect ok "Truck"
+)");
 }
 
 }  // namespace
