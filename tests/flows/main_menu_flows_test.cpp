@@ -1,118 +1,21 @@
-#include <gtest/gtest.h>
+// The main menu's dialogs, settings and buttons played through the real game, headless, on one
+// installation per test.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/game_run_test.hpp"
 
 namespace lockhaul {
 namespace {
 
-/// Runs the real game headless on a script and collects its answers, one per line.
-struct GameRun {
-    std::vector<std::string> answers;
-    int exitCode = -1;
+using testing::AnswersPerCommand;
+using testing::GameRun;
+using testing::ScriptOf;
 
-    bool Has(const std::string& answer) const {
-        for (const std::string& line : answers) {
-            if (line == answer) {
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
-/// The answers of a run split per command: block commands answer lines up to ".", others one line.
-std::vector<std::vector<std::string>> PerCommand(const std::vector<std::string>& commands,
-                                                 const std::vector<std::string>& answers) {
-    static const std::vector<std::string> kBlocks = {"tree", "log", "audio", "urls", "ads"};
-    std::vector<std::vector<std::string>> out;
-    size_t next = 0;
-    for (const std::string& command : commands) {
-        const std::string verb = command.substr(0, command.find(' '));
-        const bool block = std::find(kBlocks.begin(), kBlocks.end(), verb) != kBlocks.end();
-        std::vector<std::string> answer;
-        while (next < answers.size()) {
-            const std::string& line = answers[next++];
-            if (!block) {
-                answer.push_back(line);
-                break;
-            }
-            if (line == ".") {
-                break;
-            }
-            answer.push_back(line);
-        }
-        out.push_back(answer);
-    }
-    return out;
-}
-
-class MainMenuFlowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("lockhaul-mainmenu-flow-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "data");
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    // Starts the game on `script`, on the same data folder every time (one installation).
-    GameRun Run(const std::string& script) {
-        const auto scriptPath = dir_ / "script.txt";
-        std::ofstream(scriptPath) << script;
-        const std::string command = std::string("'") + LOCKHAUL_BINARY +
-                                    "' --headless --seed 1 --script '" + scriptPath.string() +
-                                    "' --data-dir '" + (dir_ / "data").string() + "' 2>'" +
-                                    (dir_ / "stderr.txt").string() + "'";
-        GameRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) {
-            ADD_FAILURE() << "cannot start " << command;
-            return run;
-        }
-        std::string line;
-        int c;
-        while ((c = std::fgetc(pipe)) != EOF) {
-            if (c == '\n') {
-                run.answers.push_back(line);
-                line.clear();
-            } else {
-                line += static_cast<char>(c);
-            }
-        }
-        if (!line.empty()) {
-            run.answers.push_back(line);
-        }
-        const int status = ::pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
-    }
-
-    std::string Stderr() const {
-        std::ifstream in(dir_ / "stderr.txt");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    std::filesystem::path dir_;
-};
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) {
-        out += line + "\n";
-    }
-    return out;
-}
+using MainMenuFlowTest = testing::GameRunTest;
 
 TEST_F(MainMenuFlowTest, RatePromptComesOnTheThirdStartOfTheMainMenu) {
     const std::string noPrompt =
@@ -122,9 +25,9 @@ TEST_F(MainMenuFlowTest, RatePromptComesOnTheThirdStartOfTheMainMenu) {
         "timescale\nexpect ok 1\n"
         "pref get MainmenuRateusCount\n";
     GameRun first = Run(noPrompt + "expect ok int 1\n");
-    EXPECT_EQ(first.exitCode, 0) << Joined(first.answers) << Stderr();
+    EXPECT_EQ(first.exitCode, 0) << first.Transcript() << Stderr();
     GameRun second = Run(noPrompt + "expect ok int 2\n");
-    EXPECT_EQ(second.exitCode, 0) << Joined(second.answers) << Stderr();
+    EXPECT_EQ(second.exitCode, 0) << second.Transcript() << Stderr();
 
     GameRun third =
         Run("wait-scene MainMenu 10\nexpect ok\n"
@@ -141,13 +44,13 @@ TEST_F(MainMenuFlowTest, RatePromptComesOnTheThirdStartOfTheMainMenu) {
             "click RatePrompt/Panel/No\nexpect ok\n"
             "frames 2\n"
             "active RatePrompt\nexpect error no object RatePrompt\n");
-    EXPECT_EQ(third.exitCode, 0) << Joined(third.answers) << Stderr();
+    EXPECT_EQ(third.exitCode, 0) << third.Transcript() << Stderr();
     EXPECT_TRUE(
         third.Has("https://play.google.com/store/apps/details?id=com.lockhaulgames.lockhaul"))
-        << Joined(third.answers);
+        << third.Transcript();
 
     GameRun fourth = Run(noPrompt + "expect ok int 1\n");
-    EXPECT_EQ(fourth.exitCode, 0) << Joined(fourth.answers) << Stderr();
+    EXPECT_EQ(fourth.exitCode, 0) << fourth.Transcript() << Stderr();
 }
 
 TEST_F(MainMenuFlowTest, BackKeyOpensTheExitDialogSilentlyAndNoClosesIt) {
@@ -174,13 +77,9 @@ TEST_F(MainMenuFlowTest, BackKeyOpensTheExitDialogSilentlyAndNoClosesIt) {
         "expect ok 1",
         "scene",
         "expect ok MainMenu"};
-    std::string script;
-    for (const std::string& command : commands) {
-        script += command + "\n";
-    }
-    GameRun run = Run(script);
-    EXPECT_EQ(run.exitCode, 0) << Joined(run.answers) << Stderr();
-    const auto answers = PerCommand(commands, run.answers);
+    GameRun run = Run(ScriptOf(commands));
+    EXPECT_EQ(run.exitCode, 0) << run.Transcript() << Stderr();
+    const auto answers = AnswersPerCommand(commands, run.answers);
     ASSERT_EQ(answers.size(), commands.size());
     EXPECT_EQ(answers[11], std::vector<std::string>{}) << "no ad for the back key";
     EXPECT_EQ(answers[12], std::vector<std::string>{}) << "no click for the back key";
@@ -207,16 +106,12 @@ TEST_F(MainMenuFlowTest, ExitButtonClicksAndOffersAnInterstitialEachTime) {
                                                "click Canvas/MainPanel/ExitButton",
                                                "expect ok",
                                                "ads"};  // 16
-    std::string script;
-    for (const std::string& command : commands) {
-        script += command + "\n";
-    }
-    GameRun run = Run(script);
-    EXPECT_EQ(run.exitCode, 0) << Joined(run.answers) << Stderr();
-    const auto answers = PerCommand(commands, run.answers);
+    GameRun run = Run(ScriptOf(commands));
+    EXPECT_EQ(run.exitCode, 0) << run.Transcript() << Stderr();
+    const auto answers = AnswersPerCommand(commands, run.answers);
     ASSERT_EQ(answers.size(), commands.size());
     for (size_t index : {9u, 16u}) {
-        ASSERT_EQ(answers[index].size(), 1u) << Joined(run.answers);
+        ASSERT_EQ(answers[index].size(), 1u) << run.Transcript();
         EXPECT_NE(answers[index][0].find("interstitial"), std::string::npos) << answers[index][0];
     }
     ASSERT_EQ(answers[10].size(), 1u);
@@ -230,7 +125,7 @@ TEST_F(MainMenuFlowTest, StartButtonLeadsToLevelSelectionThroughTheLoader) {
             "click Canvas/MainPanel/StartButton\nexpect ok\n"
             "wait-scene LevelSelection 10\nexpect ok\n"
             "get LoadingManager.SceneToLoad\nexpect ok \"LevelSelection\"\n");
-    EXPECT_EQ(run.exitCode, 0) << Joined(run.answers) << Stderr();
+    EXPECT_EQ(run.exitCode, 0) << run.Transcript() << Stderr();
 }
 
 TEST_F(MainMenuFlowTest, SettingsPanelsToggleMusicAndPickQuality) {
@@ -257,7 +152,7 @@ TEST_F(MainMenuFlowTest, SettingsPanelsToggleMusicAndPickQuality) {
             "click Canvas/SoundSettingsDialogue/Panel/SoundOn\nexpect ok\n"
             "pref get Sound\nexpect ok int 0\n"
             "active Canvas/SoundSettingsDialogue/Panel/SoundOff\nexpect ok true\n");
-    EXPECT_EQ(run.exitCode, 0) << Joined(run.answers) << Stderr();
+    EXPECT_EQ(run.exitCode, 0) << run.Transcript() << Stderr();
     // The next run's chooser applies the stored level again.
     GameRun next =
         Run("wait-scene MainMenu 10\nexpect ok\n"
@@ -266,7 +161,7 @@ TEST_F(MainMenuFlowTest, SettingsPanelsToggleMusicAndPickQuality) {
             "click Canvas/SettingsDialog/Panel/GraphicsButton\nexpect ok\n"
             "frames 1\n"
             "quality\nexpect ok 3\n");
-    EXPECT_EQ(next.exitCode, 0) << Joined(next.answers) << Stderr();
+    EXPECT_EQ(next.exitCode, 0) << next.Transcript() << Stderr();
 }
 
 TEST_F(MainMenuFlowTest, ControlModeChooserStoresThePickedMode) {
@@ -282,7 +177,7 @@ TEST_F(MainMenuFlowTest, ControlModeChooserStoresThePickedMode) {
             "pref get CarControls\nexpect ok int 2\n"
             "click Canvas/CarControlsDialogue/Panel/Close\nexpect ok\n"
             "active Canvas/CarControlsDialogue\nexpect ok false\n");
-    EXPECT_EQ(run.exitCode, 0) << Joined(run.answers) << Stderr();
+    EXPECT_EQ(run.exitCode, 0) << run.Transcript() << Stderr();
 }
 
 TEST_F(MainMenuFlowTest, ExitButtonOpensTheDialogAndYesQuits) {
@@ -293,9 +188,9 @@ TEST_F(MainMenuFlowTest, ExitButtonOpensTheDialogAndYesQuits) {
             "active Canvas/ExitDialog\nexpect ok true\n"
             "click Canvas/ExitDialog/Panel/Yes\n"
             "scene\n");
-    EXPECT_EQ(run.exitCode, 0) << Joined(run.answers) << Stderr();
+    EXPECT_EQ(run.exitCode, 0) << run.Transcript() << Stderr();
     ASSERT_FALSE(run.answers.empty());
-    EXPECT_EQ(run.answers.back(), "exit") << Joined(run.answers);
+    EXPECT_EQ(run.answers.back(), "exit") << run.Transcript();
     EXPECT_EQ(run.answers[run.answers.size() - 2], "ok") << "the Yes click is answered first";
 }
 

@@ -2,87 +2,27 @@
 // driver: splash, then the main menu with the loading screen gone, its music playing and the
 // first interstitial asked for.
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include "support/game_run_test.hpp"
 
 namespace lockhaul {
 namespace {
 
 using ::testing::Contains;
+using testing::GameRun;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-struct GameRun {
-    int exitCode = -1;
-    std::vector<std::string> lines;  // standard output, one answer line each
-};
-
-class SplashFlowTest : public ::testing::Test {
+// Every run starts with a data folder that does not exist yet.
+class SplashFlowTest : public testing::GameRunTest {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lockhaul-splash-flow-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-
-    // Runs the game headless on `commands` with a data folder that does not exist yet.
-    GameRun Play(const std::vector<std::string>& commands) {
-        const std::filesystem::path script = folder_ / "script.txt";
-        std::ofstream out(script);
-        for (const std::string& command : commands) {
-            out << command << '\n';
-        }
-        out.close();
-        const std::string command = std::string("'") + LOCKHAUL_BINARY + "' --headless --script '" +
-                                    script.string() + "' --data-dir '" +
-                                    (folder_ / "data").string() + "' --seed 1 2>'" +
-                                    (folder_ / "stderr.txt").string() + "'";
-        GameRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) {
-            ADD_FAILURE() << "cannot start " << LOCKHAUL_BINARY;
-            return run;
-        }
-        std::string line;
-        for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
-            if (c == '\n') {
-                run.lines.push_back(line);
-                line.clear();
-            } else {
-                line += static_cast<char>(c);
-            }
-        }
-        const int status = ::pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
-    }
-
-    // The lines of the block answer that starts at `first`, without its closing ".".
-    static std::vector<std::string> BlockAt(const GameRun& run, std::size_t first) {
-        std::vector<std::string> block;
-        for (std::size_t i = first; i < run.lines.size() && run.lines[i] != "."; ++i) {
-            block.push_back(run.lines[i]);
-        }
-        return block;
-    }
-
-    std::filesystem::path folder_;
+    SplashFlowTest() : GameRunTest(false) {}
 };
 
 TEST_F(SplashFlowTest, SplashLeadsToTheMainMenuAfterOneSecond) {
@@ -115,17 +55,17 @@ TEST_F(SplashFlowTest, SplashLeadsToTheMainMenuAfterOneSecond) {
         "audio",
         "ads",
     };
-    const GameRun run = Play(commands);
+    const GameRun run = Run(commands);
     EXPECT_EQ(run.exitCode, 0);
     const std::size_t singleAnswers = commands.size() - 2;
-    ASSERT_GT(run.lines.size(), singleAnswers);
+    ASSERT_GT(run.answers.size(), singleAnswers);
     for (std::size_t i = 0; i < singleAnswers; ++i) {
-        EXPECT_THAT(run.lines[i], StartsWith("ok")) << "answer " << i << " to " << commands[i];
+        EXPECT_THAT(run.answers[i], StartsWith("ok")) << "answer " << i << " to " << commands[i];
     }
 
-    const std::vector<std::string> audio = BlockAt(run, singleAnswers);
+    const std::vector<std::string> audio = run.BlockAt(singleAnswers);
     EXPECT_THAT(audio, Contains("play SoundManager/Music main_menu_music"));
-    const std::vector<std::string> ads = BlockAt(run, singleAnswers + audio.size() + 1);
+    const std::vector<std::string> ads = run.BlockAt(singleAnswers + audio.size() + 1);
     ASSERT_THAT(ads, Not(IsEmpty()));
     EXPECT_THAT(ads[0], StartsWith("primary load interstitial ca-app-pub-"))
         << "the first request, from the configured unit";

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "menus/game_run.hpp"
+#include "support/game_run_test.hpp"
 
 namespace lockhaul {
 namespace {

@@ -1,0 +1,161 @@
+#include "support/game_process.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace lockhaul::testing {
+
+GameProcess::GameProcess(bool createDataFolder) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "lockhaul-game-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a work folder from " << pattern;
+        return;
+    }
+    folder_ = pattern;
+    if (createDataFolder) {
+        std::filesystem::create_directories(dataFolder());
+    }
+}
+
+GameProcess::~GameProcess() {
+    if (!folder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+}
+
+GameRun GameProcess::Run(const std::vector<std::string>& commands,
+                         const GameProcessOptions& options) {
+    return Run(ScriptOf(commands), options);
+}
+
+GameRun GameProcess::Run(const std::string& script, const GameProcessOptions& options) {
+    GameRun run;
+    if (folder_.empty()) {
+        ADD_FAILURE() << "no work folder to run the game in";
+        return run;
+    }
+    const std::filesystem::path scriptFile = folder_ / "script.txt";
+    std::ofstream(scriptFile) << script;
+    lastStderr_ = options.stderrFile.empty() ? folder_ / "stderr.txt" : options.stderrFile;
+
+    // Everything the child needs is made before the fork: after it only exec-safe calls.
+    std::vector<std::string> arguments = {LOCKHAUL_BINARY};
+    if (options.headless) {
+        arguments.push_back("--headless");
+    }
+    for (const std::string& argument :
+         {std::string("--script"), scriptFile.string(), std::string("--data-dir"),
+          dataFolder().string(), std::string("--seed"), std::to_string(options.seed)}) {
+        arguments.push_back(argument);
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string key = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const auto& [name, value] : options.environment) {
+            replaced |= name == key;
+        }
+        if (!replaced) {
+            environment.push_back(text);
+        }
+    }
+    for (const auto& [name, value] : options.environment) {
+        environment.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    const std::string stderrPath = lastStderr_.string();
+
+    int output[2];
+    if (::pipe(output) != 0) {
+        ADD_FAILURE() << "cannot make a pipe for " << LOCKHAUL_BINARY;
+        return run;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(output[0]);
+        ::close(output[1]);
+        ADD_FAILURE() << "cannot start " << LOCKHAUL_BINARY;
+        return run;
+    }
+    if (child == 0) {
+        const int errors = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errors >= 0) {
+            ::dup2(errors, STDERR_FILENO);
+            ::close(errors);
+        }
+        ::dup2(output[1], STDOUT_FILENO);
+        ::close(output[0]);
+        ::close(output[1]);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(output[1]);
+
+    std::string line;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(output[0], buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            if (buffer[i] == '\n') {
+                run.answers.push_back(line);
+                line.clear();
+            } else {
+                line += buffer[i];
+            }
+        }
+    }
+    ::close(output[0]);
+    if (!line.empty()) {
+        run.answers.push_back(line);
+    }
+
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            ADD_FAILURE() << "lost the game process " << child;
+            return run;
+        }
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (run.exitCode == 127 && run.answers.empty()) {
+        ADD_FAILURE() << "cannot run " << LOCKHAUL_BINARY;
+    }
+    return run;
+}
+
+std::string GameProcess::Stderr() const {
+    std::ifstream in(lastStderr_);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace lockhaul::testing
