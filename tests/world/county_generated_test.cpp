@@ -11,6 +11,8 @@
 #include "platform/engine/prefab.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "world/county_builder.hpp"
+#include "world/pedestrian.hpp"
+#include "world/traffic_car.hpp"
 #include "world/traffic_route.hpp"
 #include "world/traffic_spawner.hpp"
 
@@ -233,6 +235,36 @@ TEST(CountyTemplate, LoadsWithoutErrorsAndFillsItsRoutes) {
     ASSERT_NE(spawner, nullptr);
     EXPECT_EQ(spawner->spawnedCars(), spawner->cars);
     EXPECT_EQ(spawner->spawnedPedestrians(), spawner->pedestrians);
+}
+
+
+TEST(CountyTemplate, BusyTrafficNeverStaysBlocked) {
+    Log::SetEcho(false);
+    Engine engine;
+    std::string error;
+    auto prefab = Assets::Load<Prefab>("county", error);
+    ASSERT_TRUE(prefab) << error;
+    GameObject* county = engine.Instantiate(*prefab);
+    auto* spawner = county->GetComponentInChildren<TrafficSpawner>();
+    ASSERT_NE(spawner, nullptr);
+    spawner->cars = 40;
+    spawner->pedestrians = 60;
+    engine.Frame(1.0 / 30);
+    spawner->Spawn();
+    for (int i = 0; i < 30 * 90; ++i) {
+        engine.Frame(1.0 / 30);
+    }
+    const auto cars = engine.FindObjectsOfType<TrafficCar>();
+    const auto walkers = engine.FindObjectsOfType<Pedestrian>();
+    ASSERT_EQ(static_cast<int>(cars.size()), 40);
+    ASSERT_EQ(static_cast<int>(walkers.size()), 60);
+    for (TrafficCar* car : cars) {
+        EXPECT_GT(car->travelled(), 300.0f) << "a car spent most of a minute and a half stopped";
+        EXPECT_LT(car->transform().position().y, 0.5f);
+    }
+    for (Pedestrian* walker : walkers) {
+        EXPECT_GT(walker->walked(), 60.0f);
+    }
 }
 
 }  // namespace
