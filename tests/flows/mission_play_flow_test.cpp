@@ -2,91 +2,19 @@
 // loader, gameplay scene and level templates, driven by the automation driver.
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "support/game_run_test.hpp"
 
 namespace lockhaul {
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::vector<std::string> lines;
-    std::string Text() const {
-        std::string all;
-        for (const std::string& line : lines) {
-            all += line + "\n";
-        }
-        return all;
-    }
-    // Whether `expected` appear in this order (not necessarily next to each other).
-    bool HasInOrder(const std::vector<std::string>& expected) const {
-        size_t next = 0;
-        for (const std::string& line : lines) {
-            if (next < expected.size() && line == expected[next]) {
-                ++next;
-            }
-        }
-        return next == expected.size();
-    }
-    int Count(const std::string& line) const {
-        int count = 0;
-        for (const std::string& l : lines) {
-            count += l == line;
-        }
-        return count;
-    }
-};
+using testing::GameRun;
 
-class MissionPlayFlowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("lockhaul-mission-flow-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "data");
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    // Runs the game on `script` with a fresh data folder and seed 1; stdout only.
-    RunResult Run(const std::string& script) {
-        const std::filesystem::path file = dir_ / "script.txt";
-        std::ofstream(file) << script;
-        const std::string command = std::string("'") + LOCKHAUL_BINARY + "' --headless --script '" +
-                                    file.string() + "' --data-dir '" + (dir_ / "data").string() +
-                                    "' --seed 1 2>/dev/null";
-        RunResult result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) {
-            return result;
-        }
-        char buffer[4096];
-        std::string line;
-        while (std::fgets(buffer, sizeof buffer, pipe)) {
-            line += buffer;
-            if (!line.empty() && line.back() == '\n') {
-                line.pop_back();
-                result.lines.push_back(line);
-                line.clear();
-            }
-        }
-        const int status = ::pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
-    }
-    static void ExpectPassed(const RunResult& result) {
-        EXPECT_EQ(result.exitCode, 0) << result.Text();
-        EXPECT_EQ(result.Text().find("error expected"), std::string::npos) << result.Text();
-    }
-
-    std::filesystem::path dir_;
-};
+using MissionPlayFlowTest = testing::GameRunTest;
 
 // Level `index` picked as level selection does, loaded through the loader, its scene started.
 // Ad loads are held so that each test decides what is ready.
@@ -161,11 +89,11 @@ get Timer.CurrentTime
 expect ok 10793
 audio
 )";
-    const RunResult result = Run(script);
+    const GameRun result = Run(script);
     ExpectPassed(result);
     EXPECT_TRUE(result.HasInOrder({"play SoundManager/Music gameplay_music", ".",
                                    "oneshot SoundManager/ButtonClick button_click", "."}))
-        << result.Text();
+        << result.Transcript();
 }
 
 TEST_F(MissionPlayFlowTest, ClosingTheObjectiveEndsTheRatePromptsSlowdown) {
@@ -215,12 +143,13 @@ get Timer.isRunning
 expect ok false
 ads
 )";
-    const RunResult result = Run(script);
+    const GameRun result = Run(script);
     ExpectPassed(result);
-    EXPECT_EQ(result.Count("primary show interstitial"), 1) << result.Text();
-    EXPECT_TRUE(result.HasInOrder({"ok true", "primary show interstitial", "."})) << result.Text();
+    EXPECT_EQ(result.Count("primary show interstitial"), 1) << result.Transcript();
+    EXPECT_TRUE(result.HasInOrder({"ok true", "primary show interstitial", "."}))
+        << result.Transcript();
     // 4.5 s into the 5 s fill, the indicator is about nine tenths full.
-    EXPECT_NE(result.Text().find("\nok 0.9"), std::string::npos) << result.Text();
+    EXPECT_NE(result.Transcript().find("\nok 0.9"), std::string::npos) << result.Transcript();
 }
 
 TEST_F(MissionPlayFlowTest, TheCountdownRunningOutIsTimeUp) {
@@ -250,11 +179,11 @@ expect ok absent
 log
 ads
 )";
-    const RunResult result = Run(script);
+    const GameRun result = Run(script);
     ExpectPassed(result);
-    EXPECT_EQ(result.Count("info Time's Up . . . . .. . . . .  ."), 1) << result.Text();
+    EXPECT_EQ(result.Count("info Time's Up . . . . .. . . . .  ."), 1) << result.Transcript();
     // The video network is not ready, so the fail ad falls back to the loaded primary one.
-    EXPECT_EQ(result.Count("primary show interstitial"), 1) << result.Text();
+    EXPECT_EQ(result.Count("primary show interstitial"), 1) << result.Transcript();
 }
 
 TEST_F(MissionPlayFlowTest, CargoOnTheGroundBeyondTheAllowanceFailsTheMission) {
@@ -292,12 +221,12 @@ expect ok true
 log
 ads
 )";
-    const RunResult result = Run(script);
+    const GameRun result = Run(script);
     ExpectPassed(result);
     EXPECT_TRUE(
         result.HasInOrder({"info TotalActiveObjectIsReduced1", "info TotalActiveObjectIsReduced0",
                            "ok true", "video show video"}))
-        << result.Text();
+        << result.Transcript();
     EXPECT_EQ(result.Count("info TotalActiveObjectIsReduced1"), 1) << "crates rest on the bed";
 }
 
@@ -330,10 +259,10 @@ get Timer.CurrentTime
 expect ok 10765
 ads
 )";
-    const RunResult result = Run(script);
+    const GameRun result = Run(script);
     ExpectPassed(result);
     // The pause asks for the completion ad: no primary interstitial is loaded, the video one is.
-    EXPECT_EQ(result.Count("video show video"), 1) << result.Text();
+    EXPECT_EQ(result.Count("video show video"), 1) << result.Transcript();
 }
 
 TEST_F(MissionPlayFlowTest, NextLoadsTheFollowingLevel) {
@@ -375,14 +304,15 @@ pref get SelectedLevel
 wait 2
 active Level15
 )";
-    const RunResult result = Run(script);
+    const GameRun result = Run(script);
     ExpectPassed(result);
     bool inRange = false;
     for (int i = 0; i < 10; ++i) {
         inRange |= result.Count("ok int " + std::to_string(i)) == 1;
     }
-    EXPECT_TRUE(inRange) << result.Text();
-    EXPECT_NE(result.Text().find("error no object Level15"), std::string::npos) << result.Text();
+    EXPECT_TRUE(inRange) << result.Transcript();
+    EXPECT_NE(result.Transcript().find("error no object Level15"), std::string::npos)
+        << result.Transcript();
 }
 
 TEST_F(MissionPlayFlowTest, RestartReplaysTheSameLevelAndHomeReturnsToTheMenu) {
@@ -436,9 +366,10 @@ get Level05/Cargo:LevelFailOnEmptyTrailer.TotalActiveObjects
 expect ok 2
 log
 )";
-    const RunResult result = Run(script);
+    const GameRun result = Run(script);
     ExpectPassed(result);
-    EXPECT_EQ(result.Text().find("TotalActiveObjectIsReduced"), std::string::npos) << result.Text();
+    EXPECT_EQ(result.Transcript().find("TotalActiveObjectIsReduced"), std::string::npos)
+        << result.Transcript();
 }
 
 TEST_F(MissionPlayFlowTest, TheTruckDrivesOffWithItsCargoOnTheBed) {
@@ -456,14 +387,15 @@ pose tag:Player
 pose Level03/Cargo/Crate1
 log
 )";
-    const RunResult result = Run(script);
+    const GameRun result = Run(script);
     ExpectPassed(result);
-    EXPECT_EQ(result.Text().find("TotalActiveObjectIsReduced"), std::string::npos) << result.Text();
+    EXPECT_EQ(result.Transcript().find("TotalActiveObjectIsReduced"), std::string::npos)
+        << result.Transcript();
     // Level 3 starts at the Courthouse (150, 380) heading south: both truck and crate moved on.
     double truckZ = 0;
     double crateZ = 0;
     int found = 0;
-    for (const std::string& line : result.lines) {
+    for (const std::string& line : result.answers) {
         const size_t at = line.find("\"position\":[");
         if (at == std::string::npos) {
             continue;
@@ -477,9 +409,9 @@ log
             ++found;
         }
     }
-    ASSERT_EQ(found, 2) << result.Text();
-    EXPECT_LT(truckZ, 380 - 5) << result.Text();
-    EXPECT_LT(crateZ, 381.5 - 5) << result.Text();
+    ASSERT_EQ(found, 2) << result.Transcript();
+    EXPECT_LT(truckZ, 380 - 5) << result.Transcript();
+    EXPECT_LT(crateZ, 381.5 - 5) << result.Transcript();
 }
 
 TEST_F(MissionPlayFlowTest, TheWholeRoadOfAMissionFromTheMenuAndBack) {
@@ -527,11 +459,11 @@ expect ok "UNLOCK"
 text Canvas/LevelButtons/Level3/LockText
 expect ok "LOCKED"
 )";
-    const RunResult result = Run(script);
+    const GameRun result = Run(script);
     ExpectPassed(result);
     EXPECT_TRUE(result.HasInOrder(
         {"play SoundManager/Music gameplay_music", "play SoundManager/Music main_menu_music"}))
-        << result.Text();
+        << result.Transcript();
 }
 
 // Level 1: one turn and the bay's entrance, so two checkpoints; one gate.
