@@ -134,6 +134,7 @@ struct BannerCase {
     const char* name;
     void (AdmobAds::*show)();
     const char* position;
+    friend void PrintTo(const BannerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AdmobBannerTest : public AdsTest, public ::testing::WithParamInterface<BannerCase> {};

@@ -11,6 +11,7 @@
 #include "core/game_constants.hpp"
 #include "platform/adnet/ad_kind.hpp"
 #include "platform/store/prefs.hpp"
+#include "support/case_names.hpp"
 #include "support/temp_assets.hpp"
 
 namespace lockhaul::testing {
@@ -59,6 +60,7 @@ struct MomentCase {
     bool primaryLoaded;
     bool videoReady;
     std::vector<std::string> record;
+    friend void PrintTo(const MomentCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AdPolicyMomentTest : public AdPolicyTest, public ::testing::WithParamInterface<MomentCase> {};
@@ -168,7 +170,8 @@ TEST_P(CoinsEntryTest, EarnedViewPaysExactly200WhateverTheCoinsArgument) {
     EXPECT_EQ(Prefs::GetInt(GameConstants::TotalCoins, 0), 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Amounts, CoinsEntryTest, ::testing::Values(0, 50, 200, 1000, -5));
+INSTANTIATE_TEST_SUITE_P(Amounts, CoinsEntryTest, ::testing::Values(0, 50, 200, 1000, -5),
+                         testing::IntCaseName);
 
 TEST_F(AdPolicyTest, CoinEntryPointsWithNothingLoadedDoNothingAtAll) {
     Sim().TakeRecord();

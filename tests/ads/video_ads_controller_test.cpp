@@ -104,6 +104,7 @@ struct FinishCase {
     ShowResult result;
     std::vector<std::string> log;
     int actionRuns;
+    friend void PrintTo(const FinishCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class VideoAdFinishedTest : public AdsTest, public ::testing::WithParamInterface<FinishCase> {};

@@ -14,6 +14,7 @@
 #include "platform/adnet/ad_kind.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
+#include "support/case_names.hpp"
 #include "support/temp_assets.hpp"
 
 namespace lockhaul::testing {
@@ -80,6 +81,7 @@ protected:
 struct LabelCase {
     float progress;
     const char* label;
+    friend void PrintTo(const LabelCase& c, std::ostream* os) { *os << "progress " << c.progress; }
 };
 
 class LoadingLabelTest : public ::testing::TestWithParam<LabelCase> {};
@@ -94,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Progress, LoadingLabelTest,
                                            LabelCase{0.5f, "50%"}, LabelCase{0.9f, "90%"},
                                            LabelCase{0.999f, "99%"}, LabelCase{1.0f, "100%"},
                                            LabelCase{NAN, "0%"}, LabelCase{-0.5f, "0%"},
-                                           LabelCase{3.0f, "100%"}));
+                                           LabelCase{3.0f, "100%"}),
+                         testing::CaseIndexName());
 
 TEST_F(LoadingManagerTest, FirstLoaderRegistersAndSurvivesASecondDestroysItselfAtOnce) {
     EXPECT_EQ(LoadingManager::Instance.Get(), loader);
@@ -186,6 +189,7 @@ TEST_F(LoadingManagerTest, SecondRequestWhileLoadingStartsASecondLoad) {
 struct AdCase {
     const char* scene;
     int interstitialShows;
+    friend void PrintTo(const AdCase& c, std::ostream* os) { *os << c.scene; }
 };
 
 class LoaderAdTest : public LoadingManagerTest, public ::testing::WithParamInterface<AdCase> {};

@@ -139,6 +139,7 @@ struct EffectCase {
     const char* name;
     std::optional<int> sound;
     bool plays;
+    friend void PrintTo(const EffectCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SoundEffectTest : public SoundServiceTest,
@@ -194,6 +195,7 @@ struct MusicCase {
     const char* name;
     std::optional<int> music;
     bool playing;
+    friend void PrintTo(const MusicCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MusicSwitchTest : public SoundServiceTest, public ::testing::WithParamInterface<MusicCase> {};

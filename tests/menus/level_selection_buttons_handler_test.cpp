@@ -54,6 +54,7 @@ struct ProgressCase {
     bool stored;
     int unlocked;
     int expectedOpen;
+    friend void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LevelSelectionProgressTest : public LevelSelectionTest,

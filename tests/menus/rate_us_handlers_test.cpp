@@ -70,6 +70,9 @@ struct CycleCase {
     std::optional<int> stored;  // nothing: the key is absent
     bool shown;
     int written;
+    friend void PrintTo(const CycleCase& c, std::ostream* os) {
+        *os << c.handler << " stored " << ::testing::PrintToString(c.stored);
+    }
 };
 
 class RateUsCycleTest : public RateUsTest, public ::testing::WithParamInterface<CycleCase> {};

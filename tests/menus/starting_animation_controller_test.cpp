@@ -8,6 +8,7 @@
 #include "menus/screen_test_fixture.hpp"
 #include "platform/store/prefs.hpp"
 #include "platform/ui/text.hpp"
+#include "support/case_names.hpp"
 
 namespace lockhaul {
 namespace {
@@ -57,7 +58,8 @@ TEST_P(IntroSkipKeyTest, AnyStoredStartAnimKeepsTheSkipButton) {
     EXPECT_TRUE(skip->activeSelf());
 }
 
-INSTANTIATE_TEST_SUITE_P(StoredValues, IntroSkipKeyTest, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(StoredValues, IntroSkipKeyTest, ::testing::Values(0, 1, 2),
+                         testing::IntCaseName);
 
 TEST_F(IntroTest, WithStartAnimTheSkipButtonKeepsItsSceneState) {
     Prefs::SetInt("StartAnim", 1);

@@ -5,6 +5,7 @@
 #include "menus/store_links.hpp"
 #include "platform/engine/application.hpp"
 #include "platform/engine/log.hpp"
+#include "support/case_names.hpp"
 #include "support/temp_assets.hpp"
 
 namespace lockhaul {
@@ -69,6 +70,7 @@ TEST_F(StoreLinksTest, QueryValuesAreEncoded) {
 struct BadLinks {
     const char* json;
     const char* expectedError;
+    friend void PrintTo(const BadLinks& c, std::ostream* os) { *os << c.expectedError; }
 };
 
 class StoreLinksBadConfigTest : public StoreLinksTest,
@@ -102,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "'storeHost' is not a plain host name"},
                       BadLinks{R"j([1, 2])j", "not a JSON object"},
                       BadLinks{R"j({"storeHost": 3})j", "'storeHost' must be a string"},
-                      BadLinks{R"j({"developerAccount": "D"})j", "'privacyAddress' is missing"}));
+                      BadLinks{R"j({"developerAccount": "D"})j", "'privacyAddress' is missing"}),
+    testing::CaseIndexName());
 
 TEST_F(StoreLinksTest, MissingFileOpensNothing) {
     StoreLinks::OpenPrivacyPage();

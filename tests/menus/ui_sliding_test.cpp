@@ -5,6 +5,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/screen.hpp"
+#include "support/case_names.hpp"
 
 namespace lockhaul {
 namespace {
@@ -43,6 +44,9 @@ struct OpenCase {
     int type;
     Vec2 rest;
     Vec2 start;
+    friend void PrintTo(const OpenCase& c, std::ostream* os) {
+        *os << "type " << c.type << " rest " << c.rest.x << "," << c.rest.y;
+    }
 };
 
 class UISlidingOpenTest : public UISlidingTest, public ::testing::WithParamInterface<OpenCase> {};
@@ -60,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OpenCase{0, {0, 0}, {0, -720}}, OpenCase{0, {30, 100}, {30, -820}},
                       OpenCase{1, {0, 100}, {0, 820}}, OpenCase{2, {0, 0}, {-1280, 0}},
                       OpenCase{2, {50, 7}, {-1330, 7}}, OpenCase{3, {50, 7}, {1330, 7}},
-                      OpenCase{9, {50, 7}, {50, 7}}));
+                      OpenCase{9, {50, 7}, {50, 7}}),
+    testing::CaseIndexName());
 
 TEST_F(UISlidingTest, EachFrameCoversTheSameShareOfTheRemainingWay) {
     MakePanel(Slide::FromBottom, 0.5f, {0, 0});

@@ -1,4 +1,5 @@
 #include "menus/utf8_letters.hpp"
+#include "support/case_names.hpp"
 
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@ namespace {
 struct LettersCase {
     std::string text;
     std::vector<std::string> letters;
+    friend void PrintTo(const LettersCase& c, std::ostream* os) {
+        *os << ::testing::PrintToString(c.text);
+    }
 };
 
 class Utf8LettersTest : public ::testing::TestWithParam<LettersCase> {};
@@ -32,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LettersCase{"\xC3"
                                   "b",
                                   {"\xC3", "b"}},
-                      LettersCase{"\x80\xFF", {"\x80", "\xFF"}}));
+                      LettersCase{"\x80\xFF", {"\x80", "\xFF"}}),
+    testing::CaseIndexName());
 
 }  // namespace
 }  // namespace lockhaul

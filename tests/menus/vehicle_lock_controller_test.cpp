@@ -9,6 +9,7 @@
 #include "menus/screen_test_fixture.hpp"
 #include "platform/store/prefs.hpp"
 #include "platform/ui/text.hpp"
+#include "support/case_names.hpp"
 
 namespace lockhaul {
 namespace {
@@ -70,6 +71,7 @@ struct KeyCase {
     const char* family;
     int id;
     const char* key;
+    friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.key; }
 };
 
 class VehicleUnlockKeyTest : public ::testing::TestWithParam<KeyCase> {};
@@ -86,7 +88,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, VehicleUnlockKeyTest,
                          ::testing::Values(KeyCase{2, "", 7, "27"},
                                            KeyCase{0, "Truck", 0, "0Truck0"},
                                            KeyCase{3, "Bus", 12, "3Bus12"},
-                                           KeyCase{-1, "A", 2, "-1A2"}, KeyCase{10, "", 1, "101"}));
+                                           KeyCase{-1, "A", 2, "-1A2"}, KeyCase{10, "", 1, "101"}),
+                         [](const ::testing::TestParamInfo<KeyCase>& param) {
+                             return "Key" + testing::NameFrom(param.param.key);
+                         });
 
 TEST_F(VehicleLockTest, OnAFreshInstallationOnlyTheFirstItemOfEachFamilyIsOpen) {
     ShopItem firstTruck = Add(0, "Truck", 0, 500);
@@ -129,6 +134,7 @@ struct PurchaseCase {
     int balance;
     int price;
     int expectedBalance;
+    friend void PrintTo(const PurchaseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class VehiclePurchaseTest : public VehicleLockTest,

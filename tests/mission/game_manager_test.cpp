@@ -14,6 +14,7 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/store/prefs.hpp"
 #include "platform/ui/text.hpp"
+#include "support/case_names.hpp"
 #include "support/temp_assets.hpp"
 
 namespace lockhaul {
@@ -193,7 +194,8 @@ TEST_P(MissingLevelTest, ALevelMissingFromTheTableIsAnErrorNotACrash) {
 }
 
 // Past the end of the table, and a damaged negative value.
-INSTANTIATE_TEST_SUITE_P(GameManager, MissingLevelTest, ::testing::Values(2, 7, -1));
+INSTANTIATE_TEST_SUITE_P(GameManager, MissingLevelTest, ::testing::Values(2, 7, -1),
+                         testing::IntCaseName);
 
 }  // namespace
 }  // namespace lockhaul

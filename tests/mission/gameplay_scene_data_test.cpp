@@ -23,6 +23,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
+#include "support/case_names.hpp"
 
 namespace lockhaul {
 namespace {
@@ -204,7 +205,8 @@ TEST_P(LevelContentTest, TheContentHasAZoneACheckpointChainItsGatesAndItsCargo) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(GameplaySceneData, LevelContentTest, ::testing::Range(0, 15));
+INSTANTIATE_TEST_SUITE_P(GameplaySceneData, LevelContentTest, ::testing::Range(0, 15),
+                         testing::IntCaseName);
 
 }  // namespace
 }  // namespace lockhaul

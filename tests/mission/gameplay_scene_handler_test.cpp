@@ -10,6 +10,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/engine/random.hpp"
 #include "platform/store/prefs.hpp"
+#include "support/case_names.hpp"
 
 namespace lockhaul {
 namespace {
@@ -60,6 +61,9 @@ struct UnlockCase {
     int total;     // -1: absent
     int unlocked;  // -1: absent
     int expected;
+    friend void PrintTo(const UnlockCase& c, std::ostream* os) {
+        *os << "total " << c.total << " unlocked " << c.unlocked;
+    }
 };
 
 class UnlockTest : public GameplaySceneHandlerTest,
@@ -83,7 +87,8 @@ TEST_P(UnlockTest, CompletionUnlocksOneMoreLevelUpToTheTotal) {
 INSTANTIATE_TEST_SUITE_P(GameplaySceneHandler, UnlockTest,
                          ::testing::Values(UnlockCase{-1, -1, 2}, UnlockCase{15, 5, 6},
                                            UnlockCase{15, 14, 15}, UnlockCase{15, 15, 15},
-                                           UnlockCase{-1, 15, 15}, UnlockCase{3, 7, 7}));
+                                           UnlockCase{-1, 15, 15}, UnlockCase{3, 7, 7}),
+                         testing::CaseIndexName());
 
 TEST_F(GameplaySceneHandlerTest, WithFifteenUnlockedCompletionWritesNothing) {
     handler->GameCompleted();
@@ -159,6 +164,9 @@ struct NextCase {
     int selected;  // -1: absent
     int total;     // -1: absent
     int expected;
+    friend void PrintTo(const NextCase& c, std::ostream* os) {
+        *os << "selected " << c.selected << " total " << c.total;
+    }
 };
 
 class NextLevelTest : public GameplaySceneHandlerTest,
@@ -180,7 +188,8 @@ TEST_P(NextLevelTest, NextAdvancesTheSelectedLevel) {
 
 INSTANTIATE_TEST_SUITE_P(GameplaySceneHandler, NextLevelTest,
                          ::testing::Values(NextCase{-1, -1, 1}, NextCase{0, 15, 1},
-                                           NextCase{13, -1, 14}, NextCase{12, 15, 13}));
+                                           NextCase{13, -1, 14}, NextCase{12, 15, 13}),
+                         testing::CaseIndexName());
 
 TEST_F(GameplaySceneHandlerTest, NextAfterTheLastLevelPicksOneOfTheFirstTenFromTheSeed) {
     std::set<int> picked;

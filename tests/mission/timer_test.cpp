@@ -9,6 +9,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/store/prefs.hpp"
 #include "platform/ui/text.hpp"
+#include "support/case_names.hpp"
 
 namespace lockhaul {
 namespace {
@@ -16,6 +17,9 @@ namespace {
 struct FormatCase {
     float remaining;
     const char* shown;
+    friend void PrintTo(const FormatCase& c, std::ostream* os) {
+        *os << "remaining " << c.remaining;
+    }
 };
 
 class TimerFormatTest : public ::testing::TestWithParam<FormatCase> {};
@@ -31,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Timer, TimerFormatTest,
                                            FormatCase{60, "00:01"}, FormatCase{700, "00:11"},
                                            FormatCase{0, "00:00"}, FormatCase{-4, "00:00"},
                                            // 25 minutes shows its minutes modulo 24.
-                                           FormatCase{90000, "01:00"}, FormatCase{86399, "23:59"}));
+                                           FormatCase{90000, "01:00"}, FormatCase{86399, "23:59"}),
+                         testing::CaseIndexName());
 
 // A scene with a timer, its label and hint, and an outcome controller whose time-up screen shows
 // when the timer reports the end of time.

@@ -8,6 +8,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/store/prefs.hpp"
 #include "settings/mainmenu_settings_handler.hpp"
+#include "support/case_names.hpp"
 
 namespace lockhaul {
 namespace {
@@ -39,6 +40,9 @@ struct StartCase {
     std::optional<int> stored;
     int appliedLevel;
     std::optional<int> storedAfter;
+    friend void PrintTo(const StartCase& c, std::ostream* os) {
+        *os << "stored " << ::testing::PrintToString(c.stored);
+    }
 };
 
 class QualityChooserStartTest : public QualityChooserTest,
@@ -62,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, QualityChooserStartTest,
                          ::testing::Values(StartCase{std::nullopt, 1, 1}, StartCase{1, 1, 1},
                                            StartCase{2, 2, 2}, StartCase{3, 3, 3},
                                            StartCase{0, 1, 0}, StartCase{7, 1, 7},
-                                           StartCase{-1, 1, -1}));
+                                           StartCase{-1, 1, -1}),
+                         testing::CaseIndexName());
 
 TEST_F(QualityChooserTest, PickedLevelIsAppliedAtOnceAndKeptForTheNextRun) {
     MainmenuSettingsHandler* chooser = StartChooser();

@@ -9,6 +9,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/store/prefs.hpp"
 #include "settings/settings_controller.hpp"
+#include "support/case_names.hpp"
 
 namespace lockhaul {
 namespace {
@@ -57,6 +58,10 @@ struct StartCase {
     std::optional<int> sound;
     const char* faces;
     const char* musicLine;
+    friend void PrintTo(const StartCase& c, std::ostream* os) {
+        *os << "music " << ::testing::PrintToString(c.music) << " sound "
+            << ::testing::PrintToString(c.sound);
+    }
 };
 
 class SettingsPanelStartTest : public SettingsPanelTest,
@@ -81,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{1, 1, "MusicOn SoundOn", "play Sound/Music main_menu_music"},
                       StartCase{0, 1, "MusicOff SoundOn", "stop Sound/Music"},
                       StartCase{2, 0, "MusicOff SoundOff", "stop Sound/Music"},
-                      StartCase{1, -1, "MusicOn SoundOff", "play Sound/Music main_menu_music"}));
+                      StartCase{1, -1, "MusicOn SoundOff", "play Sound/Music main_menu_music"}),
+    testing::CaseIndexName());
 
 TEST_F(SettingsPanelTest, MusicOffThenOnRestartsTheTrackAndLeavesSoundAlone) {
     SettingsController* panel = StartPanel();

@@ -13,6 +13,7 @@
 #include "platform/audio/pcm_samples.hpp"
 #include "platform/audio/wav_bytes.hpp"
 #include "platform/engine/asset.hpp"
+#include "support/case_names.hpp"
 #include "support/temp_assets.hpp"
 
 namespace lockhaul {
@@ -63,7 +64,10 @@ TEST_P(AudioClipShipped, LoadsAsMono22050WithItsSamples) {
 
 INSTANTIATE_TEST_SUITE_P(Assets, AudioClipShipped,
                          ::testing::Values("button_click", "typing_click", "mission_complete",
-                                           "mission_failed", "main_menu_music", "gameplay_music"));
+                                           "mission_failed", "main_menu_music", "gameplay_music"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return testing::NameFrom(param.param);
+                         });
 
 TEST(AudioClip, LoadIsCachedByName) {
     Assets::ClearCache();

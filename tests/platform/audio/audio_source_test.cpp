@@ -251,6 +251,12 @@ TEST_F(AudioSourceTest, SceneWithAMissingClipIsAnErrorLine) {
 // component disabled. Every voice ends (one-shots too), and nothing is recorded as a stop.
 enum class Silencing { HideObject, HideParent, DisableSource };
 
+void PrintTo(Silencing way, std::ostream* os) {
+    *os << (way == Silencing::HideObject   ? "HideObject"
+            : way == Silencing::HideParent ? "HideParent"
+                                           : "DisableSource");
+}
+
 class AudioSourceSilencing : public testing::AudioFixture,
                              public ::testing::WithParamInterface<Silencing> {};
 

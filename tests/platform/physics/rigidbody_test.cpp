@@ -8,6 +8,7 @@
 #include "platform/physics/capsule_collider.hpp"
 #include "platform/physics/mesh_collider.hpp"
 #include "platform/physics/sphere_collider.hpp"
+#include "support/case_names.hpp"
 #include "support/temp_assets.hpp"
 
 namespace lockhaul::testing {
@@ -42,7 +43,8 @@ TEST_P(PhysicsTimeScaleTest, StepsFollowGameTimeInFixedSteps) {
 
 INSTANTIATE_TEST_SUITE_P(Physics, PhysicsTimeScaleTest,
                          ::testing::Values(TimeScaleCase{1.0f, 50}, TimeScaleCase{0.5f, 25},
-                                           TimeScaleCase{2.0f, 100}, TimeScaleCase{0.0f, 0}));
+                                           TimeScaleCase{2.0f, 100}, TimeScaleCase{0.0f, 0}),
+                         testing::CaseIndexName());
 
 TEST_F(PhysicsRigidbodyTest, TeleportPlacesTheBodyAndItsChildrensBodiesAtRest) {
     GameObject* truck = Box("Truck", Vec3(0, 50, 0), Vec3(2, 1, 4), true);

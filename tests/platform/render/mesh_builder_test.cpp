@@ -16,6 +16,7 @@ struct BuiltCase {
     Vec3 boundsMin;
     Vec3 boundsMax;
     bool convex;  // every normal points away from the centre
+    friend void PrintTo(const BuiltCase& c, std::ostream* os) { *os << c.name; }
 };
 
 void ExpectNear(const Vec3& actual, const Vec3& expected, const char* what, const char* name) {

@@ -288,6 +288,7 @@ TEST_F(PrefsTest, AFolderThatCannotBeMadeFallsBackToMemoryWithAnError) {
 struct RawIntCase {
     const char* sqlValue;
     const char* shown;
+    friend void PrintTo(const RawIntCase& c, std::ostream* os) { *os << c.sqlValue; }
 };
 
 class PrefsRawIntTest : public PrefsTest, public ::testing::WithParamInterface<RawIntCase> {};
