@@ -547,6 +547,27 @@ private:
             top.shadows = true;
             Add(terrain_, top);
             exclusions_.push_back(r);
+            // Hillsides falling away on every side, so the plateau reads as a hill.
+            const float run = pl.value("slope", 0.0f);
+            if (run > 0) {
+                const Vec2 c = (r.min + r.max) * 0.5f;
+                const Vec2 half = (r.max - r.min) * 0.5f;
+                const std::array<Vec2, 4> outward{Vec2(0, -1), Vec2(0, 1), Vec2(-1, 0), Vec2(1, 0)};
+                for (const Vec2& o : outward) {
+                    const float reach = std::abs(o.x) * half.x + std::abs(o.y) * half.y;
+                    const float across = 2 * (std::abs(o.y) * half.x + std::abs(o.x) * half.y);
+                    const Vec2 edge = c + o * reach;
+                    const Vec2 foot = edge + o * run;
+                    Piece side = Along("Hillside", {foot.x, 0, foot.y}, {edge.x, height, edge.y}, 0,
+                                       across, height + 2, 0, 0, 0, pl.value("color", "#6f7d4e"));
+                    side.collider = true;
+                    side.tag = "Ground";
+                    Add(terrain_, side);
+                    const Vec2 lo = glm::min(edge - Vec2(o.y, o.x) * (across * 0.5f), foot);
+                    const Vec2 hi = glm::max(edge + Vec2(o.y, o.x) * (across * 0.5f), foot);
+                    exclusions_.push_back(Rect{lo, hi});
+                }
+            }
         }
         if (d_.contains("water")) {
             const json& w = d_.at("water");
@@ -724,17 +745,19 @@ private:
             const Rect r{{std::min(a.x, b.x) + inset, std::min(a.z, b.z) + inset},
                          {std::max(a.x, b.x) - inset, std::max(a.z, b.z) - inset}};
             exclusions_.push_back(r);
+            // The block's own ground runs up to the back of the pavement.
+            const Rect yard{r.min - Vec2(1, 1), r.max + Vec2(1, 1)};
             const std::string district = block.at("district").get<std::string>();
             if (district == "park") {
-                BuildPark(r);
+                BuildPark(r, yard);
                 continue;
             }
             if (district == "square") {
-                BuildSquare(r);
+                BuildSquare(r, yard);
                 continue;
             }
             const json& rule = d_.at("districts").at(district);
-            Add(blocks_, FlatBox("BlockGround", r, 0.012f, 0.01f, "#8f8b84"));
+            Add(blocks_, FlatBox("BlockGround", yard, 0.012f, 0.01f, "#8f8b84"));
             FillBlock(r, rule);
         }
     }
@@ -815,8 +838,8 @@ private:
         Add(group, top);
     }
 
-    void BuildPark(const Rect& r) {
-        Add(blocks_, FlatBox("Park", r, 0.012f, 0.01f, "#6a9a4a"));
+    void BuildPark(const Rect& r, const Rect& yard) {
+        Add(blocks_, FlatBox("Park", yard, 0.012f, 0.01f, "#6a9a4a"));
         const Vec2 c = (r.min + r.max) * 0.5f;
         Add(blocks_, FlatBox("Path", Rect{{r.min.x, c.y - 1.5f}, {r.max.x, c.y + 1.5f}}, 0.02f, 0.01f,
                              "#c9b99a"));
@@ -842,8 +865,8 @@ private:
         }
     }
 
-    void BuildSquare(const Rect& r) {
-        Add(blocks_, FlatBox("Square", r, 0.02f, 0.01f, "#cdbfa6"));
+    void BuildSquare(const Rect& r, const Rect& yard) {
+        Add(blocks_, FlatBox("Square", yard, 0.02f, 0.01f, "#cdbfa6"));
         const Vec2 c{(r.min.x + r.max.x) * 0.5f, r.min.y + 30};
         Piece basin;
         basin.name = "Fountain";
