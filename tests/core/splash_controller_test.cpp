@@ -9,6 +9,7 @@
 #include "core/loading_manager.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "support/log_lines.hpp"
 #include "support/temp_assets.hpp"
 
 namespace lockhaul::testing {
@@ -74,12 +75,7 @@ TEST_F(SplashControllerTest, WithoutALoaderTheFailureIsLogged) {
     for (int i = 0; i < 70; ++i) {
         engine.Frame(1.0 / 60.0);
     }
-    std::vector<std::string> errors;
-    for (const Log::Line& line : Log::TakeRecorded()) {
-        if (line.level == Log::Level::Error) {
-            errors.push_back(line.text);
-        }
-    }
+    const std::vector<std::string> errors = testing::TakeLogLines(Log::Level::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("no LoadingManager instance is registered"), std::string::npos)
         << errors[0];

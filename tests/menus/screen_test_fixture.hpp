@@ -15,6 +15,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/store/prefs.hpp"
+#include "support/log_lines.hpp"
 
 namespace lockhaul::testing {
 
@@ -57,13 +58,7 @@ protected:
 
     /// Error lines written since the previous call.
     static std::vector<std::string> TakeErrors() {
-        std::vector<std::string> errors;
-        for (const Log::Line& line : Log::TakeRecorded()) {
-            if (line.level == Log::Level::Error) {
-                errors.push_back(line.text);
-            }
-        }
-        return errors;
+        return testing::TakeLogLines(Log::Level::Error);
     }
 
     Engine engine;

@@ -10,15 +10,17 @@
 #include "platform/engine/log.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/store/prefs.hpp"
+#include "support/engine_test.hpp"
+#include "support/log_lines.hpp"
 
 namespace lockhaul {
 namespace {
 
 // Cargo pieces on a trailer, the level's counter and the outcome controller with its fail screen.
-class CargoLossTest : public ::testing::Test {
+class CargoLossTest : public testing::EngineTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
+        EngineTest::SetUp();
         Prefs::OpenInMemory();
         failScreen = engine.CreateObject("Fail");
         failScreen->SetActive(false);
@@ -39,29 +41,14 @@ protected:
         Frames(1);
         Log::TakeRecorded();
     }
-    void TearDown() override { Log::SetEcho(true); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.Frame(1.0 / 60.0);
-        }
-    }
     void Touch(InactiveOnCollisionWithGround& piece, GameObject& other) {
         Collision collision;
         collision.gameObject = &other;
         collision.transform = &other.transform();
         piece.OnCollisionEnter(collision);
     }
-    std::vector<std::string> InfoLines() {
-        std::vector<std::string> out;
-        for (const Log::Line& line : Log::TakeRecorded()) {
-            if (line.level == Log::Level::Info) {
-                out.push_back(line.text);
-            }
-        }
-        return out;
-    }
+    std::vector<std::string> InfoLines() { return testing::TakeLogLines(Log::Level::Info); }
 
-    Engine engine;
     GameObject* failScreen = nullptr;
     GameplaySceneHandler* handler = nullptr;
     LevelFailOnEmptyTrailer* counter = nullptr;

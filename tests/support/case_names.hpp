@@ -25,7 +25,8 @@ inline std::string IntCaseName(const ::testing::TestParamInfo<int>& info) {
 inline std::string NameFrom(const std::string& text) {
     std::string name;
     for (const char c : text) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         name += plain ? c : '_';
     }
     return name.empty() ? "Empty" : name;

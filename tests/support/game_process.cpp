@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -17,22 +16,8 @@ extern char** environ;
 namespace lockhaul::testing {
 
 GameProcess::GameProcess(bool createDataFolder) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "lockhaul-game-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "cannot make a work folder from " << pattern;
-        return;
-    }
-    folder_ = pattern;
     if (createDataFolder) {
         std::filesystem::create_directories(dataFolder());
-    }
-}
-
-GameProcess::~GameProcess() {
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 }
 
@@ -43,13 +28,9 @@ GameRun GameProcess::Run(const std::vector<std::string>& commands,
 
 GameRun GameProcess::Run(const std::string& script, const GameProcessOptions& options) {
     GameRun run;
-    if (folder_.empty()) {
-        ADD_FAILURE() << "no work folder to run the game in";
-        return run;
-    }
-    const std::filesystem::path scriptFile = folder_ / "script.txt";
+    const std::filesystem::path scriptFile = folder() / "script.txt";
     std::ofstream(scriptFile) << script;
-    lastStderr_ = options.stderrFile.empty() ? folder_ / "stderr.txt" : options.stderrFile;
+    lastStderr_ = options.stderrFile.empty() ? folder() / "stderr.txt" : options.stderrFile;
 
     // Everything the child needs is made before the fork: after it only exec-safe calls.
     std::vector<std::string> arguments = {LOCKHAUL_BINARY};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/game_run.hpp"
+#include "support/temp_folder.hpp"
 
 namespace lockhaul::testing {
 
@@ -26,9 +27,6 @@ public:
     /// Makes a new, empty work folder; the data folder inside it is made now when
     /// `createDataFolder`, otherwise left for the game to make (a first start).
     explicit GameProcess(bool createDataFolder = true);
-    ~GameProcess();
-    GameProcess(const GameProcess&) = delete;
-    GameProcess& operator=(const GameProcess&) = delete;
 
     /// Runs `game --headless --script FILE --data-dir DIR --seed N` on `script` and waits for it;
     /// its standard output split in lines and its exit code. A game that cannot be started adds
@@ -40,11 +38,11 @@ public:
     /// What the last run wrote to its standard error file; empty when there is none.
     std::string Stderr() const;
 
-    const std::filesystem::path& folder() const { return folder_; }
-    std::filesystem::path dataFolder() const { return folder_ / "data"; }
+    const std::filesystem::path& folder() const { return folder_.path(); }
+    std::filesystem::path dataFolder() const { return folder() / "data"; }
 
 private:
-    std::filesystem::path folder_;
+    TempFolder folder_{"lockhaul-game"};
     std::filesystem::path lastStderr_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/adnet/simulator.hpp"
 #include "platform/engine/log.hpp"
+#include "support/log_lines.hpp"
 
 namespace lockhaul::adnet {
 
@@ -43,13 +44,7 @@ protected:
     }
 
     static std::vector<std::string> ErrorLines() {
-        std::vector<std::string> lines;
-        for (const Log::Line& line : Log::TakeRecorded()) {
-            if (line.level == Log::Level::Error) {
-                lines.push_back(line.text);
-            }
-        }
-        return lines;
+        return lockhaul::testing::TakeLogLines(Log::Level::Error);
     }
 };
 

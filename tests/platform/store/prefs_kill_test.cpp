@@ -11,7 +11,7 @@
 
 #include "platform/engine/log.hpp"
 #include "platform/store/prefs.hpp"
-#include "platform/store/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace lockhaul {
 namespace {

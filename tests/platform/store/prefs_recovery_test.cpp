@@ -10,7 +10,8 @@
 
 #include "platform/engine/log.hpp"
 #include "platform/store/prefs.hpp"
-#include "platform/store/temp_folder.hpp"
+#include "support/log_lines.hpp"
+#include "support/temp_folder.hpp"
 
 namespace lockhaul {
 namespace {
@@ -106,13 +107,7 @@ protected:
     }
 
     static std::vector<std::string> ErrorLines() {
-        std::vector<std::string> errors;
-        for (const Log::Line& line : Log::TakeRecorded()) {
-            if (line.level == Log::Level::Error) {
-                errors.push_back(line.text);
-            }
-        }
-        return errors;
+        return testing::TakeLogLines(Log::Level::Error);
     }
 
     // Every file in the folder whose name starts with "settings.db.damaged-".

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/engine/log.hpp"
-#include "platform/store/temp_folder.hpp"
+#include "support/log_lines.hpp"
+#include "support/temp_folder.hpp"
 
 namespace lockhaul {
 namespace {
@@ -88,13 +89,7 @@ protected:
     }
 
     static std::vector<std::string> ErrorLines() {
-        std::vector<std::string> errors;
-        for (const Log::Line& line : Log::TakeRecorded()) {
-            if (line.level == Log::Level::Error) {
-                errors.push_back(line.text);
-            }
-        }
-        return errors;
+        return testing::TakeLogLines(Log::Level::Error);
     }
 
     // Writes a row straight through SQLite, as a hand edit of the file would.
