@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "flows/flow_scripts.hpp"
 #include "support/game_run_test.hpp"
 
 namespace lockhaul {
@@ -21,16 +22,7 @@ protected:
     }
 };
 
-// From the splash through the main menu's start button into level selection.
-constexpr const char* kEnterLevelSelection = R"(
-wait-scene MainMenu 20
-expect ok
-call MainMenuButtonsHandler.StartButtonPressed
-expect ok
-wait-scene LevelSelection 20
-expect ok
-frames 2
-)";
+using testing::kEnterLevelSelection;
 
 TEST_F(LevelSelectionFlowTest, AFreshInstallationOpensOnlyTheFirstLevelAndPlaysIt) {
     std::string script = kEnterLevelSelection;

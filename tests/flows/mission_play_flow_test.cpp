@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "flows/flow_scripts.hpp"
 #include "support/game_run_test.hpp"
 
 namespace lockhaul {
@@ -415,15 +416,9 @@ log
 }
 
 TEST_F(MissionPlayFlowTest, TheWholeRoadOfAMissionFromTheMenuAndBack) {
-    const std::string script = R"(
-adnet mode manual
-wait-scene MainMenu 20
-expect ok
-call MainMenuButtonsHandler.StartButtonPressed
-expect ok
-wait-scene LevelSelection 20
-expect ok
-frames 2
+    std::string script = "adnet mode manual\n";
+    script += testing::kEnterLevelSelection;
+    script += R"(
 text Canvas/LevelButtons/Level2/LockText
 expect ok "LOCKED"
 click Canvas/LevelButtons/Level1

@@ -5,14 +5,15 @@
 #include "platform/engine/log.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/render/animator.hpp"
+#include "support/engine_test.hpp"
 
 namespace lockhaul {
 namespace {
 
-class BarrierControllerTest : public ::testing::Test {
+class BarrierControllerTest : public testing::EngineTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
+        EngineTest::SetUp();
         GameObject* gate = engine.CreateObject("Gate");
         GameObject* arm = engine.CreateObject("Arm", &gate->transform());
         animator = gate->AddComponent<Animator>();
@@ -24,14 +25,7 @@ protected:
         car = engine.CreateObject("Car")->AddComponent<BoxCollider>();
         Frames(1);
     }
-    void TearDown() override { Log::SetEcho(true); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.Frame(1.0 / 60.0);
-        }
-    }
 
-    Engine engine;
     Animator* animator = nullptr;
     BarrierController* barrier = nullptr;
     BoxCollider* truck = nullptr;

@@ -6,15 +6,16 @@
 #include "platform/engine/log.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/store/prefs.hpp"
+#include "support/engine_test.hpp"
 
 namespace lockhaul {
 namespace {
 
 // A chain of three checkpoints, the guidance arrow and the outcome controller.
-class CheckPointScriptTest : public ::testing::Test {
+class CheckPointScriptTest : public testing::EngineTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
+        EngineTest::SetUp();
         Prefs::OpenInMemory();
         complete = engine.CreateObject("Complete");
         complete->SetActive(false);
@@ -34,19 +35,12 @@ protected:
         engine.Frame(1.0 / 60.0);
         Log::TakeRecorded();
     }
-    void TearDown() override { Log::SetEcho(true); }
     BoxCollider* Body(const char* name, const char* tag) {
         GameObject* object = engine.CreateObject(name);
         object->SetTag(tag);
         return object->AddComponent<BoxCollider>();
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.Frame(1.0 / 60.0);
-        }
-    }
 
-    Engine engine;
     GameObject* complete = nullptr;
     GameplaySceneHandler* handler = nullptr;
     GameObject* arrow = nullptr;

@@ -10,16 +10,17 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/store/prefs.hpp"
 #include "platform/ui/image.hpp"
+#include "support/engine_test.hpp"
 
 namespace lockhaul {
 namespace {
 
 // A zone with its marker, the manager's shared indicator and the outcome controller; bodies
 // enter and leave by the zone's trigger hooks.
-class ParkingHandlerTest : public ::testing::Test {
+class ParkingHandlerTest : public testing::EngineTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
+        EngineTest::SetUp();
         Prefs::OpenInMemory();
         indicator = engine.CreateObject("ParkingImage");
         fill = indicator->AddComponent<Image>();
@@ -39,12 +40,6 @@ protected:
         Frames(1);
         Log::TakeRecorded();
     }
-    void TearDown() override { Log::SetEcho(true); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.Frame(1.0 / 60.0);
-        }
-    }
     // Frames until the completion screen shows, at most `limit`; -1 when it never does.
     int FramesUntilComplete(int limit) {
         for (int i = 1; i <= limit; ++i) {
@@ -56,7 +51,6 @@ protected:
         return -1;
     }
 
-    Engine engine;
     GameObject* indicator = nullptr;
     Image* fill = nullptr;
     GameManager* manager = nullptr;

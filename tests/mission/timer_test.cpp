@@ -10,6 +10,7 @@
 #include "platform/store/prefs.hpp"
 #include "platform/ui/text.hpp"
 #include "support/case_names.hpp"
+#include "support/engine_test.hpp"
 
 namespace lockhaul {
 namespace {
@@ -40,10 +41,10 @@ INSTANTIATE_TEST_SUITE_P(Timer, TimerFormatTest,
 
 // A scene with a timer, its label and hint, and an outcome controller whose time-up screen shows
 // when the timer reports the end of time.
-class TimerTest : public ::testing::Test {
+class TimerTest : public testing::EngineTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
+        EngineTest::SetUp();
         Log::TakeRecorded();
         Prefs::OpenInMemory();
         GameObject* timerObject = engine.CreateObject("Timer");
@@ -59,12 +60,6 @@ protected:
         Frames(1);  // the scene starts
         Log::TakeRecorded();
     }
-    void TearDown() override { Log::SetEcho(true); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.Frame(1.0 / 60.0);
-        }
-    }
     // Runs frames until the hint's hold-back after the scene start is over.
     void PassHoldBack() { Frames(300); }
     int Count(const std::string& text) {
@@ -75,7 +70,6 @@ protected:
         return count;
     }
 
-    Engine engine;
     Timer* timer = nullptr;
     Text* label = nullptr;
     GameObject* hurry = nullptr;

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace lockhaul::testing {
+
+/// Script lines that go from the splash through the main menu's start button into level
+/// selection, its scene started.
+inline constexpr const char* kEnterLevelSelection = R"(
+wait-scene MainMenu 20
+expect ok
+call MainMenuButtonsHandler.StartButtonPressed
+expect ok
+wait-scene LevelSelection 20
+expect ok
+frames 2
+)";
+
+}  // namespace lockhaul::testing
