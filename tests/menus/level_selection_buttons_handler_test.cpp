@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{"One", true, 1, 1}, ProgressCase{"Seven", true, 7, 7},
                       ProgressCase{"All", true, 15, 15}, ProgressCase{"MoreThanAll", true, 40, 15},
                       ProgressCase{"Zero", true, 0, 0}, ProgressCase{"Negative", true, -3, 0}),
-    [](const ::testing::TestParamInfo<ProgressCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ProgressCase>& param) { return param.param.name; });
 
 TEST_F(LevelSelectionTest, EveryVisitResetsThePickAndRewritesTheLevelCount) {
     Prefs::SetInt(GameConstants::SelectedLevel, 3);

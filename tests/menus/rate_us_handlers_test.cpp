@@ -113,12 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CycleCase{"Gameplay", std::nullopt, false, 1},
                       CycleCase{"Gameplay", 2, false, 3}, CycleCase{"Gameplay", 3, true, 0},
                       CycleCase{"Gameplay", 4, false, 5}),
-    [](const ::testing::TestParamInfo<CycleCase>& info) {
-        std::string stored = info.param.stored ? std::to_string(*info.param.stored) : "Absent";
+    [](const ::testing::TestParamInfo<CycleCase>& param) {
+        std::string stored = param.param.stored ? std::to_string(*param.param.stored) : "Absent";
         for (char& ch : stored) {
             ch = ch == '-' ? 'm' : ch;
         }
-        return std::string(info.param.handler) + "Stored" + stored;
+        return std::string(param.param.handler) + "Stored" + stored;
     });
 
 TEST_F(RateUsTest, MainMenuPromptsOnEveryThirdStartFromAFreshInstall) {

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PurchaseCase{"NoBalanceStored", false, 0, 250, -250},
                       PurchaseCase{"Free", true, 70, 0, 70},
                       PurchaseCase{"StaysInsideTheStoredRange", true, INT_MIN + 10, 100, INT_MIN}),
-    [](const ::testing::TestParamInfo<PurchaseCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PurchaseCase>& param) { return param.param.name; });
 
 TEST_F(VehicleLockTest, BuyingAnOpenItemAgainTakesThePriceAgain) {
     Prefs::SetInt(GameConstants::TotalCoins, 1000);

@@ -311,9 +311,9 @@ INSTANTIATE_TEST_SUITE_P(Values, PrefsRawIntTest,
                                            RawIntCase{"9223372036854775807", "9223372036854775807"},
                                            RawIntCase{"-9223372036854775808",
                                                       "-9223372036854775808"}),
-                         [](const ::testing::TestParamInfo<RawIntCase>& info) {
+                         [](const ::testing::TestParamInfo<RawIntCase>& param) {
                              // Stable names (the default prints the case's pointers).
-                             return "Case" + std::to_string(info.index);
+                             return "Case" + std::to_string(param.index);
                          });
 
 TEST_F(PrefsTest, HandEditedRowsOfOtherKindsAreReadSafely) {
