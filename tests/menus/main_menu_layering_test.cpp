@@ -105,5 +105,36 @@ TEST_F(MainMenuLayeringTest, TheSettingsDialogsAnswerAboveTheShop) {
     }
 }
 
+TEST_F(MainMenuLayeringTest, AnOpenDialogKeepsTheShopFromTakingTaps) {
+    Prefs::SetInt("TotalCoins", 5000);
+    ASSERT_TRUE(engine.LoadScene("MainMenu"));
+    engine.Frame(1.0 / 60);
+    engine.FindByPath("IntroText")->SetActive(false);
+    GameObject* buy = engine.FindByPath("ShopPanel/Panel/Truck1/Buy");
+    ASSERT_NE(buy, nullptr);
+    ASSERT_TRUE(buy->activeInHierarchy());
+    UiSystem& ui = UiSystem::Current();
+    ui.Refresh();
+    Vec2 buyCentre;
+    for (const UiElement& element : ui.elements()) {
+        if (element.object == buy) {
+            buyCentre = element.rect.center();
+        }
+    }
+    ASSERT_EQ(ui.PressTargetAt(buyCentre), buy) << "with no dialog open the shop sells";
+    MainMenuButtonsHandler& menu = Menu();
+    for (GameObject* dialog : {menu.SettingsDialog.Get(), menu.SoundSettingsDialogue.Get(),
+                               menu.CarControlsDialogue.Get(), menu.GraphicsSettingDialogue.Get(),
+                               menu.ExitDialog.Get()}) {
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetActive(true);
+        Settle();
+        ui.Refresh();
+        EXPECT_NE(ui.PressTargetAt(buyCentre), buy)
+            << dialog->Path() << " is open, yet a tap beside it buys a vehicle";
+        dialog->SetActive(false);
+    }
+}
+
 }  // namespace
 }  // namespace lockhaul
