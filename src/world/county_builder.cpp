@@ -30,7 +30,9 @@ double R2(double v) {
     const double r = std::round(v * 100.0) / 100.0;
     return r == 0 ? 0.0 : r;
 }
-json V(const Vec3& v) { return json::array({R2(v.x), R2(v.y), R2(v.z)}); }
+json V(const Vec3& v) {
+    return json::array({R2(v.x), R2(v.y), R2(v.z)});
+}
 float Yaw(const Vec3& d) {
     float yaw = std::atan2(d.x, d.z) * 180.0f / kPi;
     if (yaw < 0) {
@@ -38,16 +40,26 @@ float Yaw(const Vec3& d) {
     }
     return yaw >= 359.995f ? 0.0f : yaw;
 }
-Vec3 Flat(const Vec3& v) { return {v.x, 0, v.z}; }
-Vec3 RightOf(const Vec3& d) { return {d.z, 0, -d.x}; }
-Vec3 ReadVec3(const json& j) { return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()}; }
-Vec2 ReadVec2(const json& j) { return {j.at(0).get<float>(), j.at(1).get<float>()}; }
+Vec3 Flat(const Vec3& v) {
+    return {v.x, 0, v.z};
+}
+Vec3 RightOf(const Vec3& d) {
+    return {d.z, 0, -d.x};
+}
+Vec3 ReadVec3(const json& j) {
+    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+}
+Vec2 ReadVec2(const json& j) {
+    return {j.at(0).get<float>(), j.at(1).get<float>()};
+}
 
 // A deterministic generator: std::mt19937 is the same everywhere; the distributions are ours.
 class Dice {
 public:
     explicit Dice(uint32_t seed) : gen_(seed) {}
-    float Range(float a, float b) { return a + (b - a) * static_cast<float>(gen_() / 4294967296.0); }
+    float Range(float a, float b) {
+        return a + (b - a) * static_cast<float>(gen_() / 4294967296.0);
+    }
     int Pick(int count) { return static_cast<int>(gen_() % static_cast<uint32_t>(count)); }
 
 private:
@@ -115,7 +127,8 @@ enum class Exit { None, Road, Drive };
 
 class Generator {
 public:
-    Generator(const json& d, CountyBuilder::Result& out) : d_(d), out_(out), dice_(d.value("seed", 9u)) {}
+    Generator(const json& d, CountyBuilder::Result& out)
+        : d_(d), out_(out), dice_(d.value("seed", 9u)) {}
 
     void Run() {
         ReadKinds();
@@ -232,7 +245,8 @@ private:
     // Town junctions are laid out along the axes; each axis direction is a road, a driveway or
     // nothing, which decides where pavements stop and where corners are filled.
     static int AxisOf(const Vec3& d) {
-        const std::array<Vec3, 4> axes{Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(-1, 0, 0), Vec3(0, 0, -1)};
+        const std::array<Vec3, 4> axes{Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(-1, 0, 0),
+                                       Vec3(0, 0, -1)};
         for (int i = 0; i < 4; ++i) {
             if (glm::dot(d, axes[i]) > 0.82f) {
                 return i;
@@ -241,11 +255,14 @@ private:
         return -1;
     }
     static Vec3 Axis(int i) {
-        const std::array<Vec3, 4> axes{Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(-1, 0, 0), Vec3(0, 0, -1)};
+        const std::array<Vec3, 4> axes{Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(-1, 0, 0),
+                                       Vec3(0, 0, -1)};
         return axes[i & 3];
     }
 
-    Vec3 Dir(int from, int to) { return glm::normalize(Flat(node(to).position - node(from).position)); }
+    Vec3 Dir(int from, int to) {
+        return glm::normalize(Flat(node(to).position - node(from).position));
+    }
 
     void ReadExits() {
         exits_.assign(graph().nodes().size(), {Exit::None, Exit::None, Exit::None, Exit::None});
@@ -361,14 +378,14 @@ private:
         }
         // Stop lines on the right-hand lane where it meets a junction.
         if (tb > 0) {
-            Piece stop = Along("Stop " + id, a, b, kLaneOffset, 3.6f, 0.01f, kMarkTop, h - tb - 0.5f,
-                               tb, kWhite);
+            Piece stop = Along("Stop " + id, a, b, kLaneOffset, 3.6f, 0.01f, kMarkTop,
+                               h - tb - 0.5f, tb, kWhite);
             stop.shadows = false;
             Add(markings_, stop);
         }
         if (ta > 0) {
-            Piece stop = Along("Stop " + id, b, a, kLaneOffset, 3.6f, 0.01f, kMarkTop, h - ta - 0.5f,
-                               ta, kWhite);
+            Piece stop = Along("Stop " + id, b, a, kLaneOffset, 3.6f, 0.01f, kMarkTop,
+                               h - ta - 0.5f, ta, kWhite);
             stop.shadows = false;
             Add(markings_, stop);
         }
@@ -404,9 +421,12 @@ private:
             return 0;
         }
         switch (exits_[n][axis]) {
-            case Exit::Road: return 7.0f;
-            case Exit::Drive: return 4.0f;
-            case Exit::None: break;
+            case Exit::Road:
+                return 7.0f;
+            case Exit::Drive:
+                return 4.0f;
+            case Exit::None:
+                break;
         }
         return 0;
     }
@@ -531,7 +551,8 @@ private:
         Piece p;
         p.name = name;
         p.size = {r.max.x - r.min.x, thickness, r.max.y - r.min.y};
-        p.position = {(r.min.x + r.max.x) * 0.5f, top - thickness * 0.5f, (r.min.y + r.max.y) * 0.5f};
+        p.position = {(r.min.x + r.max.x) * 0.5f, top - thickness * 0.5f,
+                      (r.min.y + r.max.y) * 0.5f};
         p.color = color;
         p.shadows = false;
         return p;
@@ -589,7 +610,9 @@ private:
         }
     }
 
-    Vec3 Local(const Place& p, float lx, float lz) { return p.gatePos + p.right * lx + p.forward * lz; }
+    Vec3 Local(const Place& p, float lx, float lz) {
+        return p.gatePos + p.right * lx + p.forward * lz;
+    }
 
     void PlaceBox(std::vector<json>& group, const Place& p, const std::string& name, float lx,
                   float lz, const Vec3& size, float bottom, const std::string& color,
@@ -623,7 +646,7 @@ private:
 
             // Floor, so the compound reads as a place of its own.
             const std::map<std::string, std::string> floors{
-                {"yard", "#7d7b76"}, {"walled", "#9c9a94"}, {"loading", "#b8b2a4"},
+                {"yard", "#7d7b76"},  {"walled", "#9c9a94"}, {"loading", "#b8b2a4"},
                 {"docks", "#85837e"}, {"fenced", "#8b8a70"}, {"fort", "#8f8370"},
                 {"prison", "#a3a39e"}};
             const auto floor = floors.find(kind);
@@ -642,16 +665,18 @@ private:
             }
             if (kind == "loading") {
                 for (float s : {-1.0f, 1.0f}) {
-                    PlaceBox(group, p, "Wall", s * w * 0.5f, dd * 0.5f, {thick, wall, dd}, base, wallColor);
+                    PlaceBox(group, p, "Wall", s * w * 0.5f, dd * 0.5f, {thick, wall, dd}, base,
+                             wallColor);
                 }
             } else {
                 const float sideLength = (w * 0.5f - opening);
                 for (float s : {-1.0f, 1.0f}) {
                     PlaceBox(group, p, "Wall", s * (opening + sideLength * 0.5f), 0,
                              {sideLength, wall, thick}, base, wallColor);
-                    PlaceBox(group, p, "Wall", s * w * 0.5f, dd * 0.5f, {thick, wall, dd}, base, wallColor);
-                    PlaceBox(group, p, "GatePost", s * (opening + 0.6f), 0, {1.2f, wall + 1.0f, 1.2f},
-                             base, "#6e6a62");
+                    PlaceBox(group, p, "Wall", s * w * 0.5f, dd * 0.5f, {thick, wall, dd}, base,
+                             wallColor);
+                    PlaceBox(group, p, "GatePost", s * (opening + 0.6f), 0,
+                             {1.2f, wall + 1.0f, 1.2f}, base, "#6e6a62");
                 }
                 PlaceBox(group, p, "Wall", 0, dd, {w, wall, thick}, base, wallColor);
             }
@@ -675,20 +700,22 @@ private:
                                  "cylinder");
                     } else if (kind == "fenced") {
                         PlaceBox(group, p, "TowerLeg", lx, lz, {1.2f, 7, 1.2f}, base, "#5a5f45");
-                        PlaceBox(group, p, "TowerCabin", lx, lz, {3.6f, 2.6f, 3.6f}, base + 7, "#6b7350");
+                        PlaceBox(group, p, "TowerCabin", lx, lz, {3.6f, 2.6f, 3.6f}, base + 7,
+                                 "#6b7350");
                         PlaceBox(group, p, "TowerRoof", lx, lz, {4.4f, 0.3f, 4.4f}, base + 9.6f,
                                  "#3f4432", false);
                     }
                 }
             }
             for (const json& b : def.value("buildings", json::array())) {
-                const float bw = b.at(2).get<float>(), bd = b.at(3).get<float>(), bh = b.at(4).get<float>();
+                const float bw = b.at(2).get<float>(), bd = b.at(3).get<float>(),
+                            bh = b.at(4).get<float>();
                 PlaceBox(group, p, "Building", b.at(0).get<float>(), b.at(1).get<float>(),
                          {bw, bh, bd}, base, b.at(5).get<std::string>());
                 if (kind == "loading") {
                     // The courthouse's columns face the square.
-                    for (float z = b.at(1).get<float>() - bd * 0.5f + 4; z < b.at(1).get<float>() + bd * 0.5f - 2;
-                         z += 6.0f) {
+                    for (float z = b.at(1).get<float>() - bd * 0.5f + 4;
+                         z < b.at(1).get<float>() + bd * 0.5f - 2; z += 6.0f) {
                         PlaceBox(group, p, "Column", b.at(0).get<float>() - bw * 0.5f - 2, z,
                                  {1.0f, bh - 2, 1.0f}, base, "#f0ebe0", true, "cylinder");
                     }
@@ -794,13 +821,15 @@ private:
                 }
                 const float depth = dice_.Range(depths.x, depths.y);
                 const float height = std::round(dice_.Range(heights.x, heights.y));
-                const Vec2 c = row.start + row.along * (at + width * 0.5f) + row.inward * (depth * 0.5f);
+                const Vec2 c =
+                    row.start + row.along * (at + width * 0.5f) + row.inward * (depth * 0.5f);
                 Piece house;
                 house.name = "Building";
                 house.position = {c.x, height * 0.5f, c.y};
                 house.yaw = Yaw({row.inward.x, 0, row.inward.y});
                 house.size = {width, height, depth};
-                house.color = colors.at(dice_.Pick(static_cast<int>(colors.size()))).get<std::string>();
+                house.color =
+                    colors.at(dice_.Pick(static_cast<int>(colors.size()))).get<std::string>();
                 house.collider = true;
                 Add(blocks_, house);
                 if (height > 14) {
@@ -841,10 +870,10 @@ private:
     void BuildPark(const Rect& r, const Rect& yard) {
         Add(blocks_, FlatBox("Park", yard, 0.012f, 0.01f, "#6a9a4a"));
         const Vec2 c = (r.min + r.max) * 0.5f;
-        Add(blocks_, FlatBox("Path", Rect{{r.min.x, c.y - 1.5f}, {r.max.x, c.y + 1.5f}}, 0.02f, 0.01f,
-                             "#c9b99a"));
-        Add(blocks_, FlatBox("Path", Rect{{c.x - 1.5f, r.min.y}, {c.x + 1.5f, r.max.y}}, 0.021f, 0.01f,
-                             "#c9b99a"));
+        Add(blocks_, FlatBox("Path", Rect{{r.min.x, c.y - 1.5f}, {r.max.x, c.y + 1.5f}}, 0.02f,
+                             0.01f, "#c9b99a"));
+        Add(blocks_, FlatBox("Path", Rect{{c.x - 1.5f, r.min.y}, {c.x + 1.5f, r.max.y}}, 0.021f,
+                             0.01f, "#c9b99a"));
         Piece pond;
         pond.name = "Pond";
         pond.primitive = "cylinder";
@@ -903,7 +932,8 @@ private:
                     box.position = {at.x, 1.3f + 2.6f * level, at.y};
                     box.yaw = Yaw({dir.x, 0, dir.y});
                     box.size = {2.5f, 2.6f, 12.0f};
-                    box.color = colors.at(dice_.Pick(static_cast<int>(colors.size()))).get<std::string>();
+                    box.color =
+                        colors.at(dice_.Pick(static_cast<int>(colors.size()))).get<std::string>();
                     box.collider = true;
                     Add(docks_, box);
                 }
@@ -918,8 +948,11 @@ private:
         for (const Vec3& p : points) {
             pts.push_back(V(p));
         }
-        json route = {{"type", "TrafficRoute"}, {"points", pts}, {"loop", true},
-                      {"pedestrian", pedestrian}, {"speed", speed}};
+        json route = {{"type", "TrafficRoute"},
+                      {"points", pts},
+                      {"loop", true},
+                      {"pedestrian", pedestrian},
+                      {"speed", speed}};
         if (!crossings.empty()) {
             route["crossings"] = crossings;
         }
@@ -958,9 +991,10 @@ private:
             }
             const Vec3 up{0, kPavementTop, 0};
             // Along one pavement, over the far crossing, back along the other, over the near one.
-            const std::vector<Vec3> points{ca + r * walk + up, cb + r * walk + up, cb - r * walk + up,
-                                           ca - r * walk + up};
-            routes_.push_back(Route("Walkway" + std::to_string(++index), points, true, {1, 3}, 1.3f));
+            const std::vector<Vec3> points{ca + r * walk + up, cb + r * walk + up,
+                                           cb - r * walk + up, ca - r * walk + up};
+            routes_.push_back(
+                Route("Walkway" + std::to_string(++index), points, true, {1, 3}, 1.3f));
         }
     }
 
@@ -1016,7 +1050,8 @@ private:
 
     static float DistanceToSegment(const Vec2& p, const Vec2& a, const Vec2& b) {
         const Vec2 ab = b - a;
-        const float t = std::clamp(glm::dot(p - a, ab) / std::max(1e-6f, glm::dot(ab, ab)), 0.0f, 1.0f);
+        const float t =
+            std::clamp(glm::dot(p - a, ab) / std::max(1e-6f, glm::dot(ab, ab)), 0.0f, 1.0f);
         return glm::length(p - (a + ab * t));
     }
 
@@ -1071,19 +1106,21 @@ private:
         json places = json::array();
         for (const Place& p : places_) {
             const Vec3 bay = node(p.bay).position;
-            places.push_back({{"name", p.name},
-                              {"label", p.def.at("label")},
-                              {"access", P(node(p.access).position)},
-                              {"gate", {{"position", P(p.gatePos)}, {"yaw", R2(p.heading)}}},
-                              {"bay", {{"position", P(bay)}, {"yaw", R2(p.heading)},
-                                       {"size", d_.at("baySize")}}},
-                              {"start", {{"position", P(bay)},
-                                         {"yaw", R2(std::fmod(p.heading + 180.0f, 360.0f))}}}});
+            places.push_back(
+                {{"name", p.name},
+                 {"label", p.def.at("label")},
+                 {"access", P(node(p.access).position)},
+                 {"gate", {{"position", P(p.gatePos)}, {"yaw", R2(p.heading)}}},
+                 {"bay",
+                  {{"position", P(bay)}, {"yaw", R2(p.heading)}, {"size", d_.at("baySize")}}},
+                 {"start",
+                  {{"position", P(bay)}, {"yaw", R2(std::fmod(p.heading + 180.0f, 360.0f))}}}});
         }
         json barriers = json::array();
         for (int n : barriers_) {
             const int e = graph().EdgesAt(n).front();
-            barriers.push_back({{"name", node(n).name}, {"position", P(node(n).position)},
+            barriers.push_back({{"name", node(n).name},
+                                {"position", P(node(n).position)},
                                 {"yaw", R2(Yaw(Dir(n, graph().Other(e, n))))}});
         }
         json routes = json::array();
@@ -1104,10 +1141,12 @@ private:
                 const int n = path[i];
                 const Vec3 inDir = Dir(path[i - 1], n);
                 const bool last = i + 1 == path.size();
-                const bool isGate = std::find(barriers_.begin(), barriers_.end(), n) != barriers_.end() ||
-                                    node(n).name == to + "Gate" || node(n).name == from + "Gate";
+                const bool isGate =
+                    std::find(barriers_.begin(), barriers_.end(), n) != barriers_.end() ||
+                    node(n).name == to + "Gate" || node(n).name == from + "Gate";
                 if (isGate) {
-                    gates.push_back({{"name", node(n).name}, {"position", P(node(n).position)},
+                    gates.push_back({{"name", node(n).name},
+                                     {"position", P(node(n).position)},
                                      {"yaw", R2(Yaw(inDir))}});
                 }
                 if (i == 1 || node(n).name == from + "Gate") {
@@ -1122,8 +1161,11 @@ private:
                     checkpoints.push_back(P(node(n).position));
                 }
             }
-            routes.push_back({{"from", from}, {"to", to}, {"length", R2(length)},
-                              {"checkpoints", checkpoints}, {"gates", gates}});
+            routes.push_back({{"from", from},
+                              {"to", to},
+                              {"length", R2(length)},
+                              {"checkpoints", checkpoints},
+                              {"gates", gates}});
         }
         out_.places = {{"places", places}, {"barriers", barriers}, {"routes", routes}};
     }
@@ -1131,15 +1173,18 @@ private:
     void Assemble() {
         const json& g = d_.at("ground");
         const float size = g.at("size").get<float>();
-        json ground = {
-            {"name", "Ground"},
-            {"tag", "Ground"},
-            {"position", V({0, 0, 0})},
-            {"components",
-             json::array({{{"type", "BoxCollider"}, {"size", V({size, 1, size})}, {"center", V({0, -0.5f, 0})}},
-                          {{"type", "MeshRenderer"}, {"primitive", "plane"}, {"size", V({size, 1, size})},
-                           {"castShadows", false},
-                           {"material", {{"color", g.at("color")}, {"lit", true}}}}})}};
+        json ground = {{"name", "Ground"},
+                       {"tag", "Ground"},
+                       {"position", V({0, 0, 0})},
+                       {"components",
+                        json::array({{{"type", "BoxCollider"},
+                                      {"size", V({size, 1, size})},
+                                      {"center", V({0, -0.5f, 0})}},
+                                     {{"type", "MeshRenderer"},
+                                      {"primitive", "plane"},
+                                      {"size", V({size, 1, size})},
+                                      {"castShadows", false},
+                                      {"material", {{"color", g.at("color")}, {"lit", true}}}}})}};
         json spawner = {{"name", "Traffic"},
                         {"components", json::array({{{"type", "TrafficSpawner"},
                                                      {"cars", d_.value("cars", 12)},
@@ -1226,6 +1271,8 @@ std::string CountyBuilder::PrefabText(const nlohmann::json& prefab) {
     return out;
 }
 
-std::string CountyBuilder::PlacesText(const nlohmann::json& places) { return places.dump(1) + "\n"; }
+std::string CountyBuilder::PlacesText(const nlohmann::json& places) {
+    return places.dump(1) + "\n";
+}
 
 }  // namespace lockhaul

@@ -19,7 +19,9 @@ constexpr float kReturnSpeed = 1.0f;
 
 }  // namespace
 
-TrafficRoute* Pedestrian::Route() { return route ? route->GetComponent<TrafficRoute>() : nullptr; }
+TrafficRoute* Pedestrian::Route() {
+    return route ? route->GetComponent<TrafficRoute>() : nullptr;
+}
 
 void Pedestrian::Start() {
     if (TrafficRoute* walk = Route()) {
@@ -31,7 +33,8 @@ void Pedestrian::Start() {
 void Pedestrian::Place(TrafficRoute& walk, const Vec3& facing, bool teleport) {
     const Vec3 position = walk.PointAt(distance_) + offset_;
     Vec3 flat{facing.x, 0, facing.z};
-    const Quat rotation = glm::length(flat) > 1e-4f ? QuatLookRotation(flat) : transform().rotation();
+    const Quat rotation =
+        glm::length(flat) > 1e-4f ? QuatLookRotation(flat) : transform().rotation();
     Rigidbody* body = gameObject().GetComponent<Rigidbody>();
     if (teleport || !body) {
         transform().SetPosition(position);
@@ -49,8 +52,8 @@ bool Pedestrian::CrossingBusy(TrafficRoute& walk, int piece) {
     const Vec3 middle = (walk.Corner(piece) + walk.Corner(piece + 1)) * 0.5f;
     QueryFilter filter;
     filter.ignore = &gameObject();
-    for (Collider* c : PhysicsWorld::Current().OverlapSphere(middle + Vec3(0, 1, 0), crossingClearance,
-                                                             filter)) {
+    for (Collider* c :
+         PhysicsWorld::Current().OverlapSphere(middle + Vec3(0, 1, 0), crossingClearance, filter)) {
         if (TrafficCar::IsPlayer(*c) || c->gameObject().GetComponentInParent<TrafficCar>()) {
             return true;
         }
@@ -113,14 +116,13 @@ void Pedestrian::FixedUpdate() {
     Place(*walk, facing, false);
 }
 
-LOCKHAUL_COMPONENT(Pedestrian,
-    field("route", &Pedestrian::route),
-    field("startDistance", &Pedestrian::startDistance),
-    field("speed", &Pedestrian::speed),
-    field("stepBackDistance", &Pedestrian::stepBackDistance),
-    field("stepAside", &Pedestrian::stepAside),
-    field("stepSpeed", &Pedestrian::stepSpeed),
-    field("crossingClearance", &Pedestrian::crossingClearance),
-    field("maxWaitSeconds", &Pedestrian::maxWaitSeconds));
+LOCKHAUL_COMPONENT(Pedestrian, field("route", &Pedestrian::route),
+                   field("startDistance", &Pedestrian::startDistance),
+                   field("speed", &Pedestrian::speed),
+                   field("stepBackDistance", &Pedestrian::stepBackDistance),
+                   field("stepAside", &Pedestrian::stepAside),
+                   field("stepSpeed", &Pedestrian::stepSpeed),
+                   field("crossingClearance", &Pedestrian::crossingClearance),
+                   field("maxWaitSeconds", &Pedestrian::maxWaitSeconds));
 
 }  // namespace lockhaul

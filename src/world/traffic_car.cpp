@@ -45,7 +45,8 @@ void TrafficCar::Place(TrafficRoute& lane, bool teleport) {
     const Vec3 position = lane.PointAt(distance_);
     Vec3 heading = lane.PointAt(distance_ + 1.5f) - lane.PointAt(distance_ - 1.5f);
     heading.y = 0;
-    const Quat rotation = QuatLookRotation(glm::length(heading) > 1e-4f ? heading : transform().forward());
+    const Quat rotation =
+        QuatLookRotation(glm::length(heading) > 1e-4f ? heading : transform().forward());
     Rigidbody* body = gameObject().GetComponent<Rigidbody>();
     if (teleport || !body) {
         transform().SetPosition(position);
@@ -112,7 +113,8 @@ float TrafficCar::CornerLimit(TrafficRoute& lane) {
     float limit = kInfinity;
     float ahead = glm::length(lane.Corner(piece + 1) - lane.PointAt(distance_));
     for (int k = 1; k <= 3 && ahead < lookAhead * 2; ++k) {
-        const Vec3 a = lane.Corner(piece + k - 1), b = lane.Corner(piece + k), c = lane.Corner(piece + k + 1);
+        const Vec3 a = lane.Corner(piece + k - 1), b = lane.Corner(piece + k),
+                   c = lane.Corner(piece + k + 1);
         const Vec3 d1 = b - a, d2 = c - b;
         if (glm::length(d1) > 1e-3f && glm::length(d2) > 1e-3f &&
             glm::dot(glm::normalize(d1), glm::normalize(d2)) < 0.9f) {
@@ -169,16 +171,14 @@ void TrafficCar::FixedUpdate() {
     Place(*lane, false);
 }
 
-LOCKHAUL_COMPONENT(TrafficCar,
-    field("route", &TrafficCar::route),
-    field("startDistance", &TrafficCar::startDistance),
-    field("speed", &TrafficCar::speed),
-    field("acceleration", &TrafficCar::acceleration),
-    field("braking", &TrafficCar::braking),
-    field("lookAhead", &TrafficCar::lookAhead),
-    field("gap", &TrafficCar::gap),
-    field("cornerSpeed", &TrafficCar::cornerSpeed),
-    field("maxWaitSeconds", &TrafficCar::maxWaitSeconds),
-    field("carLength", &TrafficCar::carLength));
+LOCKHAUL_COMPONENT(TrafficCar, field("route", &TrafficCar::route),
+                   field("startDistance", &TrafficCar::startDistance),
+                   field("speed", &TrafficCar::speed),
+                   field("acceleration", &TrafficCar::acceleration),
+                   field("braking", &TrafficCar::braking),
+                   field("lookAhead", &TrafficCar::lookAhead), field("gap", &TrafficCar::gap),
+                   field("cornerSpeed", &TrafficCar::cornerSpeed),
+                   field("maxWaitSeconds", &TrafficCar::maxWaitSeconds),
+                   field("carLength", &TrafficCar::carLength));
 
 }  // namespace lockhaul

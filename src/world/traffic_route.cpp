@@ -89,7 +89,8 @@ Vec3 TrafficRoute::PointAt(float distance) {
     const Vec3 a = world_[index];
     const Vec3 b = world_[(index + 1) % world_.size()];
     const float pieceLength = glm::length(b - a);
-    const float t = pieceLength > 0 ? std::clamp((Wrap(distance) - start) / pieceLength, 0.0f, 1.0f) : 0;
+    const float t =
+        pieceLength > 0 ? std::clamp((Wrap(distance) - start) / pieceLength, 0.0f, 1.0f) : 0;
     return a + (b - a) * t;
 }
 
@@ -97,11 +98,10 @@ bool TrafficRoute::IsCrossing(int index) const {
     return std::find(crossings.begin(), crossings.end(), index) != crossings.end();
 }
 
-LOCKHAUL_COMPONENT(TrafficRoute,
-    field("points", &TrafficRoute::points),
-    field("loop", &TrafficRoute::loop),
-    field("pedestrian", &TrafficRoute::pedestrian),
-    field("crossings", &TrafficRoute::crossings),
-    field("speed", &TrafficRoute::speed));
+LOCKHAUL_COMPONENT(TrafficRoute, field("points", &TrafficRoute::points),
+                   field("loop", &TrafficRoute::loop),
+                   field("pedestrian", &TrafficRoute::pedestrian),
+                   field("crossings", &TrafficRoute::crossings),
+                   field("speed", &TrafficRoute::speed));
 
 }  // namespace lockhaul

@@ -69,7 +69,8 @@ std::vector<int> Share(const std::vector<TrafficRoute*>& routes, int count, floa
         given += out[i];
         rest.push_back({exact - out[i], i});
     }
-    std::stable_sort(rest.begin(), rest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(rest.begin(), rest.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     for (bool progress = true; given < count && progress;) {
         progress = false;
         for (const auto& [share, i] : rest) {
@@ -85,9 +86,13 @@ std::vector<int> Share(const std::vector<TrafficRoute*>& routes, int count, floa
 
 }  // namespace
 
-void TrafficSpawner::Start() { Spawn(); }
+void TrafficSpawner::Start() {
+    Spawn();
+}
 
-void TrafficSpawner::OnDestroy() { Clear(); }
+void TrafficSpawner::OnDestroy() {
+    Clear();
+}
 
 void TrafficSpawner::Clear() {
     if (population_) {
@@ -118,8 +123,8 @@ void TrafficSpawner::Spawn() {
     auto pick = [&dice](const auto& list) { return list[dice() % list.size()]; };
     static constexpr std::array<uint32_t, 8> kPaint{0xc0392b, 0x2e86c1, 0xf4d03f, 0xecf0f1,
                                                     0x27ae60, 0x34495e, 0xe67e22, 0x7f8c8d};
-    static constexpr std::array<uint32_t, 6> kShirts{0xd35400, 0x2980b9, 0x8e44ad, 0x16a085,
-                                                     0xf1c40f, 0xbdc3c7};
+    static constexpr std::array<uint32_t, 6> kShirts{0xd35400, 0x2980b9, 0x8e44ad,
+                                                     0x16a085, 0xf1c40f, 0xbdc3c7};
     static constexpr std::array<uint32_t, 4> kSkin{0xf1c27d, 0xe0ac69, 0xc68642, 0x8d5524};
 
     const std::vector<int> carShare = Share(lanes, std::max(0, cars), kCarSpacing);
@@ -128,8 +133,10 @@ void TrafficSpawner::Spawn() {
             GameObject* car = MakeBody("TrafficCar", root->transform(), 1200, {1.8f, 1.45f, 4.2f});
             AddPart(*car, "Body", "box", {0, 0.65f, 0}, {1.8f, 0.75f, 4.2f}, Hex(pick(kPaint)));
             AddPart(*car, "Cabin", "box", {0, 1.25f, -0.25f}, {1.6f, 0.55f, 2.2f}, Hex(0x2b3440));
-            AddPart(*car, "FrontWheels", "box", {0, 0.3f, 1.35f}, {1.9f, 0.55f, 0.6f}, Hex(0x1c1c1c));
-            AddPart(*car, "RearWheels", "box", {0, 0.3f, -1.35f}, {1.9f, 0.55f, 0.6f}, Hex(0x1c1c1c));
+            AddPart(*car, "FrontWheels", "box", {0, 0.3f, 1.35f}, {1.9f, 0.55f, 0.6f},
+                    Hex(0x1c1c1c));
+            AddPart(*car, "RearWheels", "box", {0, 0.3f, -1.35f}, {1.9f, 0.55f, 0.6f},
+                    Hex(0x1c1c1c));
             auto* driver = car->AddComponent<TrafficCar>();
             driver->route = &lanes[i]->gameObject();
             driver->startDistance = (k + 0.5f) * lanes[i]->length() / carShare[i];
@@ -140,10 +147,13 @@ void TrafficSpawner::Spawn() {
     const std::vector<int> walkerShare = Share(walkways, std::max(0, pedestrians), kWalkerSpacing);
     for (size_t i = 0; i < walkways.size(); ++i) {
         for (int k = 0; k < walkerShare[i]; ++k) {
-            GameObject* walker = MakeBody("Pedestrian", root->transform(), 70, {0.5f, 1.75f, 0.35f});
+            GameObject* walker =
+                MakeBody("Pedestrian", root->transform(), 70, {0.5f, 1.75f, 0.35f});
             AddPart(*walker, "Legs", "box", {0, 0.43f, 0}, {0.4f, 0.85f, 0.25f}, Hex(0x2c3e50));
-            AddPart(*walker, "Torso", "box", {0, 1.18f, 0}, {0.5f, 0.65f, 0.3f}, Hex(pick(kShirts)));
-            AddPart(*walker, "Head", "sphere", {0, 1.62f, 0}, {0.26f, 0.26f, 0.26f}, Hex(pick(kSkin)));
+            AddPart(*walker, "Torso", "box", {0, 1.18f, 0}, {0.5f, 0.65f, 0.3f},
+                    Hex(pick(kShirts)));
+            AddPart(*walker, "Head", "sphere", {0, 1.62f, 0}, {0.26f, 0.26f, 0.26f},
+                    Hex(pick(kSkin)));
             auto* legs = walker->AddComponent<Pedestrian>();
             legs->route = &walkways[i]->gameObject();
             legs->startDistance = (k + 0.5f) * walkways[i]->length() / walkerShare[i];
@@ -153,11 +163,9 @@ void TrafficSpawner::Spawn() {
     }
 }
 
-LOCKHAUL_COMPONENT(TrafficSpawner,
-    field("cars", &TrafficSpawner::cars),
-    field("pedestrians", &TrafficSpawner::pedestrians),
-    field("seed", &TrafficSpawner::seed),
-    operation("Spawn", &TrafficSpawner::Spawn),
-    operation("Clear", &TrafficSpawner::Clear));
+LOCKHAUL_COMPONENT(TrafficSpawner, field("cars", &TrafficSpawner::cars),
+                   field("pedestrians", &TrafficSpawner::pedestrians),
+                   field("seed", &TrafficSpawner::seed), operation("Spawn", &TrafficSpawner::Spawn),
+                   operation("Clear", &TrafficSpawner::Clear));
 
 }  // namespace lockhaul

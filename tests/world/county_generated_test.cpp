@@ -30,7 +30,9 @@ std::string ReadText(const std::filesystem::path& path) {
     return text.str();
 }
 
-json Description() { return json::parse(ReadText(kAssets / "world" / "county.json")); }
+json Description() {
+    return json::parse(ReadText(kAssets / "world" / "county.json"));
+}
 
 class CountyGenerated : public ::testing::Test {
 protected:
@@ -119,12 +121,15 @@ TEST_F(CountyGenerated, RouteCheckpointsFollowRoadsAndEndInTheBay) {
     const json& table = result_->places;
     ASSERT_EQ(table.at("routes").size(), 15u);
     for (const json& route : table.at("routes")) {
-        const std::string label = route.at("from").get<std::string>() + " -> " + route.at("to").get<std::string>();
+        const std::string label =
+            route.at("from").get<std::string>() + " -> " + route.at("to").get<std::string>();
         const json* start = nullptr;
         const json* end = nullptr;
         for (const json& p : table.at("places")) {
-            if (p.at("name") == route.at("from")) start = &p;
-            if (p.at("name") == route.at("to")) end = &p;
+            if (p.at("name") == route.at("from"))
+                start = &p;
+            if (p.at("name") == route.at("to"))
+                end = &p;
         }
         ASSERT_TRUE(start && end) << label;
         const json& points = route.at("checkpoints");
@@ -153,17 +158,20 @@ TEST_F(CountyGenerated, RouteCheckpointsFollowRoadsAndEndInTheBay) {
 TEST_F(CountyGenerated, CarLoopsRunClockwiseSoTheyNeverCross) {
     int loops = 0;
     for (const json& group : result_->prefab["objects"][0]["children"]) {
-        if (group.value("name", "") != "Routes") continue;
+        if (group.value("name", "") != "Routes")
+            continue;
         for (const json& route : group.at("children")) {
             const json& c = route.at("components").at(0);
-            if (c.at("pedestrian").get<bool>()) continue;
+            if (c.at("pedestrian").get<bool>())
+                continue;
             ++loops;
             float area = 0;
             const json& pts = c.at("points");
             for (size_t i = 0; i < pts.size(); ++i) {
                 const json& p = pts[i];
                 const json& q = pts[(i + 1) % pts.size()];
-                area += p[0].get<float>() * q[2].get<float>() - q[0].get<float>() * p[2].get<float>();
+                area +=
+                    p[0].get<float>() * q[2].get<float>() - q[0].get<float>() * p[2].get<float>();
             }
             EXPECT_LT(area, 0) << route.at("name");
         }
@@ -172,11 +180,15 @@ TEST_F(CountyGenerated, CarLoopsRunClockwiseSoTheyNeverCross) {
 }
 
 struct BadCase {
-    const char* what;
+    const char* what;     // the case's name
     const char* pointer;  // JSON pointer to replace
     const char* value;
     const char* expected;  // in the error text
 };
+
+void PrintTo(const BadCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class CountyBadDescription : public ::testing::TestWithParam<BadCase> {};
 
@@ -193,12 +205,14 @@ TEST_P(CountyBadDescription, IsRefusedWithTheEntryNamed) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CountyBadDescription,
     ::testing::Values(
-        BadCase{"unknown node on a road", "/roads/0/path/1", "\"nowhere\"", "unknown node \"nowhere\""},
-        BadCase{"diagonal town road", "/nodes/t10", "[190, 0, 120]", "is not along an axis"},
-        BadCase{"unknown place kind", "/places/0/kind", "\"castle\"", "unknown kind \"castle\""},
-        BadCase{"unknown road kind", "/roads/2/kind", "\"motorway\"", "unknown road kind"},
-        BadCase{"route to nowhere", "/routes/0/1", "\"Atlantis\"", "unknown node \"AtlantisBay\""},
-        BadCase{"missing nodes", "/nodes", "7", "county description"}));
+        BadCase{"UnknownNodeOnARoad", "/roads/0/path/1", "\"nowhere\"", "unknown node \"nowhere\""},
+        BadCase{"DiagonalTownRoad", "/nodes/t10", "[190, 0, 120]", "is not along an axis"},
+        BadCase{"UnknownPlaceKind", "/places/0/kind", "\"castle\"", "unknown kind \"castle\""},
+        BadCase{"UnknownRoadKind", "/roads/2/kind", "\"motorway\"", "unknown road kind \"motorway\""},
+        BadCase{"RouteToAPlaceThatIsNot", "/routes/0/1", "\"Atlantis\"",
+                "unknown node \"AtlantisBay\""},
+        BadCase{"NodesNotATable", "/nodes", "7", "county description"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.what); });
 
 TEST(CountyBuilderFile, MissingOrDamagedFileIsAnError) {
     CountyBuilder::Result out;
@@ -236,7 +250,6 @@ TEST(CountyTemplate, LoadsWithoutErrorsAndFillsItsRoutes) {
     EXPECT_EQ(spawner->spawnedCars(), spawner->cars);
     EXPECT_EQ(spawner->spawnedPedestrians(), spawner->pedestrians);
 }
-
 
 TEST(CountyTemplate, BusyTrafficNeverStaysBlocked) {
     Log::SetEcho(false);

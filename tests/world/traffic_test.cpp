@@ -86,7 +86,9 @@ protected:
         }
     }
 
-    static float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+    static float Flat(const Vec3& a, const Vec3& b) {
+        return glm::length(Vec2(a.x - b.x, a.z - b.z));
+    }
 
     Engine engine_;
 };
@@ -102,7 +104,8 @@ TEST_F(TrafficTest, CarFollowsItsLoopAndComesBackToItsStart) {
     while (car->travelled() < lane->length() && frames < 60 * 60) {
         engine_.Frame(kFrame);
         ++frames;
-        worstOff = std::max(worstOff, Flat(car->transform().position(), lane->PointAt(car->distance())));
+        worstOff =
+            std::max(worstOff, Flat(car->transform().position(), lane->PointAt(car->distance())));
         if (car->distance() > 50 && car->distance() < 70) {
             // Along the second side of the square, past the first right turn.
             EXPECT_GT(car->transform().forward().x, 0.9f);
