@@ -351,8 +351,9 @@ private:
         }
         if (edge.kind == "drive") {
             // A driveway starts at the kerb of the road it leaves and runs past the bay.
+            // Where the road runs on past the access it has its own asphalt to start from.
             const bool fromAccess = RoadDegree(edge.a) > 0;
-            const float trimA = fromAccess ? half : 0;
+            const float trimA = RoadDegree(edge.a) >= 2 ? half : 0;
             const float trimB = fromAccess ? 0 : -8;
             Add(roads_, Along("Drive " + id, a, b, 0, k.width, 0.02f, kRoadTop + 0.002f, trimA,
                               trimB, k.color));
@@ -452,11 +453,13 @@ private:
 
     void BuildNode(int n) {
         const Vec3 p = node(n).position;
-        if (p.y > 0.01f) {
+        if (p.y > 0.01f && RoadDegree(n) >= 2) {
+            // Fills the outside of a bend between two ramps; a little below the road, so the
+            // ramps' own surfaces carry the wheels and no lip stands across the lane.
             Piece pad;
             pad.name = "Pad " + node(n).name;
-            pad.size = {22, p.y + 2, 22};
-            pad.position = p - Vec3(0, pad.size.y * 0.5f, 0);
+            pad.size = {16, p.y + 2, 16};
+            pad.position = p - Vec3(0, 0.3f + pad.size.y * 0.5f, 0);
             pad.color = PlateauColor();
             pad.collider = true;
             pad.tag = "Ground";
