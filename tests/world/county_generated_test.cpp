@@ -100,9 +100,11 @@ struct Footprint {
     }
 };
 
-void CollectSolids(const json& object, std::vector<Footprint>& out) {
+void CollectSolids(const json& object, std::vector<Footprint>& out, bool furniture = false) {
     const std::string name = object.value("name", "");
-    if (name == "Building" || name == "Wall" || name == "Container" || name == "Tower") {
+    if (name == "Building" || name == "Wall" || name == "Container" || name == "Tower" ||
+        (furniture && (name == "LampPost" || name == "Trunk" || name == "SignPost" ||
+                       name == "Fountain" || name == "GatePost"))) {
         const json& size = object.at("components").at(0).at("size");
         const json& pos = object.at("position");
         const float yaw = object.contains("rotation") ? object["rotation"][1].get<float>() : 0.0f;
@@ -110,7 +112,7 @@ void CollectSolids(const json& object, std::vector<Footprint>& out) {
                        size[2].get<float>() * 0.5f, yaw * 3.14159265f / 180.0f});
     }
     for (const json& child : object.value("children", json::array())) {
-        CollectSolids(child, out);
+        CollectSolids(child, out, furniture);
     }
 }
 
@@ -153,6 +155,40 @@ TEST_F(CountyGenerated, RouteCheckpointsFollowRoadsAndEndInTheBay) {
             previous = point;
         }
     }
+}
+
+TEST_F(CountyGenerated, LanesAndWalkwaysRunClearOfEverythingSolid) {
+    std::vector<Footprint> solids;
+    CollectSolids(result_->prefab.at("objects").at(0), solids, true);
+    int routes = 0;
+    for (const json& group : result_->prefab["objects"][0]["children"]) {
+        if (group.value("name", "") != "Routes")
+            continue;
+        for (const json& route : group.at("children")) {
+            ++routes;
+            const json& c = route.at("components").at(0);
+            // Half a car's width, or a walker's.
+            const float margin = c.at("pedestrian").get<bool>() ? 0.3f : 1.0f;
+            const json& pts = c.at("points");
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const json& a = pts[i];
+                const json& b = pts[(i + 1) % pts.size()];
+                const float x0 = a[0], z0 = a[2], x1 = b[0], z1 = b[2];
+                const float length = std::hypot(x1 - x0, z1 - z0);
+                for (float t = 0; t <= length; t += 0.5f) {
+                    const float px = x0 + (x1 - x0) * t / length;
+                    const float pz = z0 + (z1 - z0) * t / length;
+                    for (Footprint f : solids) {
+                        f.halfW += margin;
+                        f.halfD += margin;
+                        ASSERT_FALSE(f.Contains(px, pz)) << route.at("name") << " runs into a "
+                                                         << f.name << " at " << px << "," << pz;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(routes, 18);
 }
 
 TEST_F(CountyGenerated, CarLoopsRunClockwiseSoTheyNeverCross) {
@@ -208,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownNodeOnARoad", "/roads/0/path/1", "\"nowhere\"", "unknown node \"nowhere\""},
         BadCase{"DiagonalTownRoad", "/nodes/t10", "[190, 0, 120]", "is not along an axis"},
         BadCase{"UnknownPlaceKind", "/places/0/kind", "\"castle\"", "unknown kind \"castle\""},
-        BadCase{"UnknownRoadKind", "/roads/2/kind", "\"motorway\"", "unknown road kind \"motorway\""},
+        BadCase{"UnknownRoadKind", "/roads/2/kind", "\"motorway\"",
+                "unknown road kind \"motorway\""},
         BadCase{"RouteToAPlaceThatIsNot", "/routes/0/1", "\"Atlantis\"",
                 "unknown node \"AtlantisBay\""},
         BadCase{"NodesNotATable", "/nodes", "7", "county description"}),
