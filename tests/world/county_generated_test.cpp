@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"RouteToAPlaceThatIsNot", "/routes/0/1", "\"Atlantis\"",
                 "unknown node \"AtlantisBay\""},
         BadCase{"NodesNotATable", "/nodes", "7", "county description"}),
-    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<BadCase>& c) { return std::string(c.param.what); });
 
 TEST(CountyBuilderFile, MissingOrDamagedFileIsAnError) {
     CountyBuilder::Result out;
