@@ -223,7 +223,7 @@ expect ok false
 get MainCamera/CarArrow:CarArrow.target
 expect ok "Level01/Checkpoints/Checkpoint2"
 get RimMarker:MidPoint.MapPoint
-expect ok "Landmarks/Depot/MapIcon"
+expect ok "Level01/Gates/Gate1/MapIcon"
 get RimMarker:MidPoint.Player
 expect ok "Truck"
 )");

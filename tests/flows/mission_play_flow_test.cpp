@@ -200,9 +200,9 @@ adnet video ready video true
 expect ok
 wait 3
 log
-move Level03/Cargo/Crate1 160 1 370
+move Level03/Cargo/Crate1 302 1 395
 expect ok
-move Level03/Cargo/Crate2 163 1 370
+move Level03/Cargo/Crate2 302 1 398
 expect ok
 wait 3
 active Crate1
@@ -210,7 +210,7 @@ expect ok false
 active Canvas/GameFailScreen
 expect ok false
 log
-move Level03/Cargo/Crate3 166 1 370
+move Level03/Cargo/Crate3 302 1 401
 expect ok
 wait 3
 active Canvas/GameFailScreen
@@ -378,12 +378,12 @@ TEST_F(MissionPlayFlowTest, TheTruckDrivesOffWithItsCargoOnTheBed) {
     script += kCloseObjective;
     script += R"(
 wait 1
-drive 1 0
+drive 0.5 0
 expect ok
-wait 8
+wait 3
 drive 0 0
 expect ok
-wait 4
+wait 5
 pose tag:Player
 pose Level03/Cargo/Crate1
 log
@@ -392,9 +392,9 @@ log
     ExpectPassed(result);
     EXPECT_EQ(result.Transcript().find("TotalActiveObjectIsReduced"), std::string::npos)
         << result.Transcript();
-    // Level 3 starts at the Courthouse (150, 380) heading south: both truck and crate moved on.
-    double truckZ = 0;
-    double crateZ = 0;
+    // Level 3 starts in the Courthouse bay (276, 410) heading east: both truck and crate moved on.
+    double truckX = 0;
+    double crateX = 0;
     int found = 0;
     for (const std::string& line : result.answers) {
         const size_t at = line.find("\"position\":[");
@@ -403,7 +403,7 @@ log
         }
         double x = 0, y = 0, z = 0;
         if (std::sscanf(line.c_str() + at + 12, "%lf,%lf,%lf", &x, &y, &z) == 3) {
-            (found == 0 ? truckZ : crateZ) = z;
+            (found == 0 ? truckX : crateX) = x;
             if (found == 1) {
                 EXPECT_GT(y, 1.2) << "the crate is still on the bed";
             }
@@ -411,8 +411,8 @@ log
         }
     }
     ASSERT_EQ(found, 2) << result.Transcript();
-    EXPECT_LT(truckZ, 380 - 5) << result.Transcript();
-    EXPECT_LT(crateZ, 381.5 - 5) << result.Transcript();
+    EXPECT_GT(truckX, 276 + 5) << result.Transcript();
+    EXPECT_GT(crateX, 274.4 + 5) << result.Transcript();
 }
 
 TEST_F(MissionPlayFlowTest, TheWholeRoadOfAMissionFromTheMenuAndBack) {

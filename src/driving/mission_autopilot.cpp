@@ -1,0 +1,310 @@
+#include "driving/mission_autopilot.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "mission/barrier_controller.hpp"
+#include "mission/check_point_script.hpp"
+#include "mission/parking_handler.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/registry.hpp"
+#include "platform/engine/time.hpp"
+#include "platform/engine/transform.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/raycast_hit.hpp"
+#include "platform/vehicle/vehicle.hpp"
+
+namespace lockhaul {
+namespace {
+
+constexpr const char* kTargetTag = "CarArrowTarget";
+// Stretches shorter than this lead through a gate into a bay: driven on the centre line.
+constexpr float kShortStretch = 30.0f;
+// How far ahead turns are planned for, metres.
+constexpr float kPlanAhead = 160.0f;
+// The rear axles' midpoint behind the truck's origin, metres (steering reference).
+constexpr float kRearAxle = -2.55f;
+// The front of the cab ahead of the origin, metres (where the obstacle rays start).
+constexpr float kFront = 4.6f;
+// An obstacle is kept this far from the cab, metres.
+constexpr float kKeepClear = 5.0f;
+// Standing this long while meaning to drive counts as wedged, seconds.
+constexpr float kStuckSeconds = 2.5f;
+// How long it backs off once wedged, seconds.
+constexpr float kBackOffSeconds = 2.5f;
+// Parked when the truck is this close to the zone's centre, metres.
+constexpr float kParkedWithin = 0.8f;
+
+glm::vec2 Flat(const Vec3& v) { return {v.x, v.z}; }
+
+float Length2(const glm::vec2& v) { return glm::length(v); }
+
+}  // namespace
+
+Vehicle* MissionAutopilot::Driven() { return gameObject().GetComponent<Vehicle>(); }
+
+void MissionAutopilot::OnEnable() {
+    if (Vehicle* vehicle = Driven()) {
+        vehicle->playerInput = false;
+    }
+    started_ = false;
+    parked_ = false;
+}
+
+void MissionAutopilot::OnDisable() {
+    if (Vehicle* vehicle = Driven()) {
+        vehicle->playerInput = true;
+        vehicle->control = TruckControl{};
+    }
+}
+
+std::vector<Vec3> MissionAutopilot::Route() {
+    std::vector<Vec3> points;
+    GameObject* target = Engine::Current().FindWithTag(kTargetTag);
+    if (target != lastTarget_.Get()) {
+        // The checkpoint just passed is where the current stretch begins.
+        if (GameObject* passed = lastTarget_.Get()) {
+            earlier_ = previous_;
+            previous_ = passed->transform().position();
+        }
+        lastTarget_ = target;
+    }
+    auto add = [&points](const Vec3& p) {
+        if (points.empty() || glm::distance(Flat(points.back()), Flat(p)) > 0.5f) {
+            points.push_back(p);
+        }
+    };
+    // The two checkpoints passed last keep the final stretch a line even once all are passed.
+    add(earlier_);
+    add(previous_);
+    // The chain from the shown checkpoint on; a guard against a chain that loops.
+    for (int guard = 0; target && guard < 64; ++guard) {
+        add(target->transform().position());
+        CheckPointScript* script = target->GetComponent<CheckPointScript>();
+        target = script ? script->nextChk.Get() : nullptr;
+    }
+    if (!zone_) {
+        zone_ = FindObjectOfType<ParkingHandler>();
+    }
+    if (ParkingHandler* zone = zone_.Get()) {
+        add(zone->transform().position());
+    }
+    if (points.size() < 2) {
+        points.insert(points.begin(), transform().TransformPoint(Vec3(0, 0, -10)));
+    }
+    return points;
+}
+
+float MissionAutopilot::ObstacleLimit(const Vec3& towards, float speed) {
+    PhysicsWorld& physics = PhysicsWorld::Current();
+    QueryFilter filter;
+    filter.ignore = &gameObject();
+    const Vec3 from = transform().TransformPoint(Vec3(0, 1.2f, kFront));
+    const float reach = speed * speed / (2 * braking) + kKeepClear + 8;
+    float limit = 1e9f;
+    const Vec3 directions[2] = {transform().forward(), towards};
+    for (Vec3 dir : directions) {
+        dir.y = 0;
+        if (glm::length(dir) < 1e-3f) {
+            continue;
+        }
+        RaycastHit hit;
+        // Only moving things (cars, walkers, loose crates) count: the road's surroundings are
+        // steered around by the route.
+        if (physics.Raycast(from, glm::normalize(dir), reach, hit, filter) && hit.rigidbody) {
+            const float room = std::max(hit.distance - kKeepClear, 0.0f);
+            limit = std::min(limit, std::sqrt(2 * braking * room));
+        }
+    }
+    return limit;
+}
+
+float MissionAutopilot::GateLimit(const Vec3& rearAxle) {
+    float limit = 1e9f;
+    for (BarrierController* gate : Engine::Current().FindObjectsOfType<BarrierController>()) {
+        const Vec3 local = transform().InverseTransformPoint(gate->transform().position());
+        if (local.z < -6) {
+            continue;  // behind
+        }
+        const float distance = glm::distance(Flat(rearAxle), Flat(gate->transform().position()));
+        const float room = std::max(distance - 12.0f, 0.0f);
+        limit = std::min(limit, std::sqrt(gateSpeed * gateSpeed + 2 * braking * room));
+    }
+    return limit;
+}
+
+void MissionAutopilot::Update() {
+    Vehicle* vehicle = Driven();
+    if (!vehicle) {
+        return;
+    }
+    vehicle->playerInput = false;
+    if (!started_) {
+        previous_ = transform().position();
+        earlier_ = previous_;
+        started_ = true;
+    }
+    const std::vector<Vec3> route = Route();
+    const float speed = vehicle->forwardSpeed();
+    TruckControl next;
+
+    // The route as a line on the ground, moved right of the centre on the long stretches.
+    const size_t n = route.size();
+    std::vector<glm::vec2> line(n);
+    std::vector<glm::vec2> shift(n > 1 ? n - 1 : 0);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const glm::vec2 d = Flat(route[i + 1]) - Flat(route[i]);
+        const float len = Length2(d);
+        const glm::vec2 dir = len > 1e-3f ? d / len : glm::vec2(0, 1);
+        shift[i] = len > kShortStretch ? glm::vec2(dir.y, -dir.x) * laneOffset : glm::vec2(0);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        glm::vec2 offset(0);
+        if (i == 0 || i + 1 == n) {
+            offset = shift.empty() ? glm::vec2(0) : shift[i == 0 ? 0 : i - 1];
+        } else {
+            const glm::vec2 a = shift[i - 1], b = shift[i];
+            if (Length2(a) > 0 && Length2(b) > 0) {
+                const float cosine = glm::dot(a, b) / (Length2(a) * Length2(b));
+                offset = (a + b) / (1.0f + std::max(cosine, -0.5f));
+            } else {
+                offset = Length2(a) > 0 ? a : b;
+            }
+        }
+        line[i] = Flat(route[i]) + offset;
+    }
+    // The last point is the zone's centre, exactly.
+    line[n - 1] = Flat(route[n - 1]);
+
+    const Vec3 rear3 = transform().TransformPoint(Vec3(0, 0, kRearAxle));
+    const glm::vec2 origin = Flat(transform().position());
+
+    // Where on the line the truck is, as a distance along it.
+    std::vector<float> at(n, 0);
+    for (size_t i = 1; i < n; ++i) {
+        at[i] = at[i - 1] + Length2(line[i] - line[i - 1]);
+    }
+    const float total = at[n - 1];
+    float here = 0, best = 1e9f;
+    for (size_t i = 0; i + 1 < n && i < 3; ++i) {
+        const glm::vec2 d = line[i + 1] - line[i];
+        const float len2 = glm::dot(d, d);
+        const float t = len2 > 0 ? std::clamp(glm::dot(origin - line[i], d) / len2, 0.0f, 1.0f) : 0;
+        const float dist = Length2(line[i] + d * t - origin);
+        if (dist < best) {
+            best = dist;
+            here = at[i] + t * std::sqrt(len2);
+        }
+    }
+    auto pointAt = [&](float s) {
+        if (s >= total) {
+            const glm::vec2 d = n > 1 ? line[n - 1] - line[n - 2] : glm::vec2(0, 1);
+            const float len = Length2(d);
+            return line[n - 1] + (len > 1e-3f ? d / len : glm::vec2(0)) * (s - total);
+        }
+        size_t i = 0;
+        while (i + 2 < n && at[i + 1] < s) {
+            ++i;
+        }
+        const float len = at[i + 1] - at[i];
+        return line[i] + (line[i + 1] - line[i]) * (len > 0 ? (s - at[i]) / len : 0.0f);
+    };
+
+    // Steering: aim at a point ahead on the line, from the rear axles.
+    const float ahead = std::clamp(5.0f + 0.6f * std::abs(speed), 7.0f, 16.0f);
+    const glm::vec2 aim = pointAt(here + ahead);
+    const Vec3 aim3(aim.x, rear3.y, aim.y);
+    const Vec3 local = transform().InverseTransformPoint(aim3);
+    const float reach = std::max(std::sqrt(local.x * local.x + (local.z - kRearAxle) *
+                                                                  (local.z - kRearAxle)),
+                                 1.0f);
+    const float alpha = std::atan2(local.x, local.z - kRearAxle);
+    const float wheel = glm::degrees(std::atan(2 * wheelBase * std::sin(alpha) / reach));
+    const float atSpeed = std::clamp(std::abs(speed) / std::max(vehicle->maxSpeed, 0.1f), 0.0f, 1.0f);
+    const float lock = vehicle->maxSteerAngle * (1.0f + (vehicle->steerAtTopSpeed - 1.0f) * atSpeed);
+    next.steer = std::clamp(wheel / std::max(lock, 1.0f), -1.0f, 1.0f);
+
+    // Speed: the cruise, less before turns, gates, moving things ahead and the zone.
+    float wanted = cruiseSpeed;
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const float distance = at[i] - here;
+        if (distance < -2 || distance > kPlanAhead) {
+            continue;
+        }
+        const glm::vec2 d1 = line[i] - line[i - 1], d2 = line[i + 1] - line[i];
+        if (Length2(d1) < 1e-3f || Length2(d2) < 1e-3f) {
+            continue;
+        }
+        const float cosine = glm::dot(d1, d2) / (Length2(d1) * Length2(d2));
+        const float turn = glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f)));
+        if (turn < 8) {
+            continue;
+        }
+        const float through = std::clamp(cornerSpeed * std::sqrt(90.0f / turn), cornerSpeed,
+                                         cruiseSpeed);
+        wanted = std::min(wanted, std::sqrt(through * through +
+                                            2 * braking * std::max(distance - 4.0f, 0.0f)));
+    }
+    wanted = std::min(wanted, GateLimit(rear3));
+    const float left = total - here;
+    wanted = std::min(wanted, std::sqrt(parkingSpeed * parkingSpeed +
+                                        2 * braking * std::max(left - 20.0f, 0.0f)));
+    const bool lastStretch = Engine::Current().FindWithTag(kTargetTag) == nullptr;
+    if (lastStretch) {
+        wanted = std::min(wanted, std::sqrt(2 * 0.8f * std::max(left - 0.3f, 0.0f)));
+    }
+    const Vec3 towards = transform().TransformDirection(Vec3(local.x, 0, local.z - kRearAxle));
+    wanted = std::min(wanted, ObstacleLimit(towards, speed));
+    // Sideways pull on the crates: bounded by the turn the wheels make now.
+    const float turning = std::tan(glm::radians(std::abs(vehicle->steerAngle())));
+    if (turning > 1e-3f) {
+        wanted = std::min(wanted, std::sqrt(maxSideways * wheelBase / turning));
+    }
+
+    parked_ = lastStretch && (left < kParkedWithin || here >= total);
+    if (parked_) {
+        wanted = 0;
+    }
+    wanted_ = wanted;
+
+    // Wedged against something: back off a few metres with the wheels the other way, then go on.
+    if (backingOff_ > 0) {
+        backingOff_ -= Time::deltaTime();
+        next.steer = -next.steer;
+        next.brake = speed > -2.0f ? 0.6f : 0.0f;
+        vehicle->control = next;
+        return;
+    }
+    stuckFor_ = (wanted > 1.0f && std::abs(speed) < 0.3f) ? stuckFor_ + Time::deltaTime() : 0.0f;
+    if (stuckFor_ > kStuckSeconds) {
+        stuckFor_ = 0;
+        backingOff_ = kBackOffSeconds;
+    }
+
+    const float error = wanted - speed;
+    if (wanted < 0.2f) {
+        if (speed > 0.3f) {
+            next.brake = 1;
+        } else {
+            next.handbrake = true;
+        }
+    } else if (error > 0.3f) {
+        next.throttle = std::clamp(error * 0.35f, 0.1f, maxThrottle);
+    } else if (error < -0.6f && speed > 0.3f) {
+        next.brake = std::clamp(-error * 0.25f, 0.05f, 1.0f);
+    }
+    vehicle->control = next;
+}
+
+LOCKHAUL_COMPONENT(MissionAutopilot, field("cruiseSpeed", &MissionAutopilot::cruiseSpeed),
+                   field("cornerSpeed", &MissionAutopilot::cornerSpeed),
+                   field("gateSpeed", &MissionAutopilot::gateSpeed),
+                   field("parkingSpeed", &MissionAutopilot::parkingSpeed),
+                   field("braking", &MissionAutopilot::braking),
+                   field("laneOffset", &MissionAutopilot::laneOffset),
+                   field("wheelBase", &MissionAutopilot::wheelBase),
+                   field("maxThrottle", &MissionAutopilot::maxThrottle),
+                   field("maxSideways", &MissionAutopilot::maxSideways));
+
+}  // namespace lockhaul

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/component.hpp"
+#include "platform/engine/math.hpp"
+#include "platform/engine/ref.hpp"
+
+namespace lockhaul {
+
+class GameObject;
+class ParkingHandler;
+class Vehicle;
+
+/// Drives the truck on its object through a mission: along the level's checkpoint chain (the
+/// shown "CarArrowTarget" checkpoint and the ones after it) in the right-hand part of the road,
+/// slowing for turns, gates and whatever moves in front of it, and stops in the parking zone. It
+/// fills the vehicle's control the way the player's inputs do; disabled, it hands them back.
+class MissionAutopilot : public Component {
+public:
+    /// Speed on the straight, m/s.
+    float cruiseSpeed = 14;
+    /// Speed through a right-angle turn, m/s; gentler turns are taken faster.
+    float cornerSpeed = 4.0f;
+    /// Speed through a barrier gate, m/s.
+    float gateSpeed = 6;
+    /// Speed while entering the parking zone, m/s.
+    float parkingSpeed = 4;
+    /// Deceleration planned for when slowing down, m/s².
+    float braking = 3.0f;
+    /// Metres right of the road's centre line on the long stretches.
+    float laneOffset = 1.2f;
+    /// Distance between the front and the rear axles, metres (steering geometry).
+    float wheelBase = 5.5f;
+    /// Largest throttle used: a smooth start keeps crates on the bed.
+    float maxThrottle = 0.7f;
+    /// Largest sideways acceleration in turns, m/s²: loose crates slide beyond a little more.
+    float maxSideways = 1.5f;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+    /// Whether the truck stands in the parking zone with every checkpoint passed.
+    bool parked() const { return parked_; }
+    /// The speed asked for in the last frame, m/s.
+    float wantedSpeed() const { return wanted_; }
+
+private:
+    Vehicle* Driven();
+    std::vector<Vec3> Route();
+    float ObstacleLimit(const Vec3& towards, float speed);
+    float GateLimit(const Vec3& rearAxle);
+
+    Ref<GameObject> lastTarget_;
+    Ref<ParkingHandler> zone_;
+    Vec3 previous_{0};
+    Vec3 earlier_{0};
+    bool started_ = false;
+    bool parked_ = false;
+    float wanted_ = 0;
+    float stuckFor_ = 0;
+    float backingOff_ = 0;
+};
+
+}  // namespace lockhaul
