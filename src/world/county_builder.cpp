@@ -147,6 +147,7 @@ public:
         BuildContainers();
         BuildWalkways();
         BuildCarLoops();
+        BuildRoadside();
         BuildTrees();
         BuildPlacesTable();
         Assemble();
@@ -1104,6 +1105,68 @@ private:
     }
 
     json P(const Vec3& v) { return V(v); }
+
+    // A guard booth beside each road barrier, and direction signs where roads leave for a place.
+    void BuildRoadside() {
+        for (int n : barriers_) {
+            const int e = graph().EdgesAt(n).front();
+            const Vec3 d = Dir(n, graph().Other(e, n));
+            const KindInfo& k = Kind(graph().edges()[e].kind);
+            Piece booth;
+            booth.name = "GuardBooth";
+            booth.position =
+                node(n).position + RightOf(d) * (k.width * 0.5f + 3.5f) + Vec3(0, 1.4f, 0);
+            booth.yaw = Yaw(d);
+            booth.size = {2.6f, 2.8f, 2.6f};
+            booth.color = "#c8c2b4";
+            booth.collider = true;
+            Add(furniture_, booth);
+            Piece roof = booth;
+            roof.name = "BoothRoof";
+            roof.position.y = 2.95f;
+            roof.size = {3.2f, 0.3f, 3.2f};
+            roof.color = "#7b2d26";
+            roof.collider = false;
+            Add(furniture_, roof);
+        }
+        std::map<std::string, std::string> colors;
+        for (const Place& p : places_) {
+            colors[p.name] = p.def.at("signColor").get<std::string>();
+        }
+        int index = 0;
+        for (const json& sign : d_.value("signs", json::array())) {
+            const std::string where = "signs[" + std::to_string(index++) + "]";
+            const int a = NodeIndex(sign.at("at").get<std::string>(), where);
+            const int b = NodeIndex(sign.at("toward").get<std::string>(), where);
+            const int e = graph().EdgeBetween(a, b);
+            const auto color = colors.find(sign.at("place").get<std::string>());
+            if (e < 0 || color == colors.end()) {
+                Fail(where + ": no road there or no such place");
+            }
+            const KindInfo& k = Kind(graph().edges()[e].kind);
+            const Vec3 d = Dir(a, b);
+            // On the right before the junction, facing the traffic that comes to it.
+            const float side =
+                k.pavement > 0 ? k.width * 0.5f + k.pavement - 0.5f : k.width * 0.5f + 2.5f;
+            const Vec3 base = node(a).position - d * 16.0f + RightOf(d) * side;
+            Piece post;
+            post.name = "SignPost";
+            post.primitive = "cylinder";
+            post.position = base + Vec3(0, 1.6f, 0);
+            post.size = {0.15f, 3.2f, 0.15f};
+            post.color = "#d0d0d0";
+            post.collider = true;
+            Add(furniture_, post);
+            Piece board;
+            board.name = "DirectionSign";
+            board.position = base + Vec3(0, 3.1f, 0);
+            board.yaw = Yaw(d);
+            board.size = {2.6f, 0.9f, 0.1f};
+            board.color = color->second;
+            board.lit = false;
+            Add(furniture_, board);
+        }
+    }
 
     void BuildPlacesTable() {
         json places = json::array();
