@@ -10,6 +10,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/engine/prefab.hpp"
 #include "platform/physics/box_collider.hpp"
+#include "support/temp_assets.hpp"
 #include "world/county_builder.hpp"
 #include "world/pedestrian.hpp"
 #include "world/traffic_car.hpp"
@@ -314,6 +315,31 @@ TEST(CountyTemplate, BusyTrafficNeverStaysBlocked) {
     }
     for (Pedestrian* walker : walkers) {
         EXPECT_GT(walker->walked(), 60.0f);
+    }
+}
+
+TEST(CountyTemplate, LeavingTheSceneTakesTheTrafficWithIt) {
+    Log::SetEcho(false);
+    const std::string county = ReadText(kAssets / "prefabs" / "county.json");
+    testing::TempAssets assets;
+    assets.Write("prefabs/county.json", county);
+    assets.Write("scenes/Town.json", R"({"objects": [{"prefab": "county", "name": "County"}]})");
+    assets.Write("scenes/Empty.json", R"({"objects": [{"name": "Nothing"}]})");
+    Engine engine;
+    ASSERT_TRUE(engine.LoadScene("Town"));
+    for (int i = 0; i < 30; ++i) {
+        engine.Frame(1.0 / 60);
+    }
+    EXPECT_GT(engine.FindObjectsOfType<TrafficCar>().size(), 0u);
+    Log::TakeRecorded();
+    ASSERT_TRUE(engine.LoadScene("Empty"));
+    for (int i = 0; i < 30; ++i) {
+        engine.Frame(1.0 / 60);
+    }
+    EXPECT_EQ(engine.FindObjectsOfType<TrafficCar>().size(), 0u);
+    EXPECT_EQ(engine.FindObjectsOfType<Pedestrian>().size(), 0u);
+    for (const Log::Line& line : Log::TakeRecorded()) {
+        EXPECT_NE(line.level, Log::Level::Error) << line.text;
     }
 }
 
