@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "platform/adnet/adnet_ticker.hpp"
 #include "platform/app/automation_driver.hpp"
+#include "platform/app/game_start.hpp"
 #include "platform/engine/application.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/input.hpp"
@@ -16,10 +16,7 @@ int HeadlessBackend::Run(const Options& options) {
     Engine::Options engineOptions;
     engineOptions.deterministicLoads = true;
     Engine engine(engineOptions);
-    Input::Reset();
-    Application::ResetQuit();
-    adnet::AdNetTicker::Install(engine);
-    if (!engine.LoadScene(options.firstScene)) {
+    if (!StartGame(engine, options.firstScene)) {
         return 1;
     }
     if (!options.scriptPath.empty()) {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "platform/adnet/adnet_ticker.hpp"
 #include "platform/app/automation_driver.hpp"
+#include "platform/app/game_start.hpp"
 #include "platform/audio/audio_mixer.hpp"
 #include "platform/engine/application.hpp"
 #include "platform/engine/engine.hpp"
@@ -433,10 +433,7 @@ int WindowedApp::Run() {
     // A script replays frame for frame as headless does; a player's loads run in the background.
     engineOptions.deterministicLoads = !options_.scriptPath.empty();
     engine_ = std::make_unique<Engine>(engineOptions);
-    Input::Reset();
-    Application::ResetQuit();
-    adnet::AdNetTicker::Install(*engine_);
-    if (!engine_->LoadScene(options_.firstScene)) {
+    if (!StartGame(*engine_, options_.firstScene)) {
         Close();
         return 1;
     }
