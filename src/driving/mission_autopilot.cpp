@@ -211,8 +211,9 @@ void MissionAutopilot::Update() {
         return line[i] + (line[i + 1] - line[i]) * (len > 0 ? (s - at[i]) / len : 0.0f);
     };
 
-    // Steering: aim at a point ahead on the line, from the rear axles.
-    const float ahead = std::clamp(5.0f + 0.6f * std::abs(speed), 7.0f, 16.0f);
+    // Steering: aim at a point ahead on the line, from the rear axles; never nearer than the
+    // tightest turn, so the turn starts early enough for the long truck.
+    const float ahead = std::clamp(8.0f + 0.5f * std::abs(speed), 10.0f, 18.0f);
     const glm::vec2 aim = pointAt(here + ahead);
     const Vec3 aim3(aim.x, rear3.y, aim.y);
     const Vec3 local = transform().InverseTransformPoint(aim3);
@@ -227,6 +228,7 @@ void MissionAutopilot::Update() {
 
     // Speed: the cruise, less before turns, gates, moving things ahead and the zone.
     float wanted = cruiseSpeed;
+    const float tightestRadius = wheelBase / std::tan(glm::radians(std::max(vehicle->maxSteerAngle, 5.0f)));
     for (size_t i = 1; i + 1 < n; ++i) {
         const float distance = at[i] - here;
         if (distance < -2 || distance > kPlanAhead) {
@@ -241,10 +243,14 @@ void MissionAutopilot::Update() {
         if (turn < 8) {
             continue;
         }
-        const float through = std::clamp(cornerSpeed * std::sqrt(90.0f / turn), cornerSpeed,
-                                         cruiseSpeed);
-        wanted = std::min(wanted, std::sqrt(through * through +
-                                            2 * braking * std::max(distance - 4.0f, 0.0f)));
+        // Through the turn no faster than the crates allow on the arc the wheels can make; the
+        // turn starts about one aiming distance before the corner.
+        const float radius = tightestRadius * 90.0f / turn;
+        const float through =
+            std::clamp(std::sqrt(maxSideways * radius), std::min(cornerSpeed, cruiseSpeed),
+                       cruiseSpeed);
+        const float room = std::max(distance - ahead - 2.0f, 0.0f);
+        wanted = std::min(wanted, std::sqrt(through * through + 2 * braking * room));
     }
     wanted = std::min(wanted, GateLimit(rear3));
     const float left = total - here;
@@ -282,17 +288,24 @@ void MissionAutopilot::Update() {
         backingOff_ = kBackOffSeconds;
     }
 
-    const float error = wanted - speed;
+    // Pedals from the acceleration wanted: gentle both ways, so loose crates stay put. The
+    // engine's pull and the brakes' grip are known from the vehicle; hills add their share.
+    const float mass = 8000.0f;
+    const float uphill = 9.81f * transform().forward().y;
+    const float accel = std::clamp((wanted - speed) * 1.5f, -maxDecel, maxAccel);
+    const float engineAccel = std::max(vehicle->maxEngineForce, 1.0f) / mass;
+    const float brakeAccel =
+        std::max(vehicle->maxBrakeForce * static_cast<float>(vehicle->wheels.size()), 1.0f) / mass;
     if (wanted < 0.2f) {
         if (speed > 0.3f) {
-            next.brake = 1;
+            next.brake = std::clamp(speed * 0.3f, 0.15f, 1.0f);
         } else {
             next.handbrake = true;
         }
-    } else if (error > 0.3f) {
-        next.throttle = std::clamp(error * 0.35f, 0.1f, maxThrottle);
-    } else if (error < -0.6f && speed > 0.3f) {
-        next.brake = std::clamp(-error * 0.25f, 0.05f, 1.0f);
+    } else if (accel + uphill > 0.02f) {
+        next.throttle = std::clamp((accel + uphill) / engineAccel + 0.04f, 0.0f, maxThrottle);
+    } else if (accel < -0.3f && speed > 0.3f) {
+        next.brake = std::clamp(-(accel + uphill) / brakeAccel, 0.02f, 1.0f);
     }
     vehicle->control = next;
 }
@@ -305,6 +318,8 @@ LOCKHAUL_COMPONENT(MissionAutopilot, field("cruiseSpeed", &MissionAutopilot::cru
                    field("laneOffset", &MissionAutopilot::laneOffset),
                    field("wheelBase", &MissionAutopilot::wheelBase),
                    field("maxThrottle", &MissionAutopilot::maxThrottle),
-                   field("maxSideways", &MissionAutopilot::maxSideways));
+                   field("maxSideways", &MissionAutopilot::maxSideways),
+                   field("maxAccel", &MissionAutopilot::maxAccel),
+                   field("maxDecel", &MissionAutopilot::maxDecel));
 
 }  // namespace lockhaul

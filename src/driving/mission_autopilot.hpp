@@ -19,23 +19,26 @@ class Vehicle;
 class MissionAutopilot : public Component {
 public:
     /// Speed on the straight, m/s.
-    float cruiseSpeed = 14;
-    /// Speed through a right-angle turn, m/s; gentler turns are taken faster.
-    float cornerSpeed = 4.0f;
+    float cruiseSpeed = 16;
+    /// Least speed through a turn, m/s; the crates' grip decides above it.
+    float cornerSpeed = 2.5f;
     /// Speed through a barrier gate, m/s.
     float gateSpeed = 6;
     /// Speed while entering the parking zone, m/s.
     float parkingSpeed = 4;
     /// Deceleration planned for when slowing down, m/s².
-    float braking = 3.0f;
+    float braking = 2.2f;
     /// Metres right of the road's centre line on the long stretches.
     float laneOffset = 1.2f;
     /// Distance between the front and the rear axles, metres (steering geometry).
     float wheelBase = 5.5f;
-    /// Largest throttle used: a smooth start keeps crates on the bed.
-    float maxThrottle = 0.7f;
+    /// Largest throttle used.
+    float maxThrottle = 1.0f;
+    /// Largest speeding up and slowing down asked of the truck, m/s²: crates ride on friction.
+    float maxAccel = 1.2f;
+    float maxDecel = 3.0f;
     /// Largest sideways acceleration in turns, m/s²: loose crates slide beyond a little more.
-    float maxSideways = 1.5f;
+    float maxSideways = 1.2f;
 
     void OnEnable() override;
     void OnDisable() override;
