@@ -13,6 +13,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/raycast_hit.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/vehicle/vehicle.hpp"
 
 namespace lockhaul {
@@ -27,22 +28,38 @@ constexpr float kPlanAhead = 160.0f;
 constexpr float kRearAxle = -2.55f;
 // The front of the cab ahead of the origin, metres (where the obstacle rays start).
 constexpr float kFront = 4.6f;
+// How much further ahead it looks for oncoming traffic, metres, and how many seconds of an
+// oncoming thing's approach it keeps free.
+constexpr float kOncomingLook = 25.0f;
+constexpr float kClosingSeconds = 2.0f;
 // An obstacle is kept this far from the cab, metres.
 constexpr float kKeepClear = 5.0f;
 // Standing this long while meaning to drive counts as wedged, seconds.
 constexpr float kStuckSeconds = 2.5f;
+// Held up by something moving this long, it looks only straight ahead; this long, it backs off.
+constexpr float kBlockedSeconds = 2.0f;
+constexpr float kGiveWaySeconds = 6.0f;
+constexpr float kSidesIgnoredSeconds = 5.0f;
+// Speed while edging past something at the side, m/s.
+constexpr float kCreepSpeed = 1.5f;
 // How long it backs off once wedged, seconds.
 constexpr float kBackOffSeconds = 2.5f;
 // Parked when the truck is this close to the zone's centre, metres.
 constexpr float kParkedWithin = 0.8f;
 
-glm::vec2 Flat(const Vec3& v) { return {v.x, v.z}; }
+glm::vec2 Flat(const Vec3& v) {
+    return {v.x, v.z};
+}
 
-float Length2(const glm::vec2& v) { return glm::length(v); }
+float Length2(const glm::vec2& v) {
+    return glm::length(v);
+}
 
 }  // namespace
 
-Vehicle* MissionAutopilot::Driven() { return gameObject().GetComponent<Vehicle>(); }
+Vehicle* MissionAutopilot::Driven() {
+    return gameObject().GetComponent<Vehicle>();
+}
 
 void MissionAutopilot::OnEnable() {
     if (Vehicle* vehicle = Driven()) {
@@ -96,15 +113,23 @@ std::vector<Vec3> MissionAutopilot::Route() {
     return points;
 }
 
-float MissionAutopilot::ObstacleLimit(const Vec3& towards, float speed) {
+float MissionAutopilot::ObstacleLimit(const Vec3& towards, float speed, bool straightOnly) {
     PhysicsWorld& physics = PhysicsWorld::Current();
     QueryFilter filter;
     filter.ignore = &gameObject();
     const Vec3 from = transform().TransformPoint(Vec3(0, 1.2f, kFront));
     const float reach = speed * speed / (2 * braking) + kKeepClear + 8;
+    // Ahead and where it aims it looks further, for what comes towards the truck.
+    const float reachAhead = reach + kOncomingLook;
     float limit = 1e9f;
-    const Vec3 directions[2] = {transform().forward(), towards};
-    for (Vec3 dir : directions) {
+    // Ahead, where it aims, and a little to each side for what comes out of a side road.
+    const Vec3 forward = transform().forward();
+    const Vec3 directions[4] = {forward, towards,
+                                glm::angleAxis(glm::radians(20.0f), Vec3(0, 1, 0)) * forward,
+                                glm::angleAxis(glm::radians(-20.0f), Vec3(0, 1, 0)) * forward};
+    const int count = straightOnly ? 1 : 4;
+    for (int i = 0; i < count; ++i) {
+        Vec3 dir = directions[i];
         dir.y = 0;
         if (glm::length(dir) < 1e-3f) {
             continue;
@@ -112,8 +137,13 @@ float MissionAutopilot::ObstacleLimit(const Vec3& towards, float speed) {
         RaycastHit hit;
         // Only moving things (cars, walkers, loose crates) count: the road's surroundings are
         // steered around by the route.
-        if (physics.Raycast(from, glm::normalize(dir), reach, hit, filter) && hit.rigidbody) {
-            const float room = std::max(hit.distance - kKeepClear, 0.0f);
+        dir = glm::normalize(dir);
+        if (physics.Raycast(from, dir, i < 2 ? reachAhead : reach, hit, filter) && hit.rigidbody) {
+            // Something coming closer takes up the room it covers in a couple of seconds.
+            const float closing =
+                i < 2 ? std::max(-glm::dot(hit.rigidbody->velocity(), dir), 0.0f) : 0.0f;
+            const float room =
+                std::max(hit.distance - kKeepClear - closing * kClosingSeconds, 0.0f);
             limit = std::min(limit, std::sqrt(2 * braking * room));
         }
     }
@@ -217,18 +247,20 @@ void MissionAutopilot::Update() {
     const glm::vec2 aim = pointAt(here + ahead);
     const Vec3 aim3(aim.x, rear3.y, aim.y);
     const Vec3 local = transform().InverseTransformPoint(aim3);
-    const float reach = std::max(std::sqrt(local.x * local.x + (local.z - kRearAxle) *
-                                                                  (local.z - kRearAxle)),
-                                 1.0f);
+    const float reach = std::max(
+        std::sqrt(local.x * local.x + (local.z - kRearAxle) * (local.z - kRearAxle)), 1.0f);
     const float alpha = std::atan2(local.x, local.z - kRearAxle);
     const float wheel = glm::degrees(std::atan(2 * wheelBase * std::sin(alpha) / reach));
-    const float atSpeed = std::clamp(std::abs(speed) / std::max(vehicle->maxSpeed, 0.1f), 0.0f, 1.0f);
-    const float lock = vehicle->maxSteerAngle * (1.0f + (vehicle->steerAtTopSpeed - 1.0f) * atSpeed);
+    const float atSpeed =
+        std::clamp(std::abs(speed) / std::max(vehicle->maxSpeed, 0.1f), 0.0f, 1.0f);
+    const float lock =
+        vehicle->maxSteerAngle * (1.0f + (vehicle->steerAtTopSpeed - 1.0f) * atSpeed);
     next.steer = std::clamp(wheel / std::max(lock, 1.0f), -1.0f, 1.0f);
 
     // Speed: the cruise, less before turns, gates, moving things ahead and the zone.
     float wanted = cruiseSpeed;
-    const float tightestRadius = wheelBase / std::tan(glm::radians(std::max(vehicle->maxSteerAngle, 5.0f)));
+    const float tightestRadius =
+        wheelBase / std::tan(glm::radians(std::max(vehicle->maxSteerAngle, 5.0f)));
     for (size_t i = 1; i + 1 < n; ++i) {
         const float distance = at[i] - here;
         if (distance < -2 || distance > kPlanAhead) {
@@ -241,14 +273,17 @@ void MissionAutopilot::Update() {
         const float cosine = glm::dot(d1, d2) / (Length2(d1) * Length2(d2));
         const float turn = glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f)));
         if (turn < 8) {
+            // Straight over a junction: slow enough to stop for a car coming out of the side.
+            const float room = std::max(distance - 10.0f, 0.0f);
+            wanted =
+                std::min(wanted, std::sqrt(junctionSpeed * junctionSpeed + 2 * braking * room));
             continue;
         }
         // Through the turn no faster than the crates allow on the arc the wheels can make; the
         // turn starts about one aiming distance before the corner.
         const float radius = tightestRadius * 90.0f / turn;
-        const float through =
-            std::clamp(std::sqrt(maxSideways * radius), std::min(cornerSpeed, cruiseSpeed),
-                       cruiseSpeed);
+        const float through = std::clamp(std::sqrt(maxSideways * radius),
+                                         std::min(cornerSpeed, cruiseSpeed), cruiseSpeed);
         const float room = std::max(distance - ahead - 2.0f, 0.0f);
         wanted = std::min(wanted, std::sqrt(through * through + 2 * braking * room));
     }
@@ -258,10 +293,26 @@ void MissionAutopilot::Update() {
                                         2 * braking * std::max(left - 20.0f, 0.0f)));
     const bool lastStretch = Engine::Current().FindWithTag(kTargetTag) == nullptr;
     if (lastStretch) {
-        wanted = std::min(wanted, std::sqrt(2 * 0.8f * std::max(left - 0.3f, 0.0f)));
+        wanted = std::min(wanted, std::sqrt(2 * 1.2f * std::max(left - 0.3f, 0.0f)));
     }
     const Vec3 towards = transform().TransformDirection(Vec3(local.x, 0, local.z - kRearAxle));
-    wanted = std::min(wanted, ObstacleLimit(towards, speed));
+    // Something moving stays in the way (a car waiting for the truck while the truck waits
+    // for it): after a while only what stands straight ahead counts for a few seconds, and if
+    // that stays, the truck backs off to let it pass.
+    sidesIgnored_ = std::max(sidesIgnored_ - Time::deltaTime(), 0.0f);
+    const float clear = ObstacleLimit(towards, speed, sidesIgnored_ > 0);
+    wanted = std::min(wanted, clear);
+    blockedFor_ = (clear < 0.5f && std::abs(speed) < 0.3f) ? blockedFor_ + Time::deltaTime() : 0.0f;
+    if (sidesIgnored_ > 0) {
+        wanted = std::min(wanted, kCreepSpeed);
+    }
+    if (blockedFor_ > kBlockedSeconds && sidesIgnored_ <= 0) {
+        sidesIgnored_ = kSidesIgnoredSeconds;
+    }
+    if (blockedFor_ > kGiveWaySeconds) {
+        blockedFor_ = 0;
+        backingOff_ = kBackOffSeconds;
+    }
     // Sideways pull on the crates: bounded by the turn the wheels make now.
     const float turning = std::tan(glm::radians(std::abs(vehicle->steerAngle())));
     if (turning > 1e-3f) {
@@ -313,6 +364,7 @@ void MissionAutopilot::Update() {
 LOCKHAUL_COMPONENT(MissionAutopilot, field("cruiseSpeed", &MissionAutopilot::cruiseSpeed),
                    field("cornerSpeed", &MissionAutopilot::cornerSpeed),
                    field("gateSpeed", &MissionAutopilot::gateSpeed),
+                   field("junctionSpeed", &MissionAutopilot::junctionSpeed),
                    field("parkingSpeed", &MissionAutopilot::parkingSpeed),
                    field("braking", &MissionAutopilot::braking),
                    field("laneOffset", &MissionAutopilot::laneOffset),

@@ -19,11 +19,13 @@ class Vehicle;
 class MissionAutopilot : public Component {
 public:
     /// Speed on the straight, m/s.
-    float cruiseSpeed = 16;
+    float cruiseSpeed = 20;
     /// Least speed through a turn, m/s; the crates' grip decides above it.
     float cornerSpeed = 2.5f;
+    /// Speed straight over a junction, m/s.
+    float junctionSpeed = 13;
     /// Speed through a barrier gate, m/s.
-    float gateSpeed = 6;
+    float gateSpeed = 8;
     /// Speed while entering the parking zone, m/s.
     float parkingSpeed = 4;
     /// Deceleration planned for when slowing down, m/s².
@@ -35,10 +37,10 @@ public:
     /// Largest throttle used.
     float maxThrottle = 1.0f;
     /// Largest speeding up and slowing down asked of the truck, m/s²: crates ride on friction.
-    float maxAccel = 1.2f;
+    float maxAccel = 1.5f;
     float maxDecel = 3.0f;
     /// Largest sideways acceleration in turns, m/s²: loose crates slide beyond a little more.
-    float maxSideways = 1.2f;
+    float maxSideways = 1.4f;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -52,7 +54,7 @@ public:
 private:
     Vehicle* Driven();
     std::vector<Vec3> Route();
-    float ObstacleLimit(const Vec3& towards, float speed);
+    float ObstacleLimit(const Vec3& towards, float speed, bool straightOnly);
     float GateLimit(const Vec3& rearAxle);
 
     Ref<GameObject> lastTarget_;
@@ -64,6 +66,8 @@ private:
     float wanted_ = 0;
     float stuckFor_ = 0;
     float backingOff_ = 0;
+    float blockedFor_ = 0;
+    float sidesIgnored_ = 0;
 };
 
 }  // namespace lockhaul

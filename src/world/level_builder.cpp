@@ -24,8 +24,12 @@ double R2(double v) {
     const double r = std::round(v * 100.0) / 100.0;
     return r == 0 ? 0.0 : r;
 }
-json V(const Vec3& v) { return json::array({R2(v.x), R2(v.y), R2(v.z)}); }
-json Yaw(float yaw) { return json::array({0, R2(yaw), 0}); }
+json V(const Vec3& v) {
+    return json::array({R2(v.x), R2(v.y), R2(v.z)});
+}
+json Yaw(float yaw) {
+    return json::array({0, R2(yaw), 0});
+}
 Vec3 ReadVec(const json& v) {
     return Vec3(v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>());
 }
@@ -36,7 +40,9 @@ float YawOf(const Vec3& d) {
     }
     return yaw;
 }
-json Material(const std::string& color, bool lit) { return {{"color", color}, {"lit", lit}}; }
+json Material(const std::string& color, bool lit) {
+    return {{"color", color}, {"lit", lit}};
+}
 
 // Distance from p to the segment a-b on the ground plane, and where along it (0..1).
 float SegmentDistance(const Vec3& p, const Vec3& a, const Vec3& b, float& along) {
@@ -215,21 +221,20 @@ private:
             if (i + 1 < points.size()) {
                 script["nextChk"] = root + "/Checkpoints/Checkpoint" + std::to_string(i + 2);
             }
-            list.push_back(
-                {{"name", "Checkpoint" + std::to_string(i + 1)},
-                 {"tag", "CarArrowTarget"},
-                 {"active", i == 0},
-                 {"position", V(points[i])},
-                 {"components",
-                  {{{"type", "BoxCollider"},
-                    {"isTrigger", true},
-                    {"size", {10, 6, 10}},
-                    {"center", {0, 3, 0}}},
-                   {{"type", "MeshRenderer"},
-                    {"primitive", "cylinder"},
-                    {"size", {6, 0.1, 6}},
-                    {"material", Material("#33c3ff80", false)}},
-                   script}}});
+            list.push_back({{"name", "Checkpoint" + std::to_string(i + 1)},
+                            {"tag", "CarArrowTarget"},
+                            {"active", i == 0},
+                            {"position", V(points[i])},
+                            {"components",
+                             {{{"type", "BoxCollider"},
+                               {"isTrigger", true},
+                               {"size", {10, 6, 10}},
+                               {"center", {0, 3, 0}}},
+                              {{"type", "MeshRenderer"},
+                               {"primitive", "cylinder"},
+                               {"size", {6, 0.1, 6}},
+                               {"material", Material("#33c3ff80", false)}},
+                              script}}});
         }
         return {{"name", "Checkpoints"}, {"children", list}};
     }
@@ -304,19 +309,23 @@ private:
     // Crates in two columns and three rows on the bed, a second layer above the first.
     json Cargo(int pieces, int allowance, const Vec3& start, float yaw) {
         const json& crate = d_.at("crate");
-        const float size = crate.at("size"), bedTop = crate.at("bedTop"),
-                    layer = crate.at("layer");
-        const json& columns = crate.at("columns");
+        const float size = crate.at("size"), bedTop = crate.at("bedTop"), layer = crate.at("layer");
+        const json& lowest = crate.at("columns");
+        // Higher layers may stand in fewer columns, on the middle of the crates below.
+        const json& upper = crate.contains("upperColumns") ? crate.at("upperColumns") : lowest;
         const json& rows = crate.at("rows");
-        const size_t perLayer = columns.size() * rows.size();
+        const size_t perLayer = lowest.size() * rows.size();
         const float rad = yaw * kPi / 180.0f;
-        const Vec3 forward(std::sin(rad), 0, std::cos(rad)), right(std::cos(rad), 0, -std::sin(rad));
+        const Vec3 forward(std::sin(rad), 0, std::cos(rad)),
+            right(std::cos(rad), 0, -std::sin(rad));
         json list = json::array();
         for (int i = 0; i < pieces; ++i) {
-            const size_t n = static_cast<size_t>(i);
+            const size_t level = static_cast<size_t>(i) / perLayer;
+            const json& columns = level == 0 ? lowest : upper;
+            const size_t n = static_cast<size_t>(i) % perLayer;
             const float x = columns.at(n % columns.size()).get<float>();
             const float z = rows.at((n / columns.size()) % rows.size()).get<float>();
-            const float y = bedTop + size * 0.5f + layer * static_cast<float>(n / perLayer);
+            const float y = bedTop + size * 0.5f + layer * static_cast<float>(level);
             const Vec3 at = start + right * x + forward * z + Vec3(0, y, 0);
             list.push_back({{"name", "Crate" + std::to_string(i + 1)},
                             {"position", V(at)},

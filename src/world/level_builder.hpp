@@ -18,10 +18,10 @@ namespace lockhaul {
 class LevelBuilder {
 public:
     struct Level {
-        std::string file;        // "level_01"
-        nlohmann::json prefab;   // the template
-        Vec3 startPosition{0};   // the start point at the "from" place, facing its gate
-        float startYaw = 0;      // degrees
+        std::string file;       // "level_01"
+        nlohmann::json prefab;  // the template
+        Vec3 startPosition{0};  // the start point at the "from" place, facing its gate
+        float startYaw = 0;     // degrees
     };
 
     /// Builds every level. False with `error` naming the bad entry (an unknown place, no route

@@ -144,9 +144,8 @@ TEST_F(LevelsOnTheCounty, TheArrowNeverPointsThroughWallsOrBuildings) {
             const Vec3 from = points[k] + Vec3(0, 2, 0);
             const Vec3 to = points[k + 1] + Vec3(0, 2, 0);
             RaycastHit hit;
-            const bool blocked =
-                physics.Raycast(from, to - from, glm::distance(from, to), hit) && hit.collider &&
-                !hit.collider->gameObject().CompareTag("Ground");
+            const bool blocked = physics.Raycast(from, to - from, glm::distance(from, to), hit) &&
+                                 hit.collider && !hit.collider->gameObject().CompareTag("Ground");
             EXPECT_FALSE(blocked) << level.file << " stretch " << k << " meets "
                                   << (hit.collider ? hit.collider->gameObject().Path() : "");
         }
