@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <future>
+#include <unordered_set>
 
 #include "platform/engine/asset.hpp"
 #include "platform/engine/log.hpp"
@@ -136,7 +137,12 @@ GameObject* Engine::Instantiate(const Prefab& prefab, const Vec3& position, cons
 }
 
 void Engine::Adopt(std::vector<std::unique_ptr<GameObject>> objects, int sceneId) {
-    std::vector<GameObject*> roots;
+    std::unordered_set<const GameObject*> batch;
+    for (const auto& owned : objects) {
+        batch.insert(owned.get());
+    }
+    // Roots of the batch: objects whose parent is outside it (or who have none).
+    std::vector<Ref<GameObject>> roots;
     for (auto& owned : objects) {
         GameObject* object = owned.get();
         object->order_ = NextOrder();
@@ -147,15 +153,17 @@ void Engine::Adopt(std::vector<std::unique_ptr<GameObject>> objects, int sceneId
             component->order_ = NextOrder();
         }
         const Transform* parent = object->transform().parent();
-        if (!parent || !parent->gameObject().inWorld_ ||
-            std::none_of(objects.begin(), objects.end(),
-                         [&](const auto& o) { return o.get() == &parent->gameObject(); })) {
-            roots.push_back(object);
+        if (!parent || !batch.count(&parent->gameObject())) {
+            roots.emplace_back(object);
         }
         objects_.emplace(object->order_, std::move(owned));
     }
     snapshotDirty_ = true;
-    for (GameObject* root : roots) {
+    // An Awake may destroy later roots of the same batch (a second copy of a service).
+    for (Ref<GameObject>& root : roots) {
+        if (!root) {
+            continue;
+        }
         const Transform* parent = root->transform().parent();
         RefreshActive(*root, !parent || parent->gameObject().activeInHierarchy_);
     }

@@ -37,9 +37,14 @@ public:
     const Transform& transform() const { return transform_; }
 
     /// Adds a component of type T, running Awake and OnEnable at once when the object is active.
+    /// Returns null when those hooks destroyed it (a second copy of a service removing itself).
     template <class T>
     T* AddComponent() {
-        return static_cast<T*>(AddComponent(std::make_unique<T>()));
+        auto owned = std::make_unique<T>();
+        T* typed = owned.get();
+        const Ref<Component> alive(static_cast<Component*>(typed));
+        AddComponent(std::move(owned));
+        return alive ? typed : nullptr;
     }
     Component* AddComponent(std::unique_ptr<Component> component);
 

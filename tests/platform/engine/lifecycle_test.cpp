@@ -179,3 +179,52 @@ TEST_F(LifecycleTest, DeltaTimeIsCappedAndScaled) {
 
 }  // namespace
 }  // namespace lockhaul
+
+namespace lockhaul {
+namespace {
+
+// A second copy of a service removes its whole object during its own Awake.
+class SelfRemover : public Component {
+public:
+    static inline Ref<SelfRemover> Instance;
+    void Awake() override {
+        if (Instance) {
+            Engine::Current().DestroyImmediate(&gameObject());
+            return;
+        }
+        Instance = this;
+    }
+};
+
+TEST(LifecycleSelfRemovalTest, AddComponentReturnsNullWhenItsAwakeDestroyedIt) {
+    Engine engine;
+    auto* first = engine.CreateObject("First")->AddComponent<SelfRemover>();
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(engine.CreateObject("Second")->AddComponent<SelfRemover>(), nullptr);
+    EXPECT_EQ(engine.FindObject("Second"), nullptr);
+    EXPECT_EQ(SelfRemover::Instance.Get(), first);
+}
+
+TEST(LifecycleSelfRemovalTest, ARootDestroyedByAnEarlierAwakeOfTheSameFileIsSkipped) {
+    Log::SetEcho(false);
+    class Sweeper : public Component {
+    public:
+        void Awake() override { Engine::Current().DestroyImmediate(Engine::Current().FindByPath("Later")); }
+    };
+    Engine engine;
+    std::vector<std::unique_ptr<GameObject>> batch;
+    batch.push_back(std::make_unique<GameObject>("Sweeper"));
+    batch.back()->AddComponent<Sweeper>();
+    batch.push_back(std::make_unique<GameObject>("Later"));
+    auto* later = batch.back()->AddComponent<Recorder>();
+    later->label = "later";
+    calls.clear();
+    engine.Adopt(std::move(batch), engine.activeSceneId());
+    EXPECT_EQ(engine.FindByPath("Later"), nullptr);
+    EXPECT_EQ(engine.FindByPath("Sweeper") != nullptr, true);
+    EXPECT_TRUE(calls.empty()) << "the destroyed root never wakes";
+    Log::SetEcho(true);
+}
+
+}  // namespace
+}  // namespace lockhaul

@@ -21,7 +21,6 @@ protected:
         PlayerDriveInput::HoldDriverInput(0, 0);
         GameObject* canvas = MakeCanvas("DrivingScreen");
         controls = canvas->AddComponent<DrivingControls>();
-        int unused = 0;
         controls->throttlePedal =
             MakeButton("Throttle", canvas, Vec2(800, -300), Vec2(150, 250), &unused);
         controls->brakePedal =
@@ -45,6 +44,8 @@ protected:
         VehicleSettings::Global().useSteeringWheel = steeringWheel;
     }
 
+    // The buttons count their taps here; it must outlive SetUp, as the buttons do.
+    int unused = 0;
     DrivingControls* controls = nullptr;
     GameObject* buttons = nullptr;
     GameObject* wheel = nullptr;
