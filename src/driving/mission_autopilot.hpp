@@ -37,7 +37,7 @@ public:
     /// Largest throttle used.
     float maxThrottle = 1.0f;
     /// Largest speeding up and slowing down asked of the truck, m/s²: crates ride on friction.
-    float maxAccel = 1.5f;
+    float maxAccel = 1.8f;
     float maxDecel = 3.0f;
     /// Largest sideways acceleration in turns, m/s²: loose crates slide beyond a little more.
     float maxSideways = 1.4f;
