@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "driving/mission_autopilot.hpp"
+#include "mission/check_point_script.hpp"
+#include "mission/parking_handler.hpp"
+#include "platform/vehicle/vehicle_fixture.hpp"
+
+namespace lockhaul {
+namespace {
+
+// The shipped truck on flat ground with a two-checkpoint chain turning right and a zone after it.
+class MissionAutopilotTest : public testing::VehicleTest {
+protected:
+    void SetUp() override {
+        VehicleTest::SetUp();
+        second = Checkpoint("Checkpoint2", Vec3(40, 0, 60), nullptr);
+        first = Checkpoint("Checkpoint1", Vec3(0, 0, 60), second);
+        second->SetActive(false);
+        GameObject* zone = engine.CreateObject("ParkingZone");
+        zone->transform().SetPosition(zoneCentre);
+        zone->transform().SetRotation(QuatFromEuler(Vec3(0, 90, 0)));
+        auto* volume = zone->AddComponent<BoxCollider>();
+        volume->isTrigger = true;
+        volume->size = Vec3(6, 4, 12);
+        volume->center = Vec3(0, 2, 0);
+        zone->AddComponent<ParkingHandler>();
+        Frames(1);
+    }
+    GameObject* Checkpoint(const char* name, const Vec3& at, GameObject* next) {
+        GameObject* object = engine.CreateObject(name);
+        object->SetTag("CarArrowTarget");
+        object->transform().SetPosition(at);
+        auto* volume = object->AddComponent<BoxCollider>();
+        volume->isTrigger = true;
+        volume->size = Vec3(10, 6, 10);
+        volume->center = Vec3(0, 3, 0);
+        object->AddComponent<CheckPointScript>()->nextChk = next;
+        return object;
+    }
+    float FlatDistance(const Vec3& a, const Vec3& b) const {
+        return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+    }
+
+    const Vec3 zoneCentre{80, 0, 60};
+    GameObject* first = nullptr;
+    GameObject* second = nullptr;
+};
+
+TEST_F(MissionAutopilotTest, FollowsTheChainAndStopsOnTheZonesCentre) {
+    auto* pilot = truck->AddComponent<MissionAutopilot>();
+    bool parked = false;
+    for (int frame = 0; frame < 60 * 60 && !parked; ++frame) {
+        Frames(1);
+        parked = pilot->parked() && std::abs(vehicle->forwardSpeed()) < 0.05f;
+    }
+    ASSERT_TRUE(parked) << "at " << position().x << ", " << position().z;
+    EXPECT_FALSE(first->activeSelf());
+    EXPECT_FALSE(second->activeSelf());
+    EXPECT_LT(FlatDistance(position(), zoneCentre), 1.5f);
+    EXPECT_GT(forward().x, 0.98f) << "stands along the zone";
+    Seconds(3);
+    EXPECT_LT(FlatDistance(position(), zoneCentre), 1.5f) << "and stays there";
+}
+
+TEST_F(MissionAutopilotTest, SwitchedOffItHandsTheControlsBack) {
+    auto* pilot = truck->AddComponent<MissionAutopilot>();
+    Seconds(2);
+    EXPECT_FALSE(vehicle->playerInput);
+    EXPECT_GT(vehicle->control.throttle, 0);
+    pilot->SetEnabled(false);
+    EXPECT_TRUE(vehicle->playerInput);
+    EXPECT_TRUE(vehicle->control.idle());
+}
+
+}  // namespace
+}  // namespace lockhaul
