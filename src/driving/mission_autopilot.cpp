@@ -32,6 +32,8 @@ constexpr float kFront = 4.6f;
 // oncoming thing's approach it keeps free.
 constexpr float kOncomingLook = 25.0f;
 constexpr float kClosingSeconds = 2.0f;
+// Half the truck's width at the front corners, metres.
+constexpr float kHalfWidth = 1.1f;
 // An obstacle is kept this far from the cab, metres.
 constexpr float kKeepClear = 5.0f;
 // Standing this long while meaning to drive counts as wedged, seconds.
@@ -124,10 +126,20 @@ float MissionAutopilot::ObstacleLimit(const Vec3& towards, float speed, bool str
     float limit = 1e9f;
     // Ahead, where it aims, and a little to each side for what comes out of a side road.
     const Vec3 forward = transform().forward();
-    const Vec3 directions[4] = {forward, towards,
+    // Straight ahead from both front corners too, for what stands half in the truck's way.
+    const Vec3 directions[6] = {forward,
+                                forward,
+                                forward,
+                                towards,
                                 glm::angleAxis(glm::radians(20.0f), Vec3(0, 1, 0)) * forward,
                                 glm::angleAxis(glm::radians(-20.0f), Vec3(0, 1, 0)) * forward};
-    const int count = straightOnly ? 1 : 4;
+    const Vec3 origins[6] = {from,
+                             transform().TransformPoint(Vec3(-kHalfWidth, 1.2f, kFront)),
+                             transform().TransformPoint(Vec3(kHalfWidth, 1.2f, kFront)),
+                             from,
+                             from,
+                             from};
+    const int count = straightOnly ? 3 : 6;
     for (int i = 0; i < count; ++i) {
         Vec3 dir = directions[i];
         dir.y = 0;
@@ -138,10 +150,12 @@ float MissionAutopilot::ObstacleLimit(const Vec3& towards, float speed, bool str
         // Only moving things (cars, walkers, loose crates) count: the road's surroundings are
         // steered around by the route.
         dir = glm::normalize(dir);
-        if (physics.Raycast(from, dir, i < 2 ? reachAhead : reach, hit, filter) && hit.rigidbody) {
+        const bool ahead = i < 4;
+        if (physics.Raycast(origins[i], dir, ahead ? reachAhead : reach, hit, filter) &&
+            hit.rigidbody) {
             // Something coming closer takes up the room it covers in a couple of seconds.
             const float closing =
-                i < 2 ? std::max(-glm::dot(hit.rigidbody->velocity(), dir), 0.0f) : 0.0f;
+                ahead ? std::max(-glm::dot(hit.rigidbody->velocity(), dir), 0.0f) : 0.0f;
             const float room =
                 std::max(hit.distance - kKeepClear - closing * kClosingSeconds, 0.0f);
             limit = std::min(limit, std::sqrt(2 * braking * room));

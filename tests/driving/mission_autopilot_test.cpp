@@ -62,6 +62,28 @@ TEST_F(MissionAutopilotTest, FollowsTheChainAndStopsOnTheZonesCentre) {
     EXPECT_LT(FlatDistance(position(), zoneCentre), 1.5f) << "and stays there";
 }
 
+TEST_F(MissionAutopilotTest, WaitsBehindSomethingMovingInTheWayAndGoesOnWhenItLeaves) {
+    // A stopped car half in the truck's lane, on the stretch to the first checkpoint.
+    GameObject* car = engine.CreateObject("Car");
+    car->transform().SetPosition(Vec3(0, 1, 35));
+    car->AddComponent<BoxCollider>()->size = Vec3(2, 1.5f, 4);
+    car->AddComponent<Rigidbody>()->isKinematic = true;
+    auto* pilot = truck->AddComponent<MissionAutopilot>();
+    Seconds(8);
+    EXPECT_LT(std::abs(vehicle->forwardSpeed()), 0.3f);
+    const float gap = (35 - 2) - (position().z + 4.4f);
+    EXPECT_GT(gap, 0.5f) << "stopped short of it";
+    EXPECT_LT(gap, 12.0f) << "but close behind";
+    EXPECT_TRUE(first->activeSelf());
+    Destroy(car);
+    bool parked = false;
+    for (int frame = 0; frame < 60 * 60 && !parked; ++frame) {
+        Frames(1);
+        parked = pilot->parked();
+    }
+    EXPECT_TRUE(parked);
+}
+
 TEST_F(MissionAutopilotTest, SwitchedOffItHandsTheControlsBack) {
     auto* pilot = truck->AddComponent<MissionAutopilot>();
     Seconds(2);
