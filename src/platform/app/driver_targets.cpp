@@ -72,18 +72,18 @@ Component* ResolveTargetMember(Engine& engine, std::string_view text, std::strin
     return ResolveTarget(engine, text.substr(0, dot), error);
 }
 
-GameObject* ResolveObjectSpec(Engine& engine, std::string_view spec, std::string& error) {
+GameObject* ResolveObjectSpec(Engine& engine, std::string_view given, std::string& error) {
     GameObject* object = nullptr;
-    if (spec.substr(0, 4) == "tag:") {
-        object = engine.FindWithTag(spec.substr(4));
-    } else if (spec.substr(0, 5) == "type:") {
-        Component* c = ResolveTarget(engine, spec.substr(5), error);
+    if (given.substr(0, 4) == "tag:") {
+        object = engine.FindWithTag(given.substr(4));
+    } else if (given.substr(0, 5) == "type:") {
+        Component* c = ResolveTarget(engine, given.substr(5), error);
         return c ? &c->gameObject() : nullptr;
     } else {
-        object = engine.FindByPath(spec);
+        object = engine.FindByPath(given);
     }
     if (!object) {
-        error = "no object " + std::string(spec);
+        error = "no object " + std::string(given);
     }
     return object;
 }

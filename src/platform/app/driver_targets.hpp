@@ -16,6 +16,6 @@ Component* ResolveTargetMember(Engine& engine, std::string_view text, std::strin
 /// Resolves a driver TARGET without a member.
 Component* ResolveTarget(Engine& engine, std::string_view target, std::string& error);
 /// Resolves an object given as a PATH, `tag:NAME` or `type:NAME`. Null with `error` set.
-GameObject* ResolveObjectSpec(Engine& engine, std::string_view spec, std::string& error);
+GameObject* ResolveObjectSpec(Engine& engine, std::string_view given, std::string& error);
 
 }  // namespace lockhaul
