@@ -8,7 +8,7 @@
 #include "platform/engine/registry.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
-#include "platform/physics/rigidbody.hpp"
+#include "world/kinematic_move.hpp"
 #include "world/traffic_car.hpp"
 #include "world/traffic_route.hpp"
 
@@ -35,17 +35,7 @@ void Pedestrian::Place(TrafficRoute& walk, const Vec3& facing, bool teleport) {
     Vec3 flat{facing.x, 0, facing.z};
     const Quat rotation =
         glm::length(flat) > 1e-4f ? QuatLookRotation(flat) : transform().rotation();
-    Rigidbody* body = gameObject().GetComponent<Rigidbody>();
-    if (teleport || !body) {
-        transform().SetPosition(position);
-        transform().SetRotation(rotation);
-        if (teleport) {
-            Engine::Current().Teleported(gameObject());
-        }
-        return;
-    }
-    body->MovePosition(position);
-    body->MoveRotation(rotation);
+    MoveKinematic(gameObject(), position, rotation, teleport);
 }
 
 bool Pedestrian::CrossingBusy(TrafficRoute& walk, int piece) {

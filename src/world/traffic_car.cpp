@@ -9,7 +9,7 @@
 #include "platform/engine/registry.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
-#include "platform/physics/rigidbody.hpp"
+#include "world/kinematic_move.hpp"
 #include "world/traffic_route.hpp"
 
 namespace lockhaul {
@@ -47,17 +47,7 @@ void TrafficCar::Place(TrafficRoute& lane, bool teleport) {
     heading.y = 0;
     const Quat rotation =
         QuatLookRotation(glm::length(heading) > 1e-4f ? heading : transform().forward());
-    Rigidbody* body = gameObject().GetComponent<Rigidbody>();
-    if (teleport || !body) {
-        transform().SetPosition(position);
-        transform().SetRotation(rotation);
-        if (teleport) {
-            Engine::Current().Teleported(gameObject());
-        }
-        return;
-    }
-    body->MovePosition(position);
-    body->MoveRotation(rotation);
+    MoveKinematic(gameObject(), position, rotation, teleport);
 }
 
 float TrafficCar::Scan(TrafficRoute& lane, Blocker& blocker) {
