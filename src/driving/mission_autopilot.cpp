@@ -10,6 +10,7 @@
 #include "platform/engine/registry.hpp"
 #include "platform/engine/time.hpp"
 #include "platform/engine/transform.hpp"
+#include "platform/physics/box_collider.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/raycast_hit.hpp"
@@ -24,16 +25,12 @@ constexpr const char* kTargetTag = "CarArrowTarget";
 constexpr float kShortStretch = 30.0f;
 // How far ahead turns are planned for, metres.
 constexpr float kPlanAhead = 160.0f;
-// The rear axles' midpoint behind the truck's origin, metres (steering reference).
-constexpr float kRearAxle = -2.55f;
-// The front of the cab ahead of the origin, metres (where the obstacle rays start).
-constexpr float kFront = 4.6f;
+// The obstacle rays start this far ahead of the vehicle's nose, metres.
+constexpr float kNoseMargin = 0.2f;
 // How much further ahead it looks for oncoming traffic, metres, and how many seconds of an
 // oncoming thing's approach it keeps free.
 constexpr float kOncomingLook = 25.0f;
 constexpr float kClosingSeconds = 2.0f;
-// Half the truck's width at the front corners, metres.
-constexpr float kHalfWidth = 1.1f;
 // An obstacle is kept this far from the cab, metres.
 constexpr float kKeepClear = 5.0f;
 // Standing this long while meaning to drive counts as wedged, seconds.
@@ -58,6 +55,47 @@ float Length2(const glm::vec2& v) {
 }
 
 }  // namespace
+
+MissionAutopilot::Shape MissionAutopilot::Measure(Vehicle& vehicle) {
+    Shape shape;
+    float steeredZ = 0, fixedZ = 0;
+    int steered = 0, fixed = 0;
+    float frontmostWheel = -1e9f, rearmostWheel = 1e9f, widest = 0, radius = 0;
+    for (const VehicleWheel& wheel : vehicle.wheels) {
+        (wheel.steered ? steeredZ : fixedZ) += wheel.position.z;
+        ++(wheel.steered ? steered : fixed);
+        frontmostWheel = std::max(frontmostWheel, wheel.position.z);
+        rearmostWheel = std::min(rearmostWheel, wheel.position.z);
+        widest = std::max(widest, std::abs(wheel.position.x));
+        radius = std::max(radius, wheel.radius);
+    }
+    if (vehicle.wheels.empty()) {
+        return shape;  // nothing to measure: the truck's own figures
+    }
+    shape.rearAxle = fixed > 0 ? fixedZ / static_cast<float>(fixed) : rearmostWheel;
+    const float frontAxle = steered > 0 ? steeredZ / static_cast<float>(steered) : frontmostWheel;
+    shape.wheelBase = std::max(frontAxle - shape.rearAxle, 1.0f);
+    shape.halfWidth = widest;
+    // The nose: the furthest solid box ahead, whatever piece of the model carries it.
+    float nose = frontmostWheel + radius;
+    const Transform& self = transform();
+    for (BoxCollider* box : gameObject().GetComponentsInChildren<BoxCollider>()) {
+        if (box->isTrigger) {
+            continue;
+        }
+        const Transform& piece = box->transform();
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vec3 sign(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1);
+            const Vec3 at = piece.TransformPoint(box->center + sign * box->size * 0.5f);
+            nose = std::max(nose, self.InverseTransformPoint(at).z);
+        }
+    }
+    shape.front = nose + kNoseMargin;
+    if (Rigidbody* body = gameObject().GetComponent<Rigidbody>()) {
+        shape.mass = std::max(body->mass, 1.0f);
+    }
+    return shape;
+}
 
 Vehicle* MissionAutopilot::Driven() {
     return gameObject().GetComponent<Vehicle>();
@@ -119,7 +157,8 @@ float MissionAutopilot::ObstacleLimit(const Vec3& towards, float speed, bool str
     PhysicsWorld& physics = PhysicsWorld::Current();
     QueryFilter filter;
     filter.ignore = &gameObject();
-    const Vec3 from = transform().TransformPoint(Vec3(0, 1.2f, kFront));
+    const float front = shape_.front;
+    const Vec3 from = transform().TransformPoint(Vec3(0, 1.2f, front));
     const float reach = speed * speed / (2 * braking) + kKeepClear + 8;
     // Ahead and where it aims it looks further, for what comes towards the truck.
     const float reachAhead = reach + kOncomingLook;
@@ -134,8 +173,8 @@ float MissionAutopilot::ObstacleLimit(const Vec3& towards, float speed, bool str
                                 glm::angleAxis(glm::radians(20.0f), Vec3(0, 1, 0)) * forward,
                                 glm::angleAxis(glm::radians(-20.0f), Vec3(0, 1, 0)) * forward};
     const Vec3 origins[6] = {from,
-                             transform().TransformPoint(Vec3(-kHalfWidth, 1.2f, kFront)),
-                             transform().TransformPoint(Vec3(kHalfWidth, 1.2f, kFront)),
+                             transform().TransformPoint(Vec3(-shape_.halfWidth, 1.2f, front)),
+                             transform().TransformPoint(Vec3(shape_.halfWidth, 1.2f, front)),
                              from,
                              from,
                              from};
@@ -187,8 +226,10 @@ void MissionAutopilot::Update() {
     if (!started_) {
         previous_ = transform().position();
         earlier_ = previous_;
+        shape_ = Measure(*vehicle);
         started_ = true;
     }
+    const float rearAxle = shape_.rearAxle, wheelBase = shape_.wheelBase;
     const std::vector<Vec3> route = Route();
     const float speed = vehicle->forwardSpeed();
     TruckControl next;
@@ -221,7 +262,7 @@ void MissionAutopilot::Update() {
     // The last point is the zone's centre, exactly.
     line[n - 1] = Flat(route[n - 1]);
 
-    const Vec3 rear3 = transform().TransformPoint(Vec3(0, 0, kRearAxle));
+    const Vec3 rear3 = transform().TransformPoint(Vec3(0, 0, rearAxle));
     const glm::vec2 origin = Flat(transform().position());
 
     // Where on the line the truck is, as a distance along it.
@@ -262,8 +303,8 @@ void MissionAutopilot::Update() {
     const Vec3 aim3(aim.x, rear3.y, aim.y);
     const Vec3 local = transform().InverseTransformPoint(aim3);
     const float reach = std::max(
-        std::sqrt(local.x * local.x + (local.z - kRearAxle) * (local.z - kRearAxle)), 1.0f);
-    const float alpha = std::atan2(local.x, local.z - kRearAxle);
+        std::sqrt(local.x * local.x + (local.z - rearAxle) * (local.z - rearAxle)), 1.0f);
+    const float alpha = std::atan2(local.x, local.z - rearAxle);
     const float wheel = glm::degrees(std::atan(2 * wheelBase * std::sin(alpha) / reach));
     const float atSpeed =
         std::clamp(std::abs(speed) / std::max(vehicle->maxSpeed, 0.1f), 0.0f, 1.0f);
@@ -309,7 +350,7 @@ void MissionAutopilot::Update() {
     if (lastStretch) {
         wanted = std::min(wanted, std::sqrt(2 * 1.2f * std::max(left - 0.3f, 0.0f)));
     }
-    const Vec3 towards = transform().TransformDirection(Vec3(local.x, 0, local.z - kRearAxle));
+    const Vec3 towards = transform().TransformDirection(Vec3(local.x, 0, local.z - rearAxle));
     // Something moving stays in the way (a car waiting for the truck while the truck waits
     // for it): after a while only what stands straight ahead counts for a few seconds, and if
     // that stays, the truck backs off to let it pass.
@@ -355,7 +396,7 @@ void MissionAutopilot::Update() {
 
     // Pedals from the acceleration wanted: gentle both ways, so loose crates stay put. The
     // engine's pull and the brakes' grip are known from the vehicle; hills add their share.
-    const float mass = 8000.0f;
+    const float mass = shape_.mass;
     const float uphill = 9.81f * transform().forward().y;
     const float accel = std::clamp((wanted - speed) * 1.5f, -maxDecel, maxAccel);
     const float engineAccel = std::max(vehicle->maxEngineForce, 1.0f) / mass;
@@ -382,7 +423,6 @@ LOCKHAUL_COMPONENT(MissionAutopilot, field("cruiseSpeed", &MissionAutopilot::cru
                    field("parkingSpeed", &MissionAutopilot::parkingSpeed),
                    field("braking", &MissionAutopilot::braking),
                    field("laneOffset", &MissionAutopilot::laneOffset),
-                   field("wheelBase", &MissionAutopilot::wheelBase),
                    field("maxThrottle", &MissionAutopilot::maxThrottle),
                    field("maxSideways", &MissionAutopilot::maxSideways),
                    field("maxAccel", &MissionAutopilot::maxAccel),

@@ -12,7 +12,7 @@ class GameObject;
 class ParkingHandler;
 class Vehicle;
 
-/// Drives the truck on its object through a mission: along the level's checkpoint chain (the
+/// Drives the vehicle on its object through a mission: along the level's checkpoint chain (the
 /// shown "CarArrowTarget" checkpoint and the ones after it) in the right-hand part of the road,
 /// slowing for turns, gates and whatever moves in front of it, and stops in the parking zone. It
 /// fills the vehicle's control the way the player's inputs do; disabled, it hands them back.
@@ -32,8 +32,6 @@ public:
     float braking = 2.2f;
     /// Metres right of the road's centre line on the long stretches.
     float laneOffset = 1.2f;
-    /// Distance between the front and the rear axles, metres (steering geometry).
-    float wheelBase = 5.5f;
     /// Largest throttle used.
     float maxThrottle = 1.0f;
     /// Largest speeding up and slowing down asked of the truck, m/s²: crates ride on friction.
@@ -52,6 +50,16 @@ public:
     float wantedSpeed() const { return wanted_; }
 
 private:
+    // What it needs to know of the vehicle it drives, measured when it starts: the steering
+    // geometry from the wheels, the nose from the solid boxes, the weight from the body.
+    struct Shape {
+        float rearAxle = -2.55f;  // the midpoint of the unsteered wheels, metres along forward
+        float wheelBase = 5.55f;  // from there to the steered wheels, metres
+        float front = 4.6f;       // where the obstacle rays start, metres along forward
+        float halfWidth = 1.1f;   // the outer wheels, metres from the middle
+        float mass = 8000;        // kilograms
+    };
+    Shape Measure(Vehicle& vehicle);
     Vehicle* Driven();
     std::vector<Vec3> Route();
     float ObstacleLimit(const Vec3& towards, float speed, bool straightOnly);
@@ -68,6 +76,7 @@ private:
     float backingOff_ = 0;
     float blockedFor_ = 0;
     float sidesIgnored_ = 0;
+    Shape shape_;
 };
 
 }  // namespace lockhaul

@@ -9,10 +9,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "world/template_json.hpp"
+
 namespace lockhaul {
 namespace {
 
 using json = nlohmann::json;
+using template_json::R2;
+using template_json::ReadVec3;
+using template_json::V;
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kPavementTop = 0.15f;
@@ -25,14 +30,6 @@ const char* const kKerbColor = "#d6d3cc";
 const char* const kWhite = "#f2f2ee";
 const char* const kYellow = "#e8c547";
 
-// Two decimals keep the file small and the same on every run.
-double R2(double v) {
-    const double r = std::round(v * 100.0) / 100.0;
-    return r == 0 ? 0.0 : r;
-}
-json V(const Vec3& v) {
-    return json::array({R2(v.x), R2(v.y), R2(v.z)});
-}
 float Yaw(const Vec3& d) {
     float yaw = std::atan2(d.x, d.z) * 180.0f / kPi;
     if (yaw < 0) {
@@ -45,9 +42,6 @@ Vec3 Flat(const Vec3& v) {
 }
 Vec3 RightOf(const Vec3& d) {
     return {d.z, 0, -d.x};
-}
-Vec3 ReadVec3(const json& j) {
-    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
 }
 Vec2 ReadVec2(const json& j) {
     return {j.at(0).get<float>(), j.at(1).get<float>()};

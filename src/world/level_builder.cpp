@@ -6,10 +6,15 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "world/template_json.hpp"
+
 namespace lockhaul {
 namespace {
 
 using json = nlohmann::json;
+using template_json::R2;
+using template_json::ReadVec3;
+using template_json::V;
 
 constexpr float kPi = 3.14159265358979f;
 // Segments shorter than this are the last metres through a gate into a bay: no gate goes there.
@@ -19,19 +24,8 @@ constexpr float kOnSegment = 1.0f;
 // A checkpoint this close to another one is the same place.
 constexpr float kSamePoint = 5.0f;
 
-// Two decimals keep the files small and the same on every run.
-double R2(double v) {
-    const double r = std::round(v * 100.0) / 100.0;
-    return r == 0 ? 0.0 : r;
-}
-json V(const Vec3& v) {
-    return json::array({R2(v.x), R2(v.y), R2(v.z)});
-}
 json Yaw(float yaw) {
     return json::array({0, R2(yaw), 0});
-}
-Vec3 ReadVec(const json& v) {
-    return Vec3(v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>());
 }
 float YawOf(const Vec3& d) {
     float yaw = std::atan2(d.x, d.z) * 180.0f / kPi;
@@ -105,9 +99,9 @@ private:
 
         // The chain starts on the road outside the origin's gate.
         std::vector<Vec3> points;
-        const Vec3 access = ReadVec(origin.at("access"));
+        const Vec3 access = ReadVec3(origin.at("access"));
         for (const json& p : route.at("checkpoints")) {
-            points.push_back(ReadVec(p));
+            points.push_back(ReadVec3(p));
         }
         if (points.empty() || glm::distance(points.front(), access) > kSamePoint) {
             points.insert(points.begin(), access);
@@ -118,7 +112,7 @@ private:
         LevelBuilder::Level level;
         level.file = std::string("level_") + id;
         const json& start = origin.at("start");
-        level.startPosition = ReadVec(start.at("position"));
+        level.startPosition = ReadVec3(start.at("position"));
         level.startYaw = start.at("yaw").get<float>();
 
         json children = json::array();
@@ -138,7 +132,7 @@ private:
     std::vector<Gate> PickGates(const json& route, int count, std::vector<Vec3>& points) {
         std::vector<Gate> listed;
         for (const json& g : route.at("gates")) {
-            listed.push_back({g.at("name"), ReadVec(g.at("position")), g.at("yaw").get<float>()});
+            listed.push_back({g.at("name"), ReadVec3(g.at("position")), g.at("yaw").get<float>()});
         }
         std::vector<Gate> order;
         if (!listed.empty()) {
@@ -292,7 +286,7 @@ private:
     json Zone(const json& bay) {
         const json size = bay.at("size");
         return {{"name", "ParkingZone"},
-                {"position", V(ReadVec(bay.at("position")))},
+                {"position", V(ReadVec3(bay.at("position")))},
                 {"rotation", Yaw(bay.at("yaw").get<float>())},
                 {"components",
                  {{{"type", "MeshRenderer"},

@@ -23,6 +23,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/vehicle/vehicle.hpp"
 #include "support/case_names.hpp"
 
 namespace lockhaul {
@@ -112,10 +113,16 @@ TEST_F(GameplaySceneDataTest, TheLevelTableHasAllFifteenLevelsAsPlanned) {
         SCOPED_TRACE("level index " + std::to_string(i));
         EXPECT_FLOAT_EQ(level.levelTime, kPlan[i].time);
         EXPECT_TRUE(level.playerPosition);
-        EXPECT_EQ(level.levelVehicle.Get(), engine.FindByPath("Truck"));
+        // A drivable vehicle of the scene, its painted body the renderer that takes the
+        // level's material.
+        ASSERT_TRUE(level.levelVehicle);
+        EXPECT_EQ(level.levelVehicle->tag(), "Player");
+        EXPECT_NE(level.levelVehicle->GetComponent<Vehicle>(), nullptr);
         ASSERT_TRUE(level.levelObject);
         EXPECT_TRUE(level.levelVehicleMainMaterial);
-        EXPECT_TRUE(level.levelVehicleMainRenderer);
+        ASSERT_TRUE(level.levelVehicleMainRenderer);
+        EXPECT_EQ(&level.levelVehicleMainRenderer->gameObject(),
+                  engine.FindByPath(level.levelVehicle->name() + "/Body"));
         EXPECT_EQ(level.ObjectiveText.rfind("Take the prisoners from the ", 0), 0u);
         EXPECT_EQ(level.ObjectstoEnable.size(), 2u);
         for (const Ref<GameObject>& object : level.ObjectstoEnable) {
@@ -192,16 +199,25 @@ TEST_P(LevelContentTest, TheContentHasAZoneACheckpointChainItsGatesAndItsCargo) 
     }
     ASSERT_EQ(counters.size(), 1u);
     EXPECT_EQ(counters[0]->TotalActiveObjects, kPlan[index].allowance);
-    // Every piece starts on the truck's bed at the level's start point.
+    // Every piece starts on the bed of the level's vehicle at the level's start point.
+    ASSERT_TRUE(level.levelVehicle);
+    GameObject* bed = engine.FindByPath(level.levelVehicle->name() + "/Bed");
+    ASSERT_NE(bed, nullptr) << "a cargo level names " << level.levelVehicle->name()
+                            << ", which has no cargo bed";
+    const BoxCollider* floor = bed->GetComponent<BoxCollider>();
+    ASSERT_NE(floor, nullptr);
+    const Vec3 bedMin = bed->transform().localPosition() + floor->center - floor->size * 0.5f;
+    const Vec3 bedMax = bed->transform().localPosition() + floor->center + floor->size * 0.5f;
     const Transform& start = *level.playerPosition;
     for (InactiveOnCollisionWithGround* piece : pieces) {
         EXPECT_NE(piece->gameObject().GetComponent<Rigidbody>(), nullptr);
         EXPECT_NE(piece->gameObject().GetComponent<BoxCollider>(), nullptr);
         const Vec3 local = start.InverseTransformPoint(piece->transform().position());
-        EXPECT_LE(std::abs(local.x), 1.25f) << piece->gameObject().Path();
-        EXPECT_GT(local.z, -4.5f);
-        EXPECT_LT(local.z, -1.0f);
-        EXPECT_GT(local.y, 1.2f);
+        EXPECT_GT(local.x, bedMin.x) << piece->gameObject().Path();
+        EXPECT_LT(local.x, bedMax.x) << piece->gameObject().Path();
+        EXPECT_GT(local.z, bedMin.z) << piece->gameObject().Path();
+        EXPECT_LT(local.z, bedMax.z) << piece->gameObject().Path();
+        EXPECT_GT(local.y, bedMax.y) << piece->gameObject().Path();
     }
 }
 

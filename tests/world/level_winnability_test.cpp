@@ -33,6 +33,7 @@ struct Outcome {
     int piecesLost = 0;
     int pieces = 0;
     int allowance = 0;
+    std::string vehicle;
 };
 
 // One level of the shipped Gameplay scene, played by the mission autopilot on the headless
@@ -63,15 +64,18 @@ protected:
             engine.Frame(kFrame);
         }
         GameManager* manager = GameManager::Instance.Get();
-        GameObject* truck = engine.FindByPath("Truck");
+        GameObject* truck = engine.FindWithTag("Player");
         GameObject* complete = engine.FindByPath("Canvas/GameCompleteScreen");
         GameObject* fail = engine.FindByPath("Canvas/GameFailScreen");
         GameObject* timeUp = engine.FindByPath("Canvas/TimeUpScreen");
         if (!manager || !truck || !complete || !fail || !timeUp || !Timer::Instance) {
-            ADD_FAILURE() << "the Gameplay scene lacks its manager, truck or result screens";
+            ADD_FAILURE() << "the Gameplay scene lacks its manager, level vehicle or result screens";
             return out;
         }
         out.levelTime = manager->selectedLevelInfo.levelTime;
+        // The vehicle the level names is the one shown, and the one driven.
+        EXPECT_EQ(truck, manager->selectedLevelInfo.levelVehicle.Get());
+        out.vehicle = truck->name();
         manager->RemoveObjective();
         truck->AddComponent<MissionAutopilot>();
         const int limit = static_cast<int>(out.levelTime) + 120;
@@ -115,8 +119,8 @@ TEST_P(LevelWinnabilityTest, TheAutopilotWinsWithAFifthOfTheTimeLeftAndTheCargoA
     const int index = GetParam();
     const Outcome out = Play(index);
     std::printf(
-        "[ level %2d ] %s, time left %.0f of %.0f sixtieths (%.0f%%), crates lost %d of %d\n",
-        index + 1, out.completed ? "won" : (out.failed ? "failed" : "not won"), out.timeLeft,
+        "[ level %2d ] %s, %s, time left %.0f of %.0f sixtieths (%.0f%%), crates lost %d of %d\n",
+        index + 1, out.vehicle.c_str(), out.completed ? "won" : (out.failed ? "failed" : "not won"), out.timeLeft,
         out.levelTime, out.levelTime > 0 ? 100.0 * out.timeLeft / out.levelTime : 0.0,
         out.piecesLost, out.pieces);
     EXPECT_TRUE(out.completed) << "the complete screen never showed";

@@ -287,7 +287,7 @@ LOCKHAUL_COMPONENT(
     field("maxBrakeForce", &Vehicle::maxBrakeForce),
     field("handbrakeForce", &Vehicle::handbrakeForce),
     field("holdBrakeForce", &Vehicle::holdBrakeForce),
-    field("rollingResistance", &Vehicle::rollingResistance), field("maxSpeed", &Vehicle::maxSpeed),
+    field("rollingResistance", &Vehicle::rollingResistance), field("cabView", &Vehicle::cabView), field("maxSpeed", &Vehicle::maxSpeed),
     field("maxReverseSpeed", &Vehicle::maxReverseSpeed),
     field("maxSteerAngle", &Vehicle::maxSteerAngle),
     field("steerAtTopSpeed", &Vehicle::steerAtTopSpeed), field("steerSpeed", &Vehicle::steerSpeed),

@@ -63,6 +63,9 @@ public:
     /// How much the tyres' side forces roll the body (0 none, 1 full): low keeps it upright.
     float rollInfluence = 0.08f;
 
+    /// The driver's eyes, metres along the vehicle's own axes: where the cab view is taken from.
+    Vec3 cabView{-0.5f, 2.9f, 3.4f};
+
     /// Read from the player's inputs every frame (keyboard, gamepad, the driving controls, the
     /// automation driver); false leaves `control` to code.
     bool playerInput = true;

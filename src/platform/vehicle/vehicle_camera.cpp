@@ -52,7 +52,7 @@ void VehicleCamera::Place(bool snap) {
     const Vec3 back = -FlatForward(target);
     switch (view) {
         case Cab:
-            self.SetPosition(target.TransformPoint(cabOffset));
+            self.SetPosition(target.TransformPoint(followed->cabView));
             self.SetRotation(target.rotation());
             break;
         case High:
@@ -78,7 +78,6 @@ LOCKHAUL_COMPONENT(VehicleCamera, field("vehicle", &VehicleCamera::vehicle),
                    field("chaseHeight", &VehicleCamera::chaseHeight),
                    field("chaseLookHeight", &VehicleCamera::chaseLookHeight),
                    field("chaseSharpness", &VehicleCamera::chaseSharpness),
-                   field("cabOffset", &VehicleCamera::cabOffset),
                    field("highHeight", &VehicleCamera::highHeight),
                    field("highDistance", &VehicleCamera::highDistance),
                    operation("ChangeView", &VehicleCamera::ChangeView));

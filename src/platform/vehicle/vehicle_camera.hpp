@@ -29,8 +29,6 @@ public:
     float chaseLookHeight = 2;
     /// How quickly the chase view catches up, 1/s (higher is stiffer).
     float chaseSharpness = 5;
-    /// Cab view: the driver's eye on the vehicle's own axes, metres.
-    Vec3 cabOffset{-0.5f, 2.9f, 3.4f};
     /// High view: metres above and behind.
     float highHeight = 24;
     float highDistance = 10;

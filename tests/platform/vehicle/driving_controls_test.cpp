@@ -183,11 +183,13 @@ protected:
         truck = engine.CreateObject("Truck");
         truck->transform().SetPosition(Vec3(10, 0, 20));
         truck->transform().SetRotation(QuatFromYaw(90));  // facing +X
-        truck->AddComponent<Vehicle>()->playerInput = false;
+        vehicle = truck->AddComponent<Vehicle>();
+        vehicle->playerInput = false;
         camera = engine.CreateObject("Main Camera")->AddComponent<VehicleCamera>();
         Step();
     }
     GameObject* truck = nullptr;
+    Vehicle* vehicle = nullptr;
     VehicleCamera* camera = nullptr;
 };
 
@@ -218,7 +220,7 @@ TEST_F(VehicleCameraTest, ChangeViewRunsTheHookFirstThenCyclesTheViews) {
     camera->ChangeView();
     EXPECT_EQ(camera->view, VehicleCamera::Cab);
     EXPECT_NEAR(glm::distance(camera->transform().position(),
-                              truck->transform().TransformPoint(camera->cabOffset)),
+                              truck->transform().TransformPoint(vehicle->cabView)),
                 0.0f, 1e-4f);
     EXPECT_NEAR(std::abs(glm::dot(camera->transform().rotation(), truck->transform().rotation())),
                 1.0f, 1e-5f);
@@ -230,13 +232,14 @@ TEST_F(VehicleCameraTest, ChangeViewRunsTheHookFirstThenCyclesTheViews) {
     EXPECT_EQ(viewsAtHook, (std::vector<int>{0, 1, 2})) << "the hook runs before the switch";
 }
 
-TEST_F(VehicleCameraTest, CabViewMovesRigidlyWithTheVehicle) {
+TEST_F(VehicleCameraTest, CabViewMovesRigidlyWithTheVehicleAtItsOwnDriverSeat) {
+    vehicle->cabView = Vec3(-0.4f, 2.1f, 1.5f);  // a van's seat, lower and further back
     camera->ChangeView();
     truck->transform().SetPosition(Vec3(-5, 1, 3));
     truck->transform().SetRotation(QuatFromYaw(200));
     Step();
     EXPECT_NEAR(glm::distance(camera->transform().position(),
-                              truck->transform().TransformPoint(camera->cabOffset)),
+                              truck->transform().TransformPoint(vehicle->cabView)),
                 0.0f, 1e-4f);
 }
 

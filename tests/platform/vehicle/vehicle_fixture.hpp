@@ -19,9 +19,12 @@
 
 namespace lockhaul::testing {
 
-/// Flat ground and the shipped truck template settled on it, facing +Z, driven by code.
+/// Flat ground and a shipped vehicle template (the truck unless a suite picks another) settled
+/// on it, facing +Z, driven by code.
 class VehicleTest : public ::testing::Test {
 protected:
+    virtual std::string TemplateName() const { return "truck"; }
+
     void SetUp() override {
         Log::SetEcho(false);
         Input::Reset();
@@ -37,7 +40,7 @@ protected:
         ground->AddComponent<BoxCollider>()->size = Vec3(4000, 1, 4000);
 
         std::string error;
-        const std::shared_ptr<Prefab> prefab = Assets::Load<Prefab>("truck", error);
+        const std::shared_ptr<Prefab> prefab = Assets::Load<Prefab>(TemplateName(), error);
         ASSERT_TRUE(prefab) << error;
         truck = engine.Instantiate(*prefab);
         ASSERT_NE(truck, nullptr);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/math.hpp"
+
+// Small helpers shared by the generators of the committed templates (county, levels, vehicles).
+namespace lockhaul::template_json {
+
+/// Rounded to two decimals, with no negative zero: keeps the files small and the same bytes on
+/// every run and machine.
+inline double R2(double v) {
+    const double r = std::round(v * 100.0) / 100.0;
+    return r == 0 ? 0.0 : r;
+}
+
+/// A vector as a JSON array of three two-decimal numbers.
+inline nlohmann::json V(const Vec3& v) {
+    return nlohmann::json::array({R2(v.x), R2(v.y), R2(v.z)});
+}
+
+/// Reads [x, y, z]; throws nlohmann's exceptions for a missing or non-numeric entry.
+inline Vec3 ReadVec3(const nlohmann::json& j) {
+    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+}
+
+}  // namespace lockhaul::template_json
