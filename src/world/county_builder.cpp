@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -1307,17 +1306,8 @@ bool CountyBuilder::Build(const nlohmann::json& description, Result& out, std::s
 }
 
 bool CountyBuilder::BuildFile(const std::filesystem::path& path, Result& out, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path.string();
-        return false;
-    }
-    const json description = json::parse(in, nullptr, false);
-    if (description.is_discarded()) {
-        error = path.string() + ": not valid JSON";
-        return false;
-    }
-    return Build(description, out, error);
+    json description;
+    return template_json::ReadFile(path, description, error) && Build(description, out, error);
 }
 
 std::string CountyBuilder::PrefabText(const nlohmann::json& prefab) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 
 #include "world/template_json.hpp"
@@ -359,22 +358,10 @@ bool LevelBuilder::Build(const nlohmann::json& levels, const nlohmann::json& pla
 
 bool LevelBuilder::BuildFiles(const std::filesystem::path& assets, std::vector<Level>& out,
                               std::string& error) {
-    json parsed[2];
-    const std::filesystem::path files[2] = {assets / "world" / "levels.json",
-                                            assets / "world" / "places.json"};
-    for (int i = 0; i < 2; ++i) {
-        std::ifstream in(files[i]);
-        if (!in) {
-            error = "cannot read " + files[i].string();
-            return false;
-        }
-        parsed[i] = json::parse(in, nullptr, false);
-        if (parsed[i].is_discarded()) {
-            error = files[i].string() + " is not valid JSON";
-            return false;
-        }
-    }
-    return Build(parsed[0], parsed[1], out, error);
+    json levels, places;
+    return template_json::ReadFile(assets / "world" / "levels.json", levels, error) &&
+           template_json::ReadFile(assets / "world" / "places.json", places, error) &&
+           Build(levels, places, out, error);
 }
 
 std::string LevelBuilder::PrefabText(const nlohmann::json& prefab) {

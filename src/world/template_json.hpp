@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +27,22 @@ inline nlohmann::json V(const Vec3& v) {
 /// Reads [x, y, z]; throws nlohmann's exceptions for a missing or non-numeric entry.
 inline Vec3 ReadVec3(const nlohmann::json& j) {
     return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+}
+
+/// Reads a whole JSON description. False with `error` naming the file when it cannot be read or
+/// is not valid JSON.
+inline bool ReadFile(const std::filesystem::path& path, nlohmann::json& out, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path.string();
+        return false;
+    }
+    out = nlohmann::json::parse(in, nullptr, false);
+    if (out.is_discarded()) {
+        error = path.string() + " is not valid JSON";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace lockhaul::template_json

@@ -1,7 +1,6 @@
 #include "world/vehicle_builder.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <stdexcept>
 
@@ -268,18 +267,9 @@ bool VehicleBuilder::Build(const nlohmann::json& description, std::vector<Model>
 
 bool VehicleBuilder::BuildFile(const std::filesystem::path& assets, std::vector<Model>& out,
                                std::string& error) {
-    const std::filesystem::path file = assets / "world" / "vehicles.json";
-    std::ifstream in(file);
-    if (!in) {
-        error = "cannot read " + file.string();
-        return false;
-    }
-    const json parsed = json::parse(in, nullptr, false);
-    if (parsed.is_discarded()) {
-        error = file.string() + " is not valid JSON";
-        return false;
-    }
-    return Build(parsed, out, error);
+    json description;
+    return template_json::ReadFile(assets / "world" / "vehicles.json", description, error) &&
+           Build(description, out, error);
 }
 
 std::string VehicleBuilder::PrefabText(const nlohmann::json& prefab) {

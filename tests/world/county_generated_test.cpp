@@ -1,6 +1,5 @@
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/engine/prefab.hpp"
 #include "platform/physics/box_collider.hpp"
+#include "support/read_text.hpp"
 #include "support/temp_assets.hpp"
 #include "world/county_builder.hpp"
 #include "world/pedestrian.hpp"
@@ -24,12 +24,7 @@ using json = nlohmann::json;
 
 const std::filesystem::path kAssets = LOCKHAUL_ASSETS_DIR;
 
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadText;
 
 json Description() {
     return json::parse(ReadText(kAssets / "world" / "county.json"));

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/raycast_hit.hpp"
 #include "platform/store/prefs.hpp"
+#include "support/read_text.hpp"
 #include "world/level_builder.hpp"
 
 namespace lockhaul {
@@ -25,12 +24,7 @@ using json = nlohmann::json;
 
 const std::filesystem::path kAssets = LOCKHAUL_ASSETS_DIR;
 
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadText;
 
 class LevelGenerated : public ::testing::Test {
 protected:

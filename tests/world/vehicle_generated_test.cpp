@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/vehicle/vehicle.hpp"
 #include "support/log_lines.hpp"
+#include "support/read_text.hpp"
 #include "world/vehicle_builder.hpp"
 
 namespace lockhaul {
@@ -27,12 +26,7 @@ using json = nlohmann::json;
 
 const std::filesystem::path kAssets = LOCKHAUL_ASSETS_DIR;
 
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadText;
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
