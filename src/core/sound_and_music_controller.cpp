@@ -34,6 +34,12 @@ void SoundAndMusicController::PlayButtonClickSound() {
     PlayEffect(buttonClick);
 }
 
+void SoundAndMusicController::PlayButtonClickIfRegistered() {
+    if (SoundAndMusicController* sound = Instance.Get()) {
+        sound->PlayButtonClickSound();
+    }
+}
+
 void SoundAndMusicController::PlayMissionFailSound() {
     PlayEffect(missionFailed);
 }

@@ -30,6 +30,9 @@ public:
     void Start() override;
 
     void PlayButtonClickSound();
+    /// The click through the registered service; nothing when none is registered (a scene
+    /// started on its own): the click is a nicety, and the button still does its work.
+    static void PlayButtonClickIfRegistered();
     void PlayMissionFailSound();
     void PlayMissionCompleteSound();
     /// Starts the music source's current clip from its beginning, whatever "Music" says.

@@ -7,9 +7,7 @@
 namespace lockhaul {
 
 void CloseDialgoueOnly::ClosethisDialogue() {
-    if (SoundAndMusicController* sound = SoundAndMusicController::Instance.Get()) {
-        sound->PlayButtonClickSound();
-    }
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     gameObject().SetActive(false);
 }
 

@@ -15,17 +15,6 @@
 #include "platform/store/prefs.hpp"
 
 namespace lockhaul {
-namespace {
-
-// The click is a nicety: without the sound service the button still does its work.
-void PlayClick() {
-    if (SoundAndMusicController* sound = SoundAndMusicController::Instance.Get()) {
-        sound->PlayButtonClickSound();
-    }
-}
-
-}  // namespace
-
 void LevelSelectionButtonsHandler::Start() {
     // A scene started without the first scene has no loader or ad service; the buttons are
     // still set up.
@@ -88,12 +77,12 @@ void LevelSelectionButtonsHandler::CollectLevelButtons() {
 }
 
 void LevelSelectionButtonsHandler::LevelDidSelected(int levelNo) {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     Prefs::SetInt(GameConstants::SelectedLevel, levelNo);
 }
 
 void LevelSelectionButtonsHandler::NextButtonPressed() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     // The interstitial is asked for after the load, so the loader's own ad request comes first.
     RequiredInstance(LoadingManager::Instance, "LoadingManager")
         .LoadScene(std::string(GameConstants::Gameplay));
@@ -103,7 +92,7 @@ void LevelSelectionButtonsHandler::NextButtonPressed() {
 }
 
 void LevelSelectionButtonsHandler::BackButtonPressed() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     RequiredInstance(LoadingManager::Instance, "LoadingManager")
         .LoadScene(std::string(GameConstants::MainMenu));
 }

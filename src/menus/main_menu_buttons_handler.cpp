@@ -37,12 +37,6 @@ void Hide(const Ref<GameObject>& dialog) {
     }
 }
 
-void PlayClick() {
-    if (SoundAndMusicController* sound = SoundAndMusicController::Instance.Get()) {
-        sound->PlayButtonClickSound();
-    }
-}
-
 void ShowInterstitial() {
     if (AdmobAds* ads = AdmobAds::Instance.Get()) {
         ads->ShowInterstitial();
@@ -73,7 +67,7 @@ void MainMenuButtonsHandler::Update() {
 }
 
 void MainMenuButtonsHandler::StartButtonPressed() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     if (LoadingManager* loader = LoadingManager::Instance.Get()) {
         loader->LoadScene(std::string(GameConstants::LevelSelection));
     } else {
@@ -82,48 +76,48 @@ void MainMenuButtonsHandler::StartButtonPressed() {
 }
 
 void MainMenuButtonsHandler::SettingsButtonPressed() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     Show(SettingsDialog);
 }
 
 void MainMenuButtonsHandler::RateUsButtonPressed() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     StoreLinks::OpenStorePage();
 }
 
 void MainMenuButtonsHandler::MoreAppsButtonPressed() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     StoreLinks::OpenDeveloperPage();
 }
 
 void MainMenuButtonsHandler::PrivacyPolicyButtonPressed() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     StoreLinks::OpenPrivacyPage();
 }
 
 void MainMenuButtonsHandler::ExitButtonPressed() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     Show(ExitDialog);
     ShowInterstitial();
 }
 
 void MainMenuButtonsHandler::SoundControllerDialogueButtonClicked() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     Show(SoundSettingsDialogue);
 }
 
 void MainMenuButtonsHandler::GraphicsSettingDialogueButtonClicked() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     Show(GraphicsSettingDialogue);
 }
 
 void MainMenuButtonsHandler::CharacterProfileDialogueButtonClicked() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     Show(CharacterProfileDialgoue);
 }
 
 void MainMenuButtonsHandler::CarControlsDiaglogueButtonClicked() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     Show(CarControlsDialogue);
 }
 

@@ -7,24 +7,14 @@
 #include "platform/engine/time.hpp"
 
 namespace lockhaul {
-namespace {
-
-void PlayClick() {
-    if (SoundAndMusicController* sound = SoundAndMusicController::Instance.Get()) {
-        sound->PlayButtonClickSound();
-    }
-}
-
-}  // namespace
-
 void MainMenuExitDialogHandler::ExitGameplayNoPressed() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     Time::SetTimeScale(1);
     gameObject().SetActive(false);
 }
 
 void MainMenuExitDialogHandler::ExitGameplayYesPressed() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     Time::SetTimeScale(1);
     Application::Quit();
 }

@@ -14,17 +14,6 @@
 #include "platform/ui/text.hpp"
 
 namespace lockhaul {
-namespace {
-
-// The click is a nicety: without the sound service the button still does its work.
-void PlayClick() {
-    if (SoundAndMusicController* sound = SoundAndMusicController::Instance.Get()) {
-        sound->PlayButtonClickSound();
-    }
-}
-
-}  // namespace
-
 void ProfileSetupScript::OnEnable() {
     EnableOnStartDemoCharacter();
 }
@@ -42,7 +31,7 @@ void ProfileSetupScript::EnableOnStartDemoCharacter() {
 }
 
 void ProfileSetupScript::CharacterSelected(int Number) {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     CharacterSelectedyPlayer_ = Number;
     ChangeDemoCharacterOnUserSelection(Number);
 }
@@ -52,14 +41,14 @@ void ProfileSetupScript::ChangeDemoCharacterOnUserSelection(int Value) {
 }
 
 void ProfileSetupScript::SaveSettings() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     // The pending pick, not the stored one: a save without a pick on this visit stores 0.
     Prefs::SetInt(GameConstants::PlayerCharacters, CharacterSelectedyPlayer_);
     Invoke("CloseProfileSetupDialogue", kCloseDelaySeconds);
 }
 
 void ProfileSetupScript::CloseProfileSetupDialogue() {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     // Written back unchanged, so the key exists after the first close.
     Prefs::SetInt(GameConstants::PlayerCharacters,
                   Prefs::GetInt(GameConstants::PlayerCharacters, 0));

@@ -33,9 +33,7 @@ void ShopCoins::ShowBalance() {
 }
 
 void ShopCoins::WatchVideoForCoins() {
-    if (SoundAndMusicController* sound = SoundAndMusicController::Instance.Get()) {
-        sound->PlayButtonClickSound();
-    }
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     AdmobAds* ads = AdmobAds::Instance.Get();
     if (!ads) {
         Log::Error("ShopCoins: no AdmobAds instance is registered; no rewarded video");

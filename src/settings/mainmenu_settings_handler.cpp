@@ -13,9 +13,7 @@ void MainmenuSettingsHandler::Start() {
 }
 
 void MainmenuSettingsHandler::QualitysettingsCheck(int Value) {
-    if (SoundAndMusicController* sound = SoundAndMusicController::Instance.Get()) {
-        sound->PlayButtonClickSound();
-    }
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     QualitySettingsFunctions(Value);
 }
 

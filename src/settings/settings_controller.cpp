@@ -25,12 +25,6 @@ void ApplyMusic(bool on) {
     }
 }
 
-void PlayClick() {
-    if (SoundAndMusicController* sound = Sound()) {
-        sound->PlayButtonClickSound();
-    }
-}
-
 }  // namespace
 
 void SettingsController::ShowMusicFace(bool on) {
@@ -53,7 +47,7 @@ void SettingsController::Start() {
 }
 
 void SettingsController::MusicButtonPressed(bool MusicStatus) {
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     Prefs::SetInt(GameConstants::Music, MusicStatus ? 1 : 0);
     ShowMusicFace(MusicStatus);
     ApplyMusic(MusicStatus);
@@ -61,7 +55,7 @@ void SettingsController::MusicButtonPressed(bool MusicStatus) {
 
 void SettingsController::SoundButtonPressed(bool SoundStatus) {
     // The click follows "Sound" as stored before this change.
-    PlayClick();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
     Prefs::SetInt(GameConstants::Sound, SoundStatus ? 1 : 0);
     ShowSoundFace(SoundStatus);
 }

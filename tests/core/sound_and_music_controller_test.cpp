@@ -191,6 +191,21 @@ TEST_F(SoundServiceTest, QuickClicksOverlapOnTheirSourceWhoseClipStays) {
     EXPECT_EQ(service->buttonClick->clip()->assetName(), "button_click");
 }
 
+TEST_F(SoundServiceTest, TheClickForButtonsGoesThroughTheServiceAndIsQuietWithoutOne) {
+    // A scene started on its own: no service, no sound and no complaint.
+    SoundAndMusicController::PlayButtonClickIfRegistered();
+    EXPECT_THAT(AudioEventLog::Take(), IsEmpty());
+    EXPECT_THAT(Log::TakeRecorded(), IsEmpty());
+
+    SoundAndMusicController* service = MakeService();
+    Start();
+    SoundAndMusicController::PlayButtonClickIfRegistered();
+    EXPECT_EQ(service->buttonClick->oneShotCount(), 1);
+    Prefs::SetInt(GameConstants::Sound, 0);
+    SoundAndMusicController::PlayButtonClickIfRegistered();
+    EXPECT_EQ(service->buttonClick->oneShotCount(), 1) << "the stored choice still holds";
+}
+
 struct MusicCase {
     const char* name;
     std::optional<int> music;
