@@ -10,13 +10,11 @@ namespace {
 // The truck on the generated county itself.
 class CountyDriveTest : public testing::TruckFixture {
 protected:
-    void SetUp() override {
-        withGround_ = false;
+    void BuildWorld() override {
         std::string error;
-        Assets::SetRoot(LOCKHAUL_ASSETS_DIR);
         auto county = Assets::Load<Prefab>("county", error);
         ASSERT_TRUE(county) << error;
-        GameObject* root = engine_.Instantiate(*county);
+        GameObject* root = engine.Instantiate(*county);
         ASSERT_NE(root, nullptr);
         // No traffic: these are about the ground under the wheels.
         GameObject* traffic = root->transform().Find("Traffic")
@@ -24,13 +22,12 @@ protected:
                                   : nullptr;
         ASSERT_NE(traffic, nullptr);
         traffic->SetActive(false);
-        TruckFixture::SetUp();
     }
     void Place(const Vec3& at, float yaw) {
-        truck_->transform().SetPosition(at);
-        truck_->transform().SetRotation(QuatFromYaw(yaw));
-        engine_.Teleported(*truck_);
-        Run(1);
+        truck->transform().SetPosition(at);
+        truck->transform().SetRotation(QuatFromYaw(yaw));
+        engine.Teleported(*truck);
+        Seconds(1);
     }
 };
 
@@ -39,25 +36,25 @@ TEST_F(CountyDriveTest, TheTruckClimbsTheFortRoad) {
     const Vec3 foot{-100, 0, 440}, bend{-180, 3, 470};
     const Vec3 along = glm::normalize(Vec3(bend.x - foot.x, 0, bend.z - foot.z));
     Place(foot + along * 8.0f + Vec3(0, 0.6f, 0), glm::degrees(std::atan2(along.x, along.z)));
-    const float startY = truck_->transform().position().y;
-    vehicle_->control = TruckControl{1, 0, 0, false};
-    Run(6);
-    const Vec3 at = truck_->transform().position();
+    const float startY = truck->transform().position().y;
+    vehicle->control = TruckControl{1, 0, 0, false};
+    Seconds(6);
+    const Vec3 at = truck->transform().position();
     const float travelled = glm::dot(Vec3(at.x - foot.x, 0, at.z - foot.z), along);
     EXPECT_GT(travelled, 30.0f) << "the slope held the truck back";
     EXPECT_NEAR(at.y - startY, 3.0f * (travelled - 8.0f) / 85.4f, 0.35f)
         << "not riding on the ramp";
-    EXPECT_GT(truck_->transform().up().y, 0.98f);
+    EXPECT_GT(truck->transform().up().y, 0.98f);
 }
 
 TEST_F(CountyDriveTest, TheTruckDrivesOverAKerbOntoThePavement) {
     // Across the town road x = 180, over its west kerb onto the pavement beside the park.
     Place({184, 0.6f, 392}, 270);
-    vehicle_->control = TruckControl{0.5f, 0, 0, false};
-    Run(6);
+    vehicle->control = TruckControl{0.5f, 0, 0, false};
+    Seconds(6);
     // The rear wheels (3.2 m behind the origin) are past the kerb at x = 176.
-    EXPECT_LT(truck_->transform().position().x, 176.0f - 3.2f - 0.5f) << "stuck at the kerb";
-    EXPECT_GT(truck_->transform().up().y, 0.97f);
+    EXPECT_LT(truck->transform().position().x, 176.0f - 3.2f - 0.5f) << "stuck at the kerb";
+    EXPECT_GT(truck->transform().up().y, 0.97f);
 }
 
 }  // namespace

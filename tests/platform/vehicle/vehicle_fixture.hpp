@@ -34,11 +34,10 @@ protected:
         Assets::SetRoot(LOCKHAUL_ASSETS_DIR);
         Assets::ClearCache();
 
-        // As wide as the gameplay scene's ground: rays against huge boxes need care.
-        GameObject* ground = engine.CreateObject("Ground");
-        ground->transform().SetPosition(Vec3(0, -0.5f, 0));
-        ground->AddComponent<BoxCollider>()->size = Vec3(4000, 1, 4000);
-
+        BuildWorld();
+        if (HasFatalFailure()) {
+            return;
+        }
         std::string error;
         const std::shared_ptr<Prefab> prefab = Assets::Load<Prefab>(TemplateName(), error);
         ASSERT_TRUE(prefab) << error;
@@ -49,6 +48,14 @@ protected:
         ASSERT_NE(vehicle, nullptr);
         vehicle->playerInput = false;
         Seconds(2);
+    }
+    /// What the vehicle stands on: a flat plain unless a suite builds another world.
+    virtual void BuildWorld() {
+        // As wide as the gameplay scene's ground: rays against huge boxes need care.
+        GameObject* ground = engine.CreateObject("Ground");
+        ground->SetTag("Ground");
+        ground->transform().SetPosition(Vec3(0, -0.5f, 0));
+        ground->AddComponent<BoxCollider>()->size = Vec3(4000, 1, 4000);
     }
     void TearDown() override {
         PlayerDriveInput::HoldDriverInput(0, 0);
