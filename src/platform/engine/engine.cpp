@@ -411,11 +411,13 @@ void Engine::FreeObject(GameObject* object) {
     object->inWorld_ = false;
     for (Transform* child : object->transform().children()) {
         child->parent_ = nullptr;
+        ++child->changes_;
     }
     object->transform().children_.clear();
     if (Transform* parent = object->transform().parent_) {
         std::erase(parent->children_, &object->transform());
         object->transform().parent_ = nullptr;
+        ++object->transform().changes_;
     }
     snapshotDirty_ = true;
     objects_.erase(object->order_);

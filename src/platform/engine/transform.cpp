@@ -17,6 +17,7 @@ Vec3 Transform::position() const {
 
 void Transform::SetPosition(const Vec3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    ++changes_;
 }
 
 Quat Transform::rotation() const {
@@ -26,6 +27,7 @@ Quat Transform::rotation() const {
 void Transform::SetRotation(const Quat& world) {
     const Quat w = glm::normalize(world);
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * w) : w;
+    ++changes_;
 }
 
 Vec3 Transform::lossyScale() const {
@@ -64,6 +66,7 @@ void Transform::LookAt(const Vec3& worldPoint, const Vec3& worldUp) {
 
 void Transform::Rotate(const Vec3& eulerDegrees) {
     localRotation_ = glm::normalize(localRotation_ * QuatFromEuler(eulerDegrees));
+    ++changes_;
 }
 
 void Transform::RotateAround(const Vec3& localAxis, float degrees) {
@@ -72,6 +75,7 @@ void Transform::RotateAround(const Vec3& localAxis, float degrees) {
     }
     localRotation_ = glm::normalize(
         localRotation_ * glm::angleAxis(glm::radians(degrees), glm::normalize(localAxis)));
+    ++changes_;
 }
 
 void Transform::SetParent(Transform* newParent, bool keepWorld) {
@@ -90,6 +94,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = newParent;
+    ++changes_;
     if (parent_) {
         parent_->children_.push_back(this);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <string_view>
 #include <vector>
 
@@ -30,13 +32,25 @@ public:
     void SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
 
     const Vec3& localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vec3& value) { localPosition_ = value; }
+    void SetLocalPosition(const Vec3& value) {
+        localPosition_ = value;
+        ++changes_;
+    }
     const Quat& localRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quat& value) { localRotation_ = glm::normalize(value); }
+    void SetLocalRotation(const Quat& value) {
+        localRotation_ = glm::normalize(value);
+        ++changes_;
+    }
     Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
-    void SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = QuatFromEuler(degrees); }
+    void SetLocalEulerAngles(const Vec3& degrees) {
+        localRotation_ = QuatFromEuler(degrees);
+        ++changes_;
+    }
     const Vec3& localScale() const { return localScale_; }
-    void SetLocalScale(const Vec3& value) { localScale_ = value; }
+    void SetLocalScale(const Vec3& value) {
+        localScale_ = value;
+        ++changes_;
+    }
     /// Product of the scales along the chain of parents (ignores rotation shear).
     Vec3 lossyScale() const;
 
@@ -63,6 +77,11 @@ public:
     /// Moves by `delta` in world space.
     void Translate(const Vec3& worldDelta) { SetPosition(position() + worldDelta); }
 
+    /// Counts every change of the local placement or of the parent (it wraps around): a system
+    /// that remembers the counts along a chain of parents knows without any arithmetic that
+    /// nothing on it moved.
+    uint32_t changes() const { return changes_; }
+
     Transform* parent() const { return parent_; }
     /// Changes the parent (null detaches to a root). With `keepWorld`, the world placement stays
     /// as it was; otherwise the local values stay. A parent that would make a cycle is refused
@@ -88,6 +107,7 @@ private:
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
+    uint32_t changes_ = 0;
 };
 
 }  // namespace lockhaul

@@ -43,6 +43,9 @@ struct ColliderRecord {
     // Transforms from the collider's up to its owner's object (Member) or to the root (Own), to
     // notice re-parenting.
     std::vector<const Transform*> chain;
+    // Own: the chain's change counts when its placement was last worked out, so that a piece
+    // whose chain did not move is passed over without walking it.
+    std::vector<uint32_t> chainChanges;
 };
 
 }  // namespace lockhaul

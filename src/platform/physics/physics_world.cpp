@@ -134,6 +134,27 @@ bool Walk(const Transform& from, const Transform* stop,
     return same;
 }
 
+// Remembers the change counts along a collider's chain.
+void RememberChanges(ColliderRecord& r) {
+    r.chainChanges.clear();
+    for (const Transform* t : r.chain) {
+        r.chainChanges.push_back(t->changes());
+    }
+}
+
+// Whether nothing on the chain changed since RememberChanges: same transforms, same counts.
+bool ChainUnchanged(const ColliderRecord& r) {
+    if (r.chain.empty() || r.chain.size() != r.chainChanges.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < r.chain.size(); ++i) {
+        if (r.chain[i]->changes() != r.chainChanges[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 BodyPose Offset(const Vec3& offset) {
     return {offset, Quat(1, 0, 0, 0)};
 }
@@ -353,6 +374,7 @@ struct PhysicsWorld::Impl {
         BodyPose pose;
         r.chain.clear();
         Walk(c.transform(), stop, nullptr, &r.chain, pose, r.scale);
+        RememberChanges(r);
         std::string error;
         r.shape = shapes.Make(c, r.scale, owner != nullptr || r.trigger, error);
         if (!r.shape.shape) {
@@ -594,6 +616,10 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             const bool member = r.placement == ColliderRecord::Placement::Member;
+            // Most of a level's pieces never move: their chains tell so without the arithmetic.
+            if (!member && ChainUnchanged(r)) {
+                continue;
+            }
             const Transform* stop = member ? &r.owner->rigidbody->transform() : nullptr;
             BodyPose pose;
             Vec3 scale;
@@ -624,6 +650,7 @@ struct PhysicsWorld::Impl {
                 if (!(shapePose == r.pose)) {
                     MoveOwnObject(r, shapePose);
                 }
+                RememberChanges(r);
             }
         }
     }

@@ -243,6 +243,45 @@ TEST_F(PhysicsRigidbodyTest, StaticColliderFollowsItsTransformWhenMoved) {
     EXPECT_EQ(&hit.collider->gameObject(), shelf);
 }
 
+// Unmoved pieces are passed over cheaply; whatever moves a piece through its parents (a local
+// move, a turn, a new scale, a new parent, a parent destroyed) is still followed.
+TEST_F(PhysicsRigidbodyTest, StaticColliderFollowsEveryChangeOfItsParents) {
+    GameObject* top = engine.CreateObject("Top");
+    GameObject* middle = engine.CreateObject("Middle", &top->transform());
+    GameObject* shelf = Box("Shelf", Vec3(0, 0, 0), Vec3(2, 0.2f, 2), false);
+    shelf->transform().SetParent(&middle->transform(), false);
+    GameObject* elsewhere = engine.CreateObject("Elsewhere");
+    elsewhere->transform().SetPosition(Vec3(0, 0, 40));
+    auto hitsShelfAt = [&](const Vec3& at) {
+        RaycastHit hit;
+        return physics().Raycast(at + Vec3(0, 10, 0), Vec3(0, -1, 0), 20, hit) &&
+               &hit.collider->gameObject() == shelf;
+    };
+    Steps(2);
+    ASSERT_TRUE(hitsShelfAt(Vec3(0, 0, 0)));
+
+    middle->transform().SetLocalPosition(Vec3(10, 0, 0));
+    Steps(1);
+    EXPECT_TRUE(hitsShelfAt(Vec3(10, 0, 0))) << "the parent moved";
+    EXPECT_FALSE(hitsShelfAt(Vec3(0, 0, 0)));
+
+    top->transform().Rotate(Vec3(0, 90, 0));  // (10, 0, 0) turns to (0, 0, -10)
+    Steps(1);
+    EXPECT_TRUE(hitsShelfAt(Vec3(0, 0, -10))) << "the grandparent turned";
+
+    middle->transform().SetLocalScale(Vec3(3, 1, 3));  // the shelf grows to 6 m across
+    Steps(1);
+    EXPECT_TRUE(hitsShelfAt(Vec3(2.5f, 0, -10))) << "the parent grew";
+
+    top->transform().SetParent(&elsewhere->transform(), false);
+    Steps(1);
+    EXPECT_TRUE(hitsShelfAt(Vec3(0, 0, 30))) << "the top took a parent";
+
+    engine.DestroyImmediate(elsewhere);
+    Steps(1);
+    EXPECT_FALSE(hitsShelfAt(Vec3(0, 0, 30))) << "destroyed with its parents";
+}
+
 TEST_F(PhysicsRigidbodyTest, BadValuesAreReportedAndLoseNothing) {
     Ground();
     GameObject* box = Box("Box", Vec3(0, 2, 0), Vec3(1, 1, 1), true);
