@@ -302,8 +302,8 @@ void MissionAutopilot::Update() {
     const glm::vec2 aim = pointAt(here + ahead);
     const Vec3 aim3(aim.x, rear3.y, aim.y);
     const Vec3 local = transform().InverseTransformPoint(aim3);
-    const float reach = std::max(
-        std::sqrt(local.x * local.x + (local.z - rearAxle) * (local.z - rearAxle)), 1.0f);
+    const float reach =
+        std::max(std::sqrt(local.x * local.x + (local.z - rearAxle) * (local.z - rearAxle)), 1.0f);
     const float alpha = std::atan2(local.x, local.z - rearAxle);
     const float wheel = glm::degrees(std::atan(2 * wheelBase * std::sin(alpha) / reach));
     const float atSpeed =

@@ -137,12 +137,13 @@ private:
         const Vec3 size = PositiveSize(body.at("size"), "body");
         const Vec3 colliderSize = PositiveSize(collider.at("size"), "chassis collider");
         const Vec3 colliderCenter = ReadVec3(collider.at("center")) - center;
-        return {{"name", "Body"},
-                {"tag", "VehicleBody"},
-                {"position", V(center)},
-                {"components",
-                 {{{"type", "BoxCollider"}, {"size", V(colliderSize)}, {"center", V(colliderCenter)}},
-                  Renderer("box", size, paint)}}};
+        return {
+            {"name", "Body"},
+            {"tag", "VehicleBody"},
+            {"position", V(center)},
+            {"components",
+             {{{"type", "BoxCollider"}, {"size", V(colliderSize)}, {"center", V(colliderCenter)}},
+              Renderer("box", size, paint)}}};
     }
 
     json Bed(const json& bed) {
@@ -150,7 +151,8 @@ private:
         return {{"name", "Bed"},
                 {"position", V(ReadVec3(bed.at("center")))},
                 {"components",
-                 {{{"type", "BoxCollider"}, {"size", V(size)}}, Renderer("box", size, Color("bed", "bed"))}}};
+                 {{{"type", "BoxCollider"}, {"size", V(size)}},
+                  Renderer("box", size, Color("bed", "bed"))}}};
     }
 
     json Parts(const json& parts) {
@@ -226,8 +228,7 @@ private:
                 models.push_back(
                     {{"name", name},
                      {"position", V(Vec3(x, radius, z))},
-                     {"components",
-                      {Renderer("wheel", Vec3(width, radius * 2, radius * 2), tyre)}},
+                     {"components", {Renderer("wheel", Vec3(width, radius * 2, radius * 2), tyre)}},
                      {"children", parts}});
             }
         }

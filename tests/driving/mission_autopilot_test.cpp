@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "driving/mission_autopilot.hpp"
 #include "mission/check_point_script.hpp"
 #include "mission/parking_handler.hpp"
@@ -46,13 +50,32 @@ protected:
     GameObject* second = nullptr;
 };
 
-TEST_F(MissionAutopilotTest, FollowsTheChainAndStopsOnTheZonesCentre) {
+// Each of the vehicles the levels name: the steering geometry, the nose and the weight are
+// measured from the one it drives.
+class MissionAutopilotVehicleTest : public MissionAutopilotTest,
+                                    public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string TemplateName() const override { return GetParam(); }
+};
+
+TEST_P(MissionAutopilotVehicleTest, FollowsTheChainAndStopsOnTheZonesCentre) {
     auto* pilot = truck->AddComponent<MissionAutopilot>();
     bool parked = false;
+    // Speeding up no harder than asked: the pedals are worked out from this vehicle's own
+    // engine and weight, so loose crates would stay put on any of them.
+    constexpr int kWindow = 15;
+    std::vector<float> speeds;
+    float hardest = 0;
     for (int frame = 0; frame < 60 * 60 && !parked; ++frame) {
         Frames(1);
+        speeds.push_back(vehicle->forwardSpeed());
+        if (speeds.size() > kWindow) {
+            const float gained = speeds.back() - speeds[speeds.size() - 1 - kWindow];
+            hardest = std::max(hardest, gained * 60.0f / kWindow);
+        }
         parked = pilot->parked() && std::abs(vehicle->forwardSpeed()) < 0.05f;
     }
+    EXPECT_LT(hardest, pilot->maxAccel * 1.2f) << "m/s^2";
     ASSERT_TRUE(parked) << "at " << position().x << ", " << position().z;
     EXPECT_FALSE(first->activeSelf());
     EXPECT_FALSE(second->activeSelf());
@@ -61,6 +84,13 @@ TEST_F(MissionAutopilotTest, FollowsTheChainAndStopsOnTheZonesCentre) {
     Seconds(3);
     EXPECT_LT(FlatDistance(position(), zoneCentre), 1.5f) << "and stays there";
 }
+
+INSTANTIATE_TEST_SUITE_P(ShopVehicles, MissionAutopilotVehicleTest,
+                         ::testing::Values("truck", "red_hauler", "army_truck", "prison_bus",
+                                           "armoured_van", "patrol_van"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param);
+                         });
 
 TEST_F(MissionAutopilotTest, WaitsBehindSomethingMovingInTheWayAndGoesOnWhenItLeaves) {
     // A stopped car half in the truck's lane, on the stretch to the first checkpoint.

@@ -69,7 +69,8 @@ protected:
         GameObject* fail = engine.FindByPath("Canvas/GameFailScreen");
         GameObject* timeUp = engine.FindByPath("Canvas/TimeUpScreen");
         if (!manager || !truck || !complete || !fail || !timeUp || !Timer::Instance) {
-            ADD_FAILURE() << "the Gameplay scene lacks its manager, level vehicle or result screens";
+            ADD_FAILURE()
+                << "the Gameplay scene lacks its manager, level vehicle or result screens";
             return out;
         }
         out.levelTime = manager->selectedLevelInfo.levelTime;
@@ -120,8 +121,8 @@ TEST_P(LevelWinnabilityTest, TheAutopilotWinsWithAFifthOfTheTimeLeftAndTheCargoA
     const Outcome out = Play(index);
     std::printf(
         "[ level %2d ] %s, %s, time left %.0f of %.0f sixtieths (%.0f%%), crates lost %d of %d\n",
-        index + 1, out.vehicle.c_str(), out.completed ? "won" : (out.failed ? "failed" : "not won"), out.timeLeft,
-        out.levelTime, out.levelTime > 0 ? 100.0 * out.timeLeft / out.levelTime : 0.0,
+        index + 1, out.vehicle.c_str(), out.completed ? "won" : (out.failed ? "failed" : "not won"),
+        out.timeLeft, out.levelTime, out.levelTime > 0 ? 100.0 * out.timeLeft / out.levelTime : 0.0,
         out.piecesLost, out.pieces);
     EXPECT_TRUE(out.completed) << "the complete screen never showed";
     EXPECT_FALSE(out.failed) << "the cargo allowance was used up";

@@ -71,10 +71,9 @@ TEST_F(VehicleGenerated, TheShopSellsExactlyTheModelsInTwoFamilies) {
             const std::string family = component.at("prefix");
             const int id = component.at("id");
             const std::string item = object.at("name");
-            const auto model =
-                std::find_if(models_->begin(), models_->end(), [&](const auto& m) {
-                    return m.family == family && m.id == id;
-                });
+            const auto model = std::find_if(models_->begin(), models_->end(), [&](const auto& m) {
+                return m.family == family && m.id == id;
+            });
             ASSERT_NE(model, models_->end()) << item << " sells no model";
             sold.insert(model->name);
             for (const json& child : object.at("children")) {
@@ -175,7 +174,10 @@ TEST_F(VehicleGenerated, BadDescriptionsAreRefusedWithTheEntryNamed) {
          "vehicles[0] (Truck): chassis: no chassis named 'hover'"},
         {"unknown colour", [](json& d) { d["vehicles"][1]["parts"][0][4] = "neon"; },
          "vehicles[1] (RedHauler): parts[0] (Cab): no colour named 'neon'"},
-        {"flat part", [](json& d) { d["vehicles"][2]["parts"][1][3] = {0, 1, 1}; },
+        {"flat part",
+         [](json& d) {
+             d["vehicles"][2]["parts"][1][3] = {0, 1, 1};
+         },
          "sizes must be positive"},
         {"unknown primitive", [](json& d) { d["vehicles"][3]["parts"][0][1] = "cone"; },
          "unknown primitive 'cone'"},
