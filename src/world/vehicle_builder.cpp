@@ -81,6 +81,14 @@ private:
         VehicleBuilder::Model model;
         model.name = v.at("name").get<std::string>();
         model.file = v.at("file").get<std::string>();
+        // The file names a template next to the others: a plain name, never a path.
+        const bool plain =
+            !model.file.empty() && std::all_of(model.file.begin(), model.file.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+            });
+        if (!plain) {
+            throw Bad("file", "'" + model.file + "' is not a plain lower-case name");
+        }
         model.family = v.at("family").get<std::string>();
         model.id = v.at("id").get<int>();
         model.title = v.at("title").get<std::string>();

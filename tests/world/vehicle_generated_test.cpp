@@ -187,6 +187,8 @@ TEST_F(VehicleGenerated, BadDescriptionsAreRefusedWithTheEntryNamed) {
          "vehicles[4] (Truck): another vehicle has the same name"},
         {"same shop item", [](json& d) { d["vehicles"][5]["id"] = 1; },
          "vehicles[5] (PatrolVan): another vehicle is the same shop item"},
+        {"a path for a file", [](json& d) { d["vehicles"][2]["file"] = "../scenes/MainMenu"; },
+         "vehicles[2] (ArmyTruck): file: '../scenes/MainMenu' is not a plain lower-case name"},
         {"no body", [](json& d) { d["vehicles"][5].erase("body"); }, "vehicles[5] (PatrolVan)"},
         {"no wheels", [](json& d) { d["chassis"]["van"]["axles"] = json::array(); },
          "a vehicle needs wheels"},
