@@ -489,6 +489,29 @@ std::vector<Component*> Engine::AllActiveComponents() const {
     return out;
 }
 
+std::vector<Component*> Engine::ActiveComponentsMatching(bool (*matches)(Component*)) const {
+    // One bucket per dynamic type: every component in a bucket matches when its first does.
+    std::vector<Component*> out;
+    size_t buckets = 0;
+    for (const auto& [type, bucket] : activeByType_) {
+        if (bucket.empty() || !matches(bucket.begin()->second)) {
+            continue;
+        }
+        ++buckets;
+        for (const auto& [order, component] : bucket) {
+            out.push_back(component);
+        }
+    }
+    if (buckets > 1) {
+        // Objects in creation order, then each object's components in its own order.
+        std::sort(out.begin(), out.end(), [](const Component* a, const Component* b) {
+            const uint64_t objectA = a->gameObject().order_, objectB = b->gameObject().order_;
+            return objectA != objectB ? objectA < objectB : a->order_ < b->order_;
+        });
+    }
+    return out;
+}
+
 std::vector<GameObject*> Engine::Roots() const {
     std::vector<GameObject*> persistent;
     std::vector<GameObject*> scene;

@@ -95,13 +95,15 @@ public:
             return dynamic_cast<T*>(c) != nullptr;
         }));
     }
+    /// Every component of type T or of a type derived from it on an active object: objects in
+    /// creation order, each object's components in their own order. Costs a look at each
+    /// component type in use, not at each component.
     template <class T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
-        for (Component* c : AllActiveComponents()) {
-            if (T* typed = dynamic_cast<T*>(c)) {
-                out.push_back(typed);
-            }
+        for (Component* c : ActiveComponentsMatching(
+                 [](Component* candidate) { return dynamic_cast<T*>(candidate) != nullptr; })) {
+            out.push_back(static_cast<T*>(c));
         }
         return out;
     }
@@ -177,6 +179,9 @@ private:
     struct PendingLoad;
     Component* FindFirstOfType(std::type_index type, bool (*matches)(Component*)) const;
     std::vector<Component*> AllActiveComponents() const;
+    // The active components whose dynamic type `matches` (asked once per type), in the order
+    // of AllActiveComponents.
+    std::vector<Component*> ActiveComponentsMatching(bool (*matches)(Component*)) const;
     void RefreshActive(GameObject& object, bool parentActive);
     void SetIndexed(GameObject& object, bool active);
     void EnableComponent(Component& component);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <glm/gtc/epsilon.hpp>
 
 #include "platform/engine/engine.hpp"
@@ -54,6 +56,27 @@ TEST_F(LookupTest, TypeLookupSeesDerivedTypesToo) {
     EXPECT_NE(engine.FindObjectOfType<Marker>(), nullptr);
     EXPECT_NE(engine.FindObjectOfType<OtherMarker>(), nullptr);
     EXPECT_EQ(engine.FindObjectsOfType<Marker>().size(), 1u);
+}
+
+// All components of a type and its subtypes: objects in creation order, each object's
+// components in their own order; hidden objects and destroyed components left out.
+TEST_F(LookupTest, AllOfATypeComeInTheOrderOfTheActiveComponents) {
+    GameObject* first = engine.CreateObject("First");
+    GameObject* hidden = engine.CreateObject("Hidden");
+    GameObject* second = engine.CreateObject("Second");
+    Marker* a = second->AddComponent<Marker>();
+    OtherMarker* b = first->AddComponent<OtherMarker>();  // added later, to an older object
+    Marker* c = first->AddComponent<Marker>();
+    hidden->AddComponent<Marker>();
+    hidden->SetActive(false);
+    OtherMarker* d = second->AddComponent<OtherMarker>();
+    Marker* doomed = engine.CreateObject("Third")->AddComponent<Marker>();
+    engine.DestroyImmediate(doomed);
+
+    EXPECT_EQ(engine.FindObjectsOfType<Marker>(), (std::vector<Marker*>{b, c, a, d}));
+    EXPECT_EQ(engine.FindObjectsOfType<OtherMarker>(), (std::vector<OtherMarker*>{b, d}));
+    hidden->SetActive(true);
+    EXPECT_EQ(engine.FindObjectsOfType<Marker>().size(), 5u);
 }
 
 TEST(TransformTest, WorldAndLocalPlacementFollowTheParent) {
