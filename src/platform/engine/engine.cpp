@@ -8,6 +8,7 @@
 #include "platform/engine/asset.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/prefab.hpp"
+#include "platform/engine/registry.hpp"
 #include "platform/engine/scene_file.hpp"
 
 namespace lockhaul {
@@ -559,21 +560,37 @@ void Engine::SetTimeScale(float scale) {
 }
 
 void Engine::RebuildSnapshot() {
-    snapshot_.clear();
+    static constexpr unsigned kHookOfList[kHookLists] = {kFixedUpdateHook, kUpdateHook,
+                                                         kLateUpdateHook};
+    for (std::vector<Slot>& list : snapshot_) {
+        list.clear();
+    }
+    // Types not registered (a test's own components, say) may have any hook.
+    std::unordered_map<std::type_index, unsigned> hooksOfType;
     for (const auto& [order, object] : objects_) {
         for (const auto& c : object->components_) {
-            snapshot_.push_back({c.get(), c->handleIndex(), c->handleGeneration()});
+            const std::type_index type = typeid(*c);
+            auto known = hooksOfType.find(type);
+            if (known == hooksOfType.end()) {
+                const TypeInfo* info = Registry::Find(type);
+                known = hooksOfType.emplace(type, info ? info->frameHooks : kAllFrameHooks).first;
+            }
+            for (int list = 0; list < kHookLists; ++list) {
+                if (known->second & kHookOfList[list]) {
+                    snapshot_[list].push_back({c.get(), c->handleIndex(), c->handleGeneration()});
+                }
+            }
         }
     }
     snapshotDirty_ = false;
 }
 
-void Engine::ForEachActive(void (Component::*hook)(), const char* hookName) {
+void Engine::ForEachActive(HookList list, void (Component::*hook)(), const char* hookName) {
     if (snapshotDirty_) {
         RebuildSnapshot();
     }
     // Iterate a copy of the list: components added during the walk run from the next frame.
-    const std::vector<Slot> slots = snapshot_;
+    const std::vector<Slot> slots = snapshot_[list];
     for (const Slot& slot : slots) {
         if (HandleTable::Lookup(slot.index, slot.generation) != slot.component) {
             continue;
@@ -627,7 +644,7 @@ void Engine::Frame(double realDeltaSeconds) {
         }
         inFixedStep_ = true;
         deltaTime_ = static_cast<float>(step);
-        ForEachActive(&Component::FixedUpdate, "FixedUpdate");
+        ForEachActive(kFixedUpdateList, &Component::FixedUpdate, "FixedUpdate");
         for (EngineSubsystem* subsystem : std::vector<EngineSubsystem*>(subsystemOrder_)) {
             subsystem->FixedStep(static_cast<float>(step));
         }
@@ -637,10 +654,10 @@ void Engine::Frame(double realDeltaSeconds) {
 
     deltaTime_ = static_cast<float>(scaled);
     gameTime_ += scaled;
-    ForEachActive(&Component::Update, "Update");
+    ForEachActive(kUpdateList, &Component::Update, "Update");
     invokes_.RunDue(gameTime_, frameCount_);
     routines_.RunDue(frameCount_, gameTime_, realTime_);
-    ForEachActive(&Component::LateUpdate, "LateUpdate");
+    ForEachActive(kLateUpdateList, &Component::LateUpdate, "LateUpdate");
     for (EngineSubsystem* subsystem : std::vector<EngineSubsystem*>(subsystemOrder_)) {
         subsystem->Present();
     }

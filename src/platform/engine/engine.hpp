@@ -188,7 +188,8 @@ private:
     void DisableComponent(Component& component);
     void FreeObject(GameObject* object);
     void RunStarts();
-    void ForEachActive(void (Component::*hook)(), const char* hookName);
+    enum HookList { kFixedUpdateList, kUpdateList, kLateUpdateList, kHookLists };
+    void ForEachActive(HookList list, void (Component::*hook)(), const char* hookName);
     void RebuildSnapshot();
     void ProcessDestroys();
     void AdvanceLoads();
@@ -206,13 +207,14 @@ private:
     std::unordered_map<std::string, std::map<uint64_t, GameObject*>> activeByName_;
     std::unordered_map<std::type_index, std::map<uint64_t, Component*>> activeByType_;
 
-    // A stable copy of the components to run each frame; rebuilt when the world changes.
+    // Stable lists of the components to run each frame, one per hook (FixedUpdate, Update,
+    // LateUpdate) with only the types that have it; rebuilt when the world changes.
     struct Slot {
         Component* component;
         uint32_t index;
         uint32_t generation;
     };
-    std::vector<Slot> snapshot_;
+    std::vector<Slot> snapshot_[kHookLists];
     bool snapshotDirty_ = true;
     std::vector<Ref<Component>> pendingStarts_;
 

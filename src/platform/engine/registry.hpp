@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <variant>
 #include <vector>
@@ -42,6 +43,32 @@ struct InstanceInfo {
 
 using Member = std::variant<FieldInfo, OperationInfo, InstanceInfo>;
 
+/// The per-frame hooks a component type may have, as bits of TypeInfo::frameHooks.
+enum FrameHook : unsigned {
+    kFixedUpdateHook = 1,
+    kUpdateHook = 2,
+    kLateUpdateHook = 4,
+    kAllFrameHooks = 7,
+};
+
+/// Which of the per-frame hooks `T` declares itself or inherits from a class other than
+/// Component: an inherited hook has the member-pointer type of the class that declared it.
+template <class T>
+constexpr unsigned FrameHooksOf() {
+    using Plain = void (Component::*)();
+    unsigned hooks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Plain>) {
+        hooks |= kFixedUpdateHook;
+    }
+    if constexpr (!std::is_same_v<decltype(&T::Update), Plain>) {
+        hooks |= kUpdateHook;
+    }
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Plain>) {
+        hooks |= kLateUpdateHook;
+    }
+    return hooks;
+}
+
 /// A registered component type or plain record.
 struct TypeInfo {
     std::string name;
@@ -50,6 +77,8 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     std::function<Component*()> instance;  // empty when the type has no class-wide instance
+    // The per-frame hooks the engine runs on components of exactly this type.
+    unsigned frameHooks = kAllFrameHooks;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const OperationInfo* FindOperation(std::string_view operationName) const;
@@ -67,6 +96,7 @@ public:
     static bool RegisterComponent(const char* name, std::vector<Member> members) {
         TypeInfo info = MakeInfo(name, typeid(T), std::move(members));
         info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        info.frameHooks = FrameHooksOf<T>();
         Add(std::move(info));
         return true;
     }

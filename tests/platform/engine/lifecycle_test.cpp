@@ -64,6 +64,35 @@ TEST_F(LifecycleTest, HooksRunInTheDocumentedOrder) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
 }
 
+// Registered types run only the per-frame hooks they have, whether declared or inherited.
+class LateOnly : public Component {
+public:
+    void LateUpdate() override { calls.push_back("late.LateUpdate"); }
+};
+class UpdatingBase : public Component {
+public:
+    void Update() override { calls.push_back("inherited.Update"); }
+};
+class InheritsUpdate : public UpdatingBase {};
+
+static_assert(FrameHooksOf<Component>() == 0);
+static_assert(FrameHooksOf<LateOnly>() == kLateUpdateHook);
+static_assert(FrameHooksOf<InheritsUpdate>() == kUpdateHook);
+static_assert(FrameHooksOf<Recorder>() == kAllFrameHooks);
+
+TEST_F(LifecycleTest, EachTypeRunsTheFrameHooksItHasInCreationOrder) {
+    GameObject* object = engine.CreateObject("A");
+    object->AddComponent<LateOnly>();
+    Make("unregistered", object);
+    engine.CreateObject("B")->AddComponent<InheritsUpdate>();
+    engine.Frame(0.02);
+    calls.clear();
+    engine.Frame(0.02);
+    EXPECT_EQ(calls, (std::vector<std::string>{"unregistered.FixedUpdate", "unregistered.Update",
+                                               "inherited.Update", "late.LateUpdate",
+                                               "unregistered.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, InactiveObjectIsAwakenedWhenFirstActivated) {
     GameObject* parent = engine.CreateObject("Parent");
     parent->SetActive(false);
@@ -178,6 +207,10 @@ TEST_F(LifecycleTest, DeltaTimeIsCappedAndScaled) {
 }
 
 }  // namespace
+
+LOCKHAUL_COMPONENT(LateOnly);
+LOCKHAUL_COMPONENT(InheritsUpdate);
+
 }  // namespace lockhaul
 
 namespace lockhaul {
@@ -227,4 +260,8 @@ TEST(LifecycleSelfRemovalTest, ARootDestroyedByAnEarlierAwakeOfTheSameFileIsSkip
 }
 
 }  // namespace
+
+LOCKHAUL_COMPONENT(LateOnly);
+LOCKHAUL_COMPONENT(InheritsUpdate);
+
 }  // namespace lockhaul
