@@ -33,14 +33,18 @@ bool CatchesPresses(const UiElement& element) {
 
 // Where an object sits in the hierarchy: its root's place among the roots, then the sibling
 // index of each object on the way down. Comparing keys gives the hierarchy (draw) order.
-std::vector<int> HierarchyKey(const GameObject& object, const std::vector<GameObject*>& roots) {
-    std::vector<int> key;
+// Where an object stands in the hierarchy, comparable between objects: its root in the order of
+// the engine's roots (persistent ones first, then the scene's, each in creation order), then
+// the sibling indices down to it.
+std::vector<uint64_t> HierarchyKey(const GameObject& object) {
+    std::vector<uint64_t> key;
     const Transform* t = &object.transform();
     for (; t->parent(); t = t->parent()) {
-        key.push_back(t->GetSiblingIndex());
+        key.push_back(static_cast<uint64_t>(t->GetSiblingIndex()));
     }
-    const auto root = std::find(roots.begin(), roots.end(), &t->gameObject());
-    key.push_back(static_cast<int>(root - roots.begin()));
+    const GameObject& root = t->gameObject();
+    key.push_back(root.order());
+    key.push_back(root.persistent() ? 0 : 1);
     std::reverse(key.begin(), key.end());
     return key;
 }
@@ -78,18 +82,17 @@ void UiSystem::OnObjectDestroyed(GameObject& object) {
 void UiSystem::Refresh() {
     elements_.clear();
     std::erase_if(canvases_, [](const Ref<Canvas>& canvas) { return !canvas; });
-    const std::vector<GameObject*> roots = Engine::Current().Roots();
     struct Entry {
         Canvas* canvas;
         int sortOrder;
-        std::vector<int> key;
+        std::vector<uint64_t> key;
     };
     std::vector<Entry> order;
     for (const Ref<Canvas>& ref : canvases_) {
         Canvas* canvas = ref.Get();
         if (canvas->isActiveAndEnabled()) {
             order.push_back(
-                {canvas, canvas->drawSortOrder(), HierarchyKey(canvas->gameObject(), roots)});
+                {canvas, canvas->drawSortOrder(), HierarchyKey(canvas->gameObject())});
         }
     }
     std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {

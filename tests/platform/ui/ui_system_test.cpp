@@ -72,6 +72,22 @@ TEST_F(UiHitTest, HigherSortOrderCanvasIsOnTopWhateverItsPlaceInTheHierarchy) {
     EXPECT_EQ(elements[2].drawOrder, 2);
 }
 
+// At one sort order the hierarchy decides: the engine's roots in order (the persistent ones
+// first, then the scene's, each in creation order).
+TEST_F(UiHitTest, AtOneSortOrderLaterRootsAreOnTopAndPersistentOnesBelowTheScene) {
+    GameObject* later = MakeCanvas("Later", 0);
+    int clicksLater = 0;
+    MakeButton("LaterCover", later, {0, 0}, {1920, 1080}, &clicksLater);
+    Tap(onlyA);
+    EXPECT_EQ(clicksLater, 1) << "a root made later is above";
+    EXPECT_EQ(clicksA, 0);
+
+    engine.DontDestroyOnLoad(later);
+    Tap(onlyA);
+    EXPECT_EQ(clicksA, 1) << "a persistent root is below the scene's";
+    EXPECT_EQ(clicksLater, 1);
+}
+
 TEST_F(UiHitTest, HiddenWidgetIsNeverPressed) {
     b->gameObject().SetActive(false);
     Tap(overlap);
