@@ -103,7 +103,7 @@ public:
         std::vector<T*> out;
         for (Component* c : ActiveComponentsMatching(
                  [](Component* candidate) { return dynamic_cast<T*>(candidate) != nullptr; })) {
-            out.push_back(static_cast<T*>(c));
+            out.push_back(dynamic_cast<T*>(c));
         }
         return out;
     }
