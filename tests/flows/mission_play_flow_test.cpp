@@ -498,11 +498,17 @@ expect ok false
 }
 
 TEST_F(MissionPlayFlowTest, EveryLevelIsWonInItsParkingZoneAndNextWalksThroughAllFifteen) {
+    // The vehicle each level names is the one shown (and so the one moved by its tag).
+    const char* const vehicles[15] = {"Truck",     "PrisonBus", "Truck",     "ArmouredVan",
+                                      "RedHauler", "ArmyTruck", "ArmyTruck", "PatrolVan",
+                                      "Truck",     "ArmyTruck", "ArmyTruck", "RedHauler",
+                                      "Truck",     "ArmyTruck", "Truck"};
     std::string script = EnterLevel(0);
     for (int level = 1; level <= 15; ++level) {
         char name[16];
         std::snprintf(name, sizeof name, "Level%02d", level);
         script += "active " + std::string(name) + "\nexpect ok true\n";
+        script += "active " + std::string(vehicles[level - 1]) + "\nexpect ok true\n";
         script += kCloseObjective;
         script += "move tag:Player at " + std::string(name) + "/ParkingZone\nexpect ok\n";
         script += "wait 7.2\nactive Canvas/GameCompleteScreen\nexpect ok true\n";
