@@ -129,35 +129,21 @@ void SetCounts(benchmark::State& state, const BodyCounts& counts) {
     state.counters["contacts"] = counts.contacts;
 }
 
-// The pair rules of the level's world: broadphase groups and masks, and never two objects of
-// the same body (owner tag in user index 2).
-struct OwnerFilter : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
-            !(b->m_collisionFilterGroup & a->m_collisionFilterMask)) {
-            return false;
-        }
-        const int ownerA =
-            static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex2();
-        const int ownerB =
-            static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex2();
-        return ownerA <= 0 || ownerA != ownerB;
-    }
-};
-
 btScalar Inverse(btScalar value) {
     return value != 0 ? 1 / value : 0;
 }
 
 // A Bullet world of the same kind as the physics world's, holding a copy of each of its
 // collision objects in the same order (same shapes, placements, velocities, flags, filters,
-// masses and activation). The source's shapes must outlive the copy.
+// masses and activation) and sharing its pair rules (groups, masks, never two objects of one
+// body). The source's shapes and filter must outlive the copy.
 class BulletCopy {
 public:
-    explicit BulletCopy(const btDiscreteDynamicsWorld& source) {
+    explicit BulletCopy(btDiscreteDynamicsWorld& source) {
         world_.setGravity(source.getGravity());
         world_.setForceUpdateAllAabbs(false);
-        world_.getPairCache()->setOverlapFilterCallback(&filter_);
+        world_.getPairCache()->setOverlapFilterCallback(
+            source.getPairCache()->getOverlapFilterCallback());
         const btCollisionObjectArray& objects = source.getCollisionObjectArray();
         for (int i = 0; i < objects.size(); ++i) {
             Add(*objects[i]);
@@ -235,7 +221,6 @@ private:
     btCollisionDispatcher dispatcher_{&configuration_};
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
-    OwnerFilter filter_;
     btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
     std::vector<std::unique_ptr<btCollisionObject>> objects_;
 };
