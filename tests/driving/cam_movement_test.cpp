@@ -10,6 +10,7 @@
 #include "driving_fixture.hpp"
 #include "platform/engine/time.hpp"
 #include "platform/engine/transform.hpp"
+#include "support/case_names.hpp"
 
 namespace lockhaul::testing {
 namespace {
@@ -194,6 +195,11 @@ struct SpinCase {
     Vec3 axis;
     double frameSeconds;
 };
+
+void PrintTo(const SpinCase& c, std::ostream* out) {
+    using testing::operator<<;
+    *out << "axis " << c.axis << ", frames of " << c.frameSeconds << " s";
+}
 
 class TyreSpinTest : public DrivingTest, public ::testing::WithParamInterface<SpinCase> {};
 

@@ -7,6 +7,7 @@
 #include "driving/mainmenu_car_controls_setter.hpp"
 #include "driving_fixture.hpp"
 #include "platform/engine/time.hpp"
+#include "support/case_names.hpp"
 
 namespace lockhaul::testing {
 namespace {
@@ -40,6 +41,14 @@ struct StoredMode {
     bool wheel;
     int current;
 };
+
+void PrintTo(const StoredMode& mode, std::ostream* out) {
+    if (mode.stored) {
+        *out << "stored " << *mode.stored;
+    } else {
+        *out << "nothing stored";
+    }
+}
 
 class CarControlsStoredModeTest : public CarControlsTest,
                                   public ::testing::WithParamInterface<StoredMode> {};

@@ -10,6 +10,7 @@
 #include "platform/engine/transform.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "support/temp_assets.hpp"
+#include "support/case_names.hpp"
 
 namespace lockhaul::testing {
 namespace {
@@ -135,6 +136,11 @@ struct RimCase {
     Vec3 point;
     bool markerIconOn;
 };
+
+void PrintTo(const RimCase& c, std::ostream* out) {
+    using testing::operator<<;
+    *out << "point " << c.point << (c.markerIconOn ? ", marker icon" : ", point icon");
+}
 
 class RimMarkerPlacementTest : public MapPointTest,
                                public ::testing::WithParamInterface<RimCase> {};

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "platform/engine/math.hpp"
 
 namespace lockhaul::testing {
 
@@ -30,6 +33,11 @@ inline std::string NameFrom(const std::string& text) {
         name += plain ? c : '_';
     }
     return name.empty() ? "Empty" : name;
+}
+
+/// A vector as "(x, y, z)", for the printers of parameter tables.
+inline std::ostream& operator<<(std::ostream& out, const Vec3& v) {
+    return out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
 }
 
 }  // namespace lockhaul::testing

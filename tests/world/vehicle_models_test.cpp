@@ -14,6 +14,10 @@ struct ModelCase {
     size_t wheels;
 };
 
+void PrintTo(const ModelCase& c, std::ostream* out) {
+    *out << c.file;
+}
+
 // Every vehicle of the shop on flat ground, driven by its control value: each one a real,
 // drivable vehicle, not only the truck the other vehicle tests use.
 class VehicleModelTest : public VehicleTest, public ::testing::WithParamInterface<ModelCase> {

@@ -260,8 +260,4 @@ TEST(LifecycleSelfRemovalTest, ARootDestroyedByAnEarlierAwakeOfTheSameFileIsSkip
 }
 
 }  // namespace
-
-LOCKHAUL_COMPONENT(LateOnly);
-LOCKHAUL_COMPONENT(InheritsUpdate);
-
 }  // namespace lockhaul

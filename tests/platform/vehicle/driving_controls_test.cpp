@@ -7,6 +7,7 @@
 #include "platform/vehicle/vehicle.hpp"
 #include "platform/vehicle/vehicle_camera.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"
+#include "support/case_names.hpp"
 
 namespace lockhaul::testing {
 namespace {
@@ -57,6 +58,10 @@ struct ModeCase {
     bool buttonsShown;
     bool wheelShown;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* out) {
+    *out << "tilt " << (c.tilt ? "on" : "off") << ", wheel " << (c.wheel ? "on" : "off");
+}
 
 class DrivingControlsModeTest : public DrivingControlsTest,
                                 public ::testing::WithParamInterface<ModeCase> {};

@@ -7,6 +7,7 @@
 #include "platform/vehicle/player_drive_input.hpp"
 #include "platform/vehicle/vehicle_autopilot.hpp"
 #include "vehicle_fixture.hpp"
+#include "support/case_names.hpp"
 
 namespace lockhaul::testing {
 namespace {
@@ -45,6 +46,10 @@ struct TurnCase {
     float steer;
     float headingSign;
 };
+
+void PrintTo(const TurnCase& c, std::ostream* out) {
+    *out << "steer " << c.steer;
+}
 
 class VehicleTurnTest : public VehicleTest, public ::testing::WithParamInterface<TurnCase> {};
 
@@ -275,12 +280,20 @@ TEST(TruckControlTest, MergeTakesTheStrongerPedalAndAddsSteering) {
 namespace lockhaul::testing {
 namespace {
 
-class VehicleGroundTest : public VehicleTest, public ::testing::WithParamInterface<Vec3> {};
+struct GroundPlace {
+    Vec3 at;
+};
+
+void PrintTo(const GroundPlace& place, std::ostream* out) {
+    *out << "at " << place.at;
+}
+
+class VehicleGroundTest : public VehicleTest, public ::testing::WithParamInterface<GroundPlace> {};
 
 // Far from the ground box's centre its faces are hundreds of metres away: the wheels must still
 // find it (Bullet's own convex ray casts miss such a box).
 TEST_P(VehicleGroundTest, StandsOnItsWheelsAnywhereOnAWideGround) {
-    truck->transform().SetPosition(GetParam());
+    truck->transform().SetPosition(GetParam().at);
     engine.Teleported(*truck);
     Seconds(2);
     for (int i = 0; i < 6; ++i) {
@@ -290,8 +303,10 @@ TEST_P(VehicleGroundTest, StandsOnItsWheelsAnywhereOnAWideGround) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, VehicleGroundTest,
-                         ::testing::Values(Vec3(-360, 0, 120), Vec3(300, 0, 200), Vec3(150, 0, 380),
-                                           Vec3(1000, 0, -700)));
+                         ::testing::Values(GroundPlace{Vec3(-360, 0, 120)},
+                                           GroundPlace{Vec3(300, 0, 200)},
+                                           GroundPlace{Vec3(150, 0, 380)},
+                                           GroundPlace{Vec3(1000, 0, -700)}));
 
 }  // namespace
 }  // namespace lockhaul::testing
