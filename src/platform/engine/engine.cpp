@@ -469,25 +469,9 @@ Component* Engine::FindFirstOfType(std::type_index type, bool (*matches)(Compone
     if (it != activeByType_.end() && !it->second.empty()) {
         return it->second.begin()->second;
     }
-    // A base-class query: walk the active components in creation order.
-    for (Component* c : AllActiveComponents()) {
-        if (matches(c)) {
-            return c;
-        }
-    }
-    return nullptr;
-}
-
-std::vector<Component*> Engine::AllActiveComponents() const {
-    std::vector<Component*> out;
-    for (const auto& [order, object] : objects_) {
-        if (object->activeInHierarchy_) {
-            for (const auto& c : object->components_) {
-                out.push_back(c.get());
-            }
-        }
-    }
-    return out;
+    // A base-class query: the first of every type that matches, in creation order.
+    const std::vector<Component*> all = ActiveComponentsMatching(matches);
+    return all.empty() ? nullptr : all.front();
 }
 
 std::vector<Component*> Engine::ActiveComponentsMatching(bool (*matches)(Component*)) const {

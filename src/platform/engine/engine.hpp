@@ -178,9 +178,8 @@ public:
 private:
     struct PendingLoad;
     Component* FindFirstOfType(std::type_index type, bool (*matches)(Component*)) const;
-    std::vector<Component*> AllActiveComponents() const;
-    // The active components whose dynamic type `matches` (asked once per type), in the order
-    // of AllActiveComponents.
+    // The components on active objects whose dynamic type `matches` (asked once per type):
+    // objects in creation order, each object's components in their own order.
     std::vector<Component*> ActiveComponentsMatching(bool (*matches)(Component*)) const;
     void RefreshActive(GameObject& object, bool parentActive);
     void SetIndexed(GameObject& object, bool active);
