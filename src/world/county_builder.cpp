@@ -14,6 +14,7 @@ namespace lockhaul {
 namespace {
 
 using json = nlohmann::json;
+using template_json::Material;
 using template_json::R2;
 using template_json::ReadVec3;
 using template_json::V;
@@ -29,11 +30,9 @@ const char* const kKerbColor = "#d6d3cc";
 const char* const kWhite = "#f2f2ee";
 const char* const kYellow = "#e8c547";
 
+// A heading that rounds to 360 is written as 0.
 float Yaw(const Vec3& d) {
-    float yaw = std::atan2(d.x, d.z) * 180.0f / kPi;
-    if (yaw < 0) {
-        yaw += 360.0f;
-    }
+    const float yaw = template_json::YawDegrees(d);
     return yaw >= 359.995f ? 0.0f : yaw;
 }
 Vec3 Flat(const Vec3& v) {
@@ -87,7 +86,7 @@ json ToJson(const Piece& p) {
     json renderer = {{"type", "MeshRenderer"},
                      {"primitive", p.primitive},
                      {"size", V(p.size)},
-                     {"material", {{"color", p.color}, {"lit", p.lit}}}};
+                     {"material", Material(p.color, p.lit)}};
     if (!p.shadows) {
         renderer["castShadows"] = false;
     }
@@ -1243,7 +1242,7 @@ private:
                                       {"primitive", "plane"},
                                       {"size", V({size, 1, size})},
                                       {"castShadows", false},
-                                      {"material", {{"color", g.at("color")}, {"lit", true}}}}})}};
+                                      {"material", Material(g.at("color"), true)}}})}};
         json spawner = {{"name", "Traffic"},
                         {"components", json::array({{{"type", "TrafficSpawner"},
                                                      {"cars", d_.value("cars", 12)},

@@ -11,9 +11,11 @@ namespace lockhaul {
 namespace {
 
 using json = nlohmann::json;
+using template_json::Material;
 using template_json::R2;
 using template_json::ReadVec3;
 using template_json::V;
+using template_json::YawDegrees;
 
 constexpr float kPi = 3.14159265358979f;
 // Segments shorter than this are the last metres through a gate into a bay: no gate goes there.
@@ -25,16 +27,6 @@ constexpr float kSamePoint = 5.0f;
 
 json Yaw(float yaw) {
     return json::array({0, R2(yaw), 0});
-}
-float YawOf(const Vec3& d) {
-    float yaw = std::atan2(d.x, d.z) * 180.0f / kPi;
-    if (yaw < 0) {
-        yaw += 360.0f;
-    }
-    return yaw;
-}
-json Material(const std::string& color, bool lit) {
-    return {{"color", color}, {"lit", lit}};
 }
 
 // Distance from p to the segment a-b on the ground plane, and where along it (0..1).
@@ -165,7 +157,7 @@ private:
             }
             const Vec3 a = points[longest], b = points[longest + 1];
             const Vec3 mid = (a + b) * 0.5f;
-            picked.push_back({"RoadGate" + std::to_string(++extra), mid, YawOf(b - a)});
+            picked.push_back({"RoadGate" + std::to_string(++extra), mid, YawDegrees(b - a)});
             points.insert(points.begin() + static_cast<long>(longest) + 1, mid);
         }
         // Along the route, so the map lists them in driving order.

@@ -24,6 +24,20 @@ inline nlohmann::json V(const Vec3& v) {
     return nlohmann::json::array({R2(v.x), R2(v.y), R2(v.z)});
 }
 
+/// A material as the templates write it: {"color": ..., "lit": ...}.
+inline nlohmann::json Material(const std::string& color, bool lit) {
+    return {{"color", color}, {"lit", lit}};
+}
+
+/// The heading of a direction on the ground, degrees in [0, 360): 0 along +z, 90 along +x.
+inline float YawDegrees(const Vec3& d) {
+    float yaw = std::atan2(d.x, d.z) * 180.0f / 3.14159265358979f;
+    if (yaw < 0) {
+        yaw += 360.0f;
+    }
+    return yaw;
+}
+
 /// Reads [x, y, z]; throws nlohmann's exceptions for a missing or non-numeric entry.
 inline Vec3 ReadVec3(const nlohmann::json& j) {
     return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};

@@ -11,6 +11,7 @@ namespace lockhaul {
 namespace {
 
 using json = nlohmann::json;
+using template_json::Material;
 using template_json::R2;
 using template_json::ReadVec3;
 using template_json::V;
@@ -33,15 +34,11 @@ Vec3 PositiveSize(const json& j, const std::string& where) {
     return size;
 }
 
-json Material(const std::string& color) {
-    return {{"color", color}, {"lit", true}};
-}
-
 json Renderer(const std::string& primitive, const Vec3& size, const std::string& color) {
     return {{"type", "MeshRenderer"},
             {"primitive", primitive},
             {"size", V(size)},
-            {"material", Material(color)}};
+            {"material", Material(color, true)}};
 }
 
 class Generator {
