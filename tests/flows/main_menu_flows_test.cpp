@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "flows/flow_scripts.hpp"
 #include "support/game_run_test.hpp"
 
 namespace lockhaul {
@@ -13,37 +14,34 @@ namespace {
 
 using testing::AnswersPerCommand;
 using testing::GameRun;
+using testing::kAtTheMainMenu;
 using testing::ScriptOf;
 
 using MainMenuFlowTest = testing::GameRunTest;
 
 TEST_F(MainMenuFlowTest, RatePromptComesOnTheThirdStartOfTheMainMenu) {
-    const std::string noPrompt =
-        "wait-scene MainMenu 10\nexpect ok\n"
-        "frames 2\n"
-        "active RatePrompt\nexpect error no object RatePrompt\n"
-        "timescale\nexpect ok 1\n"
-        "pref get MainmenuRateusCount\n";
+    const std::string noPrompt = std::string(kAtTheMainMenu) +
+                                 "active RatePrompt\nexpect error no object RatePrompt\n"
+                                 "timescale\nexpect ok 1\n"
+                                 "pref get MainmenuRateusCount\n";
     GameRun first = Run(noPrompt + "expect ok int 1\n");
     EXPECT_EQ(first.exitCode, 0) << first.Transcript() << Stderr();
     GameRun second = Run(noPrompt + "expect ok int 2\n");
     EXPECT_EQ(second.exitCode, 0) << second.Transcript() << Stderr();
 
-    GameRun third =
-        Run("wait-scene MainMenu 10\nexpect ok\n"
-            "frames 2\n"
-            "active RatePrompt\nexpect ok true\n"
-            "timescale\nexpect ok 0.00100000005\n"
-            "pref get MainmenuRateusCount\nexpect ok int 0\n"
-            "urls\n"
-            "click RatePrompt/Panel/Yes\nexpect ok\n"
-            "timescale\nexpect ok 1\n"
-            "urls\n"
-            "frames 2\n"
-            "active RatePrompt\nexpect ok true\n"
-            "click RatePrompt/Panel/No\nexpect ok\n"
-            "frames 2\n"
-            "active RatePrompt\nexpect error no object RatePrompt\n");
+    GameRun third = Run(std::string(kAtTheMainMenu) +
+                        "active RatePrompt\nexpect ok true\n"
+                        "timescale\nexpect ok 0.00100000005\n"
+                        "pref get MainmenuRateusCount\nexpect ok int 0\n"
+                        "urls\n"
+                        "click RatePrompt/Panel/Yes\nexpect ok\n"
+                        "timescale\nexpect ok 1\n"
+                        "urls\n"
+                        "frames 2\n"
+                        "active RatePrompt\nexpect ok true\n"
+                        "click RatePrompt/Panel/No\nexpect ok\n"
+                        "frames 2\n"
+                        "active RatePrompt\nexpect error no object RatePrompt\n");
     EXPECT_EQ(third.exitCode, 0) << third.Transcript() << Stderr();
     EXPECT_TRUE(
         third.Has("https://play.google.com/store/apps/details?id=com.lockhaulgames.lockhaul"))
@@ -119,75 +117,65 @@ TEST_F(MainMenuFlowTest, ExitButtonClicksAndOffersAnInterstitialEachTime) {
 }
 
 TEST_F(MainMenuFlowTest, StartButtonLeadsToLevelSelectionThroughTheLoader) {
-    GameRun run =
-        Run("wait-scene MainMenu 10\nexpect ok\n"
-            "frames 2\n"
-            "click Canvas/MainPanel/StartButton\nexpect ok\n"
-            "wait-scene LevelSelection 10\nexpect ok\n"
-            "get LoadingManager.SceneToLoad\nexpect ok \"LevelSelection\"\n");
+    GameRun run = Run(std::string(kAtTheMainMenu) +
+                      "click Canvas/MainPanel/StartButton\nexpect ok\n"
+                      "wait-scene LevelSelection 10\nexpect ok\n"
+                      "get LoadingManager.SceneToLoad\nexpect ok \"LevelSelection\"\n");
     EXPECT_EQ(run.exitCode, 0) << run.Transcript() << Stderr();
 }
 
 TEST_F(MainMenuFlowTest, SettingsPanelsToggleMusicAndPickQuality) {
-    GameRun run =
-        Run("wait-scene MainMenu 10\nexpect ok\n"
-            "frames 2\n"
-            "quality\n"
-            "click Canvas/MainPanel/SettingsButton\nexpect ok\n"
-            "click Canvas/SettingsDialog/Panel/GraphicsButton\nexpect ok\n"
-            "frames 1\n"
-            "quality\nexpect ok 1\n"
-            "pref get QualitySetting\nexpect ok int 1\n"
-            "click Canvas/GraphicsSettingDialogue/Panel/High\nexpect ok\n"
-            "quality\nexpect ok 3\n"
-            "click Canvas/GraphicsSettingDialogue/Panel/Close\nexpect ok\n"
-            "active Canvas/GraphicsSettingDialogue\nexpect ok false\n"
-            "click Canvas/SettingsDialog/Panel/SoundButton\nexpect ok\n"
-            "frames 1\n"
-            "active Canvas/SoundSettingsDialogue/Panel/MusicOn\nexpect ok true\n"
-            "active Canvas/SoundSettingsDialogue/Panel/MusicOff\nexpect ok false\n"
-            "click Canvas/SoundSettingsDialogue/Panel/MusicOn\nexpect ok\n"
-            "pref get Music\nexpect ok int 0\n"
-            "active Canvas/SoundSettingsDialogue/Panel/MusicOff\nexpect ok true\n"
-            "click Canvas/SoundSettingsDialogue/Panel/SoundOn\nexpect ok\n"
-            "pref get Sound\nexpect ok int 0\n"
-            "active Canvas/SoundSettingsDialogue/Panel/SoundOff\nexpect ok true\n");
+    GameRun run = Run(std::string(kAtTheMainMenu) +
+                      "quality\n"
+                      "click Canvas/MainPanel/SettingsButton\nexpect ok\n"
+                      "click Canvas/SettingsDialog/Panel/GraphicsButton\nexpect ok\n"
+                      "frames 1\n"
+                      "quality\nexpect ok 1\n"
+                      "pref get QualitySetting\nexpect ok int 1\n"
+                      "click Canvas/GraphicsSettingDialogue/Panel/High\nexpect ok\n"
+                      "quality\nexpect ok 3\n"
+                      "click Canvas/GraphicsSettingDialogue/Panel/Close\nexpect ok\n"
+                      "active Canvas/GraphicsSettingDialogue\nexpect ok false\n"
+                      "click Canvas/SettingsDialog/Panel/SoundButton\nexpect ok\n"
+                      "frames 1\n"
+                      "active Canvas/SoundSettingsDialogue/Panel/MusicOn\nexpect ok true\n"
+                      "active Canvas/SoundSettingsDialogue/Panel/MusicOff\nexpect ok false\n"
+                      "click Canvas/SoundSettingsDialogue/Panel/MusicOn\nexpect ok\n"
+                      "pref get Music\nexpect ok int 0\n"
+                      "active Canvas/SoundSettingsDialogue/Panel/MusicOff\nexpect ok true\n"
+                      "click Canvas/SoundSettingsDialogue/Panel/SoundOn\nexpect ok\n"
+                      "pref get Sound\nexpect ok int 0\n"
+                      "active Canvas/SoundSettingsDialogue/Panel/SoundOff\nexpect ok true\n");
     EXPECT_EQ(run.exitCode, 0) << run.Transcript() << Stderr();
     // The next run's chooser applies the stored level again.
-    GameRun next =
-        Run("wait-scene MainMenu 10\nexpect ok\n"
-            "frames 2\n"
-            "click Canvas/MainPanel/SettingsButton\nexpect ok\n"
-            "click Canvas/SettingsDialog/Panel/GraphicsButton\nexpect ok\n"
-            "frames 1\n"
-            "quality\nexpect ok 3\n");
+    GameRun next = Run(std::string(kAtTheMainMenu) +
+                       "click Canvas/MainPanel/SettingsButton\nexpect ok\n"
+                       "click Canvas/SettingsDialog/Panel/GraphicsButton\nexpect ok\n"
+                       "frames 1\n"
+                       "quality\nexpect ok 3\n");
     EXPECT_EQ(next.exitCode, 0) << next.Transcript() << Stderr();
 }
 
 TEST_F(MainMenuFlowTest, ControlModeChooserStoresThePickedMode) {
-    GameRun run =
-        Run("wait-scene MainMenu 10\nexpect ok\n"
-            "frames 2\n"
-            "click Canvas/MainPanel/SettingsButton\nexpect ok\n"
-            "click Canvas/SettingsDialog/Panel/ControlsButton\nexpect ok\n"
-            "active Canvas/CarControlsDialogue\nexpect ok true\n"
-            "click Canvas/CarControlsDialogue/Panel/Tilt\nexpect ok\n"
-            "pref get CarControls\nexpect ok int 3\n"
-            "click Canvas/CarControlsDialogue/Panel/SteeringWheel\nexpect ok\n"
-            "pref get CarControls\nexpect ok int 2\n"
-            "click Canvas/CarControlsDialogue/Panel/Close\nexpect ok\n"
-            "active Canvas/CarControlsDialogue\nexpect ok false\n");
+    GameRun run = Run(std::string(kAtTheMainMenu) +
+                      "click Canvas/MainPanel/SettingsButton\nexpect ok\n"
+                      "click Canvas/SettingsDialog/Panel/ControlsButton\nexpect ok\n"
+                      "active Canvas/CarControlsDialogue\nexpect ok true\n"
+                      "click Canvas/CarControlsDialogue/Panel/Tilt\nexpect ok\n"
+                      "pref get CarControls\nexpect ok int 3\n"
+                      "click Canvas/CarControlsDialogue/Panel/SteeringWheel\nexpect ok\n"
+                      "pref get CarControls\nexpect ok int 2\n"
+                      "click Canvas/CarControlsDialogue/Panel/Close\nexpect ok\n"
+                      "active Canvas/CarControlsDialogue\nexpect ok false\n");
     EXPECT_EQ(run.exitCode, 0) << run.Transcript() << Stderr();
 }
 
 TEST_F(MainMenuFlowTest, ExitButtonOpensTheDialogAndYesQuits) {
-    GameRun run =
-        Run("wait-scene MainMenu 10\nexpect ok\n"
-            "frames 2\n"
-            "click Canvas/MainPanel/ExitButton\nexpect ok\n"
-            "active Canvas/ExitDialog\nexpect ok true\n"
-            "click Canvas/ExitDialog/Panel/Yes\n"
-            "scene\n");
+    GameRun run = Run(std::string(kAtTheMainMenu) +
+                      "click Canvas/MainPanel/ExitButton\nexpect ok\n"
+                      "active Canvas/ExitDialog\nexpect ok true\n"
+                      "click Canvas/ExitDialog/Panel/Yes\n"
+                      "scene\n");
     EXPECT_EQ(run.exitCode, 0) << run.Transcript() << Stderr();
     ASSERT_FALSE(run.answers.empty());
     EXPECT_EQ(run.answers.back(), "exit") << run.Transcript();
