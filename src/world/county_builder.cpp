@@ -25,6 +25,8 @@ constexpr float kRoadTop = 0.02f;
 constexpr float kMarkTop = 0.03f;
 constexpr float kLaneOffset = 2.0f;
 constexpr float kCornerCut = 4.0f;
+// Straight pieces of kerb that make up one rounded corner.
+constexpr int kCornerPieces = 6;
 const char* const kPavementColor = "#a9a59c";
 const char* const kKerbColor = "#d6d3cc";
 const char* const kWhite = "#f2f2ee";
@@ -123,6 +125,8 @@ public:
         : d_(d), out_(out), dice_(d.value("seed", 9u)) {}
 
     void Run() {
+        cornerRadius_ = d_.at("cornerRadius").get<float>();
+        crossing_ = d_.at("crossingDistance").get<float>();
         ReadKinds();
         ReadGraph();
         AddPlaces();
@@ -293,12 +297,13 @@ private:
         return count;
     }
 
-    // Where a piece running along an edge stops short of a junction, metres from its centre.
+    // Where a piece running along an edge stops short of a junction, metres from its centre:
+    // in town, where the rounded kerbs of the corners begin.
     float JunctionTrim(int n) {
         if (RoadDegree(n) < 3) {
             return 0;
         }
-        return townNode_[n] ? 7.0f : 4.5f;
+        return townNode_[n] ? Kind("town").width * 0.5f + cornerRadius_ : 4.5f;
     }
 
     // A box along the line from a to b (following its slope), `side` metres to the right,
@@ -370,16 +375,17 @@ private:
             }
             return;
         }
-        // Stop lines on the right-hand lane where it meets a junction.
+        // Stop lines on the right-hand lane where it meets a junction, behind the crossing.
+        const float stopAt = crossing_ + 2.5f;
         if (tb > 0) {
             Piece stop = Along("Stop " + id, a, b, kLaneOffset, 3.6f, 0.01f, kMarkTop,
-                               h - tb - 0.5f, tb, kWhite);
+                               h - stopAt - 0.5f, stopAt, kWhite);
             stop.shadows = false;
             Add(markings_, stop);
         }
         if (ta > 0) {
             Piece stop = Along("Stop " + id, b, a, kLaneOffset, 3.6f, 0.01f, kMarkTop,
-                               h - ta - 0.5f, ta, kWhite);
+                               h - stopAt - 0.5f, stopAt, kWhite);
             stop.shadows = false;
             Add(markings_, stop);
         }
@@ -397,8 +403,9 @@ private:
             kerb.shadows = false;
             Add(pavements_, kerb);
             if (k.lamps > 0) {
-                const float first = std::max(trimA, 12.0f) + (s > 0 ? 0 : k.lamps * 0.5f);
-                for (float at = first; at < h - std::max(trimB, 12.0f); at += k.lamps) {
+                // Lamps stand on the straight pavement, clear of the corners' sweep.
+                const float first = std::max(trimA + 2.0f, 12.0f) + (s > 0 ? 0 : k.lamps * 0.5f);
+                for (float at = first; at < h - std::max(trimB + 2.0f, 12.0f); at += k.lamps) {
                     const Vec3 base = a + (b - a) * (at / h) + perp * (half + k.pavement - 0.6f);
                     AddLamp(base, -perp);
                 }
@@ -414,11 +421,12 @@ private:
         if (axis < 0) {
             return 0;
         }
+        // The pavement stops where the rounded corner towards that exit begins.
         switch (exits_[n][axis]) {
             case Exit::Road:
-                return 7.0f;
+                return Kind("town").width * 0.5f + cornerRadius_;
             case Exit::Drive:
-                return 4.0f;
+                return Kind("drive").width * 0.5f + cornerRadius_;
             case Exit::None:
                 break;
         }
@@ -495,25 +503,11 @@ private:
             const Exit eu = exits_[n][i];
             const Exit ev = exits_[n][(i + 1) & 3];
             if (eu == Exit::Road && ev == Exit::Road) {
-                const float mid = (half + outer) * 0.5f;
-                Piece corner;
-                corner.name = "Corner " + node(n).name;
-                corner.size = {k.pavement, kPavementTop, k.pavement};
-                corner.position = p + (u + v) * mid + Vec3(0, kPavementTop * 0.5f, 0);
-                corner.color = kPavementColor;
-                corner.collider = true;
-                corner.tag = "Ground";
-                Add(pavements_, corner);
-                for (const auto& [along, across] : {std::pair{u, v}, std::pair{v, u}}) {
-                    Piece kerb;
-                    kerb.name = "Kerb " + node(n).name;
-                    kerb.position = p + along * mid + across * (half + 0.15f) + Vec3(0, 0.085f, 0);
-                    kerb.yaw = Yaw(along);
-                    kerb.size = {0.3f, 0.17f, k.pavement};
-                    kerb.color = kKerbColor;
-                    kerb.shadows = false;
-                    Add(pavements_, kerb);
-                }
+                AddRoundCorner(n, u, v, half, 0);
+            } else if (eu == Exit::Road && ev == Exit::Drive) {
+                AddRoundCorner(n, u, v, half, k.pavement);
+            } else if (eu == Exit::Drive && ev == Exit::Road) {
+                AddRoundCorner(n, v, u, half, k.pavement);
             }
             if (eu == Exit::None) {
                 Piece strip;
@@ -534,6 +528,49 @@ private:
                 kerb.shadows = false;
                 Add(pavements_, kerb);
             }
+        }
+    }
+
+    // A pavement corner whose kerb is a quarter circle of the corner radius, tangent to the kerb
+    // lines `half` metres either side of the junction's axes u and v, so a long vehicle turning
+    // from its lane at the junction's radius sweeps round it clear of the kerb. Between two
+    // roads it is filled up to the circle's centre; beside a driveway (`band` > 0, along v) the
+    // road's pavement of that width follows the curve until it has turned away from the road.
+    void AddRoundCorner(int n, const Vec3& u, const Vec3& v, float half, float band) {
+        const float radius = cornerRadius_;
+        const Vec3 centre = node(n).position + (u + v) * (half + radius);
+        auto angleOf = [](int i) { return 0.5f * kPi * static_cast<float>(i) / kCornerPieces; };
+        auto onArc = [&](int i) {
+            return centre - u * (radius * std::sin(angleOf(i))) -
+                   v * (radius * std::cos(angleOf(i)));
+        };
+        for (int i = 0; i < kCornerPieces; ++i) {
+            if (band > 0 && radius * (1.0f - std::cos(angleOf(i))) >= band) {
+                break;
+            }
+            const Vec3 p0 = onArc(i), p1 = onArc(i + 1);
+            const Vec3 mid = (p0 + p1) * 0.5f;
+            const float chord = glm::length(p1 - p0);
+            const float toCentre = glm::length(Flat(mid - centre));
+            const float depth = band > 0 ? std::min(band, toCentre) : toCentre;
+            const Vec3 out = Flat(mid - centre) / toCentre;
+            Piece slab;
+            slab.name = "Corner " + node(n).name;
+            slab.position = mid - out * (depth * 0.5f) + Vec3(0, kPavementTop * 0.5f, 0);
+            slab.yaw = Yaw(out);
+            slab.size = {chord + 0.05f, kPavementTop, depth};
+            slab.color = kPavementColor;
+            slab.collider = true;
+            slab.tag = "Ground";
+            Add(pavements_, slab);
+            Piece kerb;
+            kerb.name = "Kerb " + node(n).name;
+            kerb.position = mid - out * 0.15f + Vec3(0, 0.085f, 0);
+            kerb.yaw = Yaw(out);
+            kerb.size = {chord + 0.05f, 0.17f, 0.3f};
+            kerb.color = kKerbColor;
+            kerb.shadows = false;
+            Add(pavements_, kerb);
         }
     }
 
@@ -781,12 +818,12 @@ private:
             }
             const json& rule = d_.at("districts").at(district);
             Add(blocks_, FlatBox("BlockGround", yard, 0.012f, 0.01f, "#8f8b84"));
-            FillBlock(r, rule);
+            FillBlock(r, inset, rule);
         }
     }
 
     // Buildings along the four sides of a block, fronts on the pavement, a yard in the middle.
-    void FillBlock(const Rect& r, const json& rule) {
+    void FillBlock(const Rect& r, float inset, const json& rule) {
         const Vec2 widths = ReadVec2(rule.at("width"));
         const Vec2 depths = ReadVec2(rule.at("depth"));
         const Vec2 heights = ReadVec2(rule.at("height"));
@@ -800,9 +837,11 @@ private:
         };
         const float sx = r.max.x - r.min.x;
         const float sz = r.max.y - r.min.y;
+        // The rows along the front leave the block's corners to the rounded pavements.
+        const float corner = std::max(0.0f, Kind("town").width * 0.5f + cornerRadius_ - inset);
         const std::array<Row, 4> rows{
-            Row{{r.min.x, r.min.y}, {1, 0}, {0, 1}, sx},
-            Row{{r.max.x, r.max.y}, {-1, 0}, {0, -1}, sx},
+            Row{{r.min.x + corner, r.min.y}, {1, 0}, {0, 1}, sx - 2 * corner},
+            Row{{r.max.x - corner, r.max.y}, {-1, 0}, {0, -1}, sx - 2 * corner},
             Row{{r.min.x, r.max.y - maxDepth - 1}, {0, -1}, {1, 0}, sz - 2 * maxDepth - 2},
             Row{{r.max.x, r.min.y + maxDepth + 1}, {0, 1}, {-1, 0}, sz - 2 * maxDepth - 2}};
         for (const Row& row : rows) {
@@ -1267,6 +1306,8 @@ private:
     std::vector<int> barriers_;
     std::vector<std::array<Exit, 4>> exits_;
     std::vector<bool> townNode_;
+    float cornerRadius_ = 0;
+    float crossing_ = 0;
     std::vector<Rect> exclusions_;
     std::vector<json> terrain_, roads_, markings_, pavements_, blocks_, placeGroups_, docks_,
         furniture_, routes_;
