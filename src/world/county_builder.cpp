@@ -27,6 +27,8 @@ constexpr float kLaneOffset = 2.0f;
 constexpr float kCornerCut = 4.0f;
 // Straight pieces of kerb that make up one rounded corner.
 constexpr int kCornerPieces = 6;
+// Level road either side of a bend of the climbing road, metres.
+constexpr float kLandingLength = 10.0f;
 const char* const kPavementColor = "#a9a59c";
 const char* const kKerbColor = "#d6d3cc";
 const char* const kWhite = "#f2f2ee";
@@ -340,12 +342,23 @@ private:
         const Vec3 r = RightOf(d);
         const float h = graph().Length(e);
 
+        const std::vector<std::pair<Vec3, Vec3>> parts = Profile(e);
+        // Runs `make(from, to, trimFrom, trimTo)` on each straight part of the edge's surface,
+        // the edge's own trims applying at its two ends.
+        auto alongParts = [&](float trimA, float trimB, auto make) {
+            for (size_t i = 0; i < parts.size(); ++i) {
+                make(parts[i].first, parts[i].second, i == 0 ? trimA : 0.0f,
+                     i + 1 == parts.size() ? trimB : 0.0f);
+            }
+        };
         if (a.y > 0.01f || b.y > 0.01f) {
-            Piece bank = Along("Bank " + id, a, b, 0, k.width + 12, std::max(a.y, b.y) + 2, 0, 0, 0,
-                               PlateauColor());
-            bank.collider = true;
-            bank.tag = "Ground";
-            Add(terrain_, bank);
+            alongParts(0, 0, [&](const Vec3& from, const Vec3& to, float, float) {
+                Piece bank = Along("Bank " + id, from, to, 0, k.width + 12,
+                                   std::max(from.y, to.y) + 2, 0, 0, 0, PlateauColor());
+                bank.collider = true;
+                bank.tag = "Ground";
+                Add(terrain_, bank);
+            });
         }
         if (edge.kind == "drive") {
             // A driveway starts at the kerb of the road it leaves and runs past the bay.
@@ -357,21 +370,30 @@ private:
                               trimB, k.color));
             return;
         }
-        Piece asphalt = Along("Road " + id, a, b, 0, k.width, 0.02f, kRoadTop, 0, 0, k.color);
-        asphalt.shadows = false;
-        Add(roads_, asphalt);
+        alongParts(0, 0, [&](const Vec3& from, const Vec3& to, float, float) {
+            Piece asphalt =
+                Along("Road " + id, from, to, 0, k.width, 0.02f, kRoadTop, 0, 0, k.color);
+            asphalt.shadows = false;
+            Add(roads_, asphalt);
+        });
 
         const float ta = JunctionTrim(edge.a);
         const float tb = JunctionTrim(edge.b);
-        Piece centre = Along("Centre " + id, a, b, 0, 0.15f, 0.01f, kMarkTop, ta, tb, kYellow);
-        centre.shadows = false;
-        Add(markings_, centre);
+        alongParts(ta, tb, [&](const Vec3& from, const Vec3& to, float trimFrom, float trimTo) {
+            Piece centre = Along("Centre " + id, from, to, 0, 0.15f, 0.01f, kMarkTop, trimFrom,
+                                 trimTo, kYellow);
+            centre.shadows = false;
+            Add(markings_, centre);
+        });
         if (k.pavement <= 0) {
             for (float s : {-1.0f, 1.0f}) {
-                Piece line = Along("Edge " + id, a, b, s * (half - 0.35f), 0.12f, 0.01f, kMarkTop,
-                                   ta, tb, kWhite);
-                line.shadows = false;
-                Add(markings_, line);
+                alongParts(ta, tb, [&](const Vec3& from, const Vec3& to, float trimFrom,
+                                       float trimTo) {
+                    Piece line = Along("Edge " + id, from, to, s * (half - 0.35f), 0.12f, 0.01f,
+                                       kMarkTop, trimFrom, trimTo, kWhite);
+                    line.shadows = false;
+                    Add(markings_, line);
+                });
             }
             return;
         }
@@ -411,6 +433,30 @@ private:
                 }
             }
         }
+    }
+
+    // A bend of a climbing road: it gets a level landing, so the two ramps meeting there have
+    // one height and neither stands proud of the other across the lane.
+    bool Landing(int n) { return node(n).position.y > 0.01f && RoadDegree(n) >= 2; }
+
+    // The edge's surface as straight pieces: level for kLandingLength metres from an end that is
+    // a landing, sloped between.
+    std::vector<std::pair<Vec3, Vec3>> Profile(int e) {
+        const auto& edge = graph().edges()[e];
+        const Vec3 a = node(edge.a).position, b = node(edge.b).position;
+        const Vec3 d = Dir(edge.a, edge.b);
+        const bool landA = Landing(edge.a), landB = Landing(edge.b);
+        const Vec3 rampA = landA ? a + d * kLandingLength : a;
+        const Vec3 rampB = landB ? b - d * kLandingLength : b;
+        std::vector<std::pair<Vec3, Vec3>> parts;
+        if (landA) {
+            parts.push_back({a, rampA});
+        }
+        parts.push_back({rampA, rampB});
+        if (landB) {
+            parts.push_back({rampB, b});
+        }
+        return parts;
     }
 
     float SideTrim(int n, const Vec3& perp) {
@@ -454,13 +500,13 @@ private:
 
     void BuildNode(int n) {
         const Vec3 p = node(n).position;
-        if (p.y > 0.01f && RoadDegree(n) >= 2) {
-            // Fills the outside of a bend between two ramps; a little below the road, so the
-            // ramps' own surfaces carry the wheels and no lip stands across the lane.
+        if (Landing(n)) {
+            // Fills the outside of the bend between the two landings; a hair below them, so
+            // their own surfaces carry the wheels and no lip stands across the lane.
             Piece pad;
             pad.name = "Pad " + node(n).name;
             pad.size = {16, p.y + 2, 16};
-            pad.position = p - Vec3(0, 0.3f + pad.size.y * 0.5f, 0);
+            pad.position = p - Vec3(0, 0.03f + pad.size.y * 0.5f, 0);
             pad.color = PlateauColor();
             pad.collider = true;
             pad.tag = "Ground";
