@@ -387,13 +387,13 @@ private:
         });
         if (k.pavement <= 0) {
             for (float s : {-1.0f, 1.0f}) {
-                alongParts(ta, tb, [&](const Vec3& from, const Vec3& to, float trimFrom,
-                                       float trimTo) {
-                    Piece line = Along("Edge " + id, from, to, s * (half - 0.35f), 0.12f, 0.01f,
-                                       kMarkTop, trimFrom, trimTo, kWhite);
-                    line.shadows = false;
-                    Add(markings_, line);
-                });
+                alongParts(ta, tb,
+                           [&](const Vec3& from, const Vec3& to, float trimFrom, float trimTo) {
+                               Piece line = Along("Edge " + id, from, to, s * (half - 0.35f), 0.12f,
+                                                  0.01f, kMarkTop, trimFrom, trimTo, kWhite);
+                               line.shadows = false;
+                               Add(markings_, line);
+                           });
             }
             return;
         }

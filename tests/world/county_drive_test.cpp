@@ -68,8 +68,7 @@ void PrintTo(const NosedIntoKerb& c, std::ostream* out) {
     *out << c.vehicle << " at " << c.angle << " degrees";
 }
 
-class CountyKerbTest : public CountyDriveTest,
-                       public ::testing::WithParamInterface<NosedIntoKerb> {
+class CountyKerbTest : public CountyDriveTest, public ::testing::WithParamInterface<NosedIntoKerb> {
 protected:
     std::string TemplateName() const override { return GetParam().vehicle; }
 };

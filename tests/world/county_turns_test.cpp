@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,19 +33,19 @@ using json = nlohmann::json;
 
 const std::filesystem::path kAssets = LOCKHAUL_ASSETS_DIR;
 constexpr double kFrame = 1.0 / 60.0;
-constexpr float kTurnSpeed = 5.0f;          // m/s, a careful driver's speed through a junction
-constexpr float kRunUp = 12.0f;             // m of straight lane driven before the curve starts
-constexpr float kRunOut = 12.0f;            // m of straight lane driven after it
-constexpr float kSample = 0.25f;            // m between the points of a lane
-constexpr float kLaneReached = 0.8f;        // m from the lane's centre at the end
-constexpr float kStraightEnough = 0.985f;   // cosine: directions closer than this are no turn
+constexpr float kTurnSpeed = 5.0f;         // m/s, a careful driver's speed through a junction
+constexpr float kRunUp = 12.0f;            // m of straight lane driven before the curve starts
+constexpr float kRunOut = 12.0f;           // m of straight lane driven after it
+constexpr float kSample = 0.25f;           // m between the points of a lane
+constexpr float kLaneReached = 0.8f;       // m from the lane's centre at the end
+constexpr float kStraightEnough = 0.985f;  // cosine: directions closer than this are no turn
 
 // One turn of a level's route: the checkpoint where the route changes direction, the points
 // before and after it, and the vehicle the level is played with.
 struct Turn {
-    int level = 0;           // 1 to 15
-    int checkpoint = 0;      // number of the checkpoint at the turn, 1 = the first
-    std::string vehicle;     // template file, e.g. "prison_bus"
+    int level = 0;        // 1 to 15
+    int checkpoint = 0;   // number of the checkpoint at the turn, 1 = the first
+    std::string vehicle;  // template file, e.g. "prison_bus"
     Vec3 before{0}, at{0}, after{0};
 };
 
@@ -107,8 +107,8 @@ std::vector<Turn> AllTurns() {
             int number = 0;
             for (const json& c : group.at("children")) {
                 const json& p = c.at("position");
-                route.push_back({{p[0].get<float>(), p[1].get<float>(), p[2].get<float>()},
-                                 ++number});
+                route.push_back(
+                    {{p[0].get<float>(), p[1].get<float>(), p[2].get<float>()}, ++number});
             }
         }
         // Points on the way straight on (a gate, a crossing road) are no turn.
@@ -149,10 +149,9 @@ CornerRules ReadCornerRules() {
 
 // The lane a careful driver keeps through a turn: the right-hand lane of the road before it, an
 // arc round the inner corner at the lane's distance from it, and the right-hand lane after it.
-// Points every kSample metres, with the distance along it where the arc ends.
+// Points every kSample metres; empty when the legs are too short for the arc.
 struct Lane {
     std::vector<Vec3> points;
-    float runOutStart = 0;
 };
 
 Lane LaneThrough(const Turn& turn, const CornerRules& rules) {
@@ -165,14 +164,17 @@ Lane LaneThrough(const Turn& turn, const CornerRules& rules) {
     // other lane, takes the same radius and so is done before the far kerb's corner ends.
     const float radius = rules.cornerRadius + rules.laneOffset;
     const float tangent = radius * std::tan(angle * 0.5f);
-    const Vec3 corner = Flat(turn.at) + (RightOf(in) + RightOf(out)) *
-                                            (rules.laneOffset / (1.0f + glm::dot(RightOf(in),
-                                                                                 RightOf(out))));
+    const Vec3 corner =
+        Flat(turn.at) + (RightOf(in) + RightOf(out)) *
+                            (rules.laneOffset / (1.0f + glm::dot(RightOf(in), RightOf(out))));
     const float legIn = glm::length(Flat(turn.at - turn.before));
     const float legOut = glm::length(Flat(turn.after - turn.at));
     const float runUp = std::min(kRunUp, legIn - tangent);
     const float runOut = std::min(kRunOut, legOut - tangent);
     Lane lane;
+    if (runUp < 2 || runOut < 2) {
+        return lane;
+    }
     const Vec3 arcStart = corner - in * tangent;
     const Vec3 arcEnd = corner + out * tangent;
     for (float s = -runUp; s < 0; s += kSample) {
@@ -188,7 +190,6 @@ Lane LaneThrough(const Turn& turn, const CornerRules& rules) {
         const Vec3 turned{from.x * c - from.z * s, 0, from.x * s + from.z * c};
         lane.points.push_back(centre + turned);
     }
-    lane.runOutStart = static_cast<float>(lane.points.size()) * kSample;
     for (float s = kSample; s <= runOut; s += kSample) {
         lane.points.push_back(arcEnd + out * s);
     }
@@ -263,7 +264,6 @@ protected:
         bool reached = false;
         float worstOffset = 0;  // m from the lane's centre, the most it strayed
         float endOffset = 0;
-        Vec3 worstAt{0}; size_t worstIndex = 0;
         std::map<std::string, std::string> touched;
     };
 
@@ -325,7 +325,7 @@ protected:
                 }
             }
             const float offset = glm::length(Flat(lane.points[nearest] - axle));
-            if (offset > result.worstOffset) { result.worstOffset = offset; result.worstAt = axle; result.worstIndex = nearest; }
+            result.worstOffset = std::max(result.worstOffset, offset);
             NoteKerbsUnder(*object, *vehicle, *contacts);
             if (nearest + 1 >= lane.points.size()) {
                 result.reached = true;
@@ -398,17 +398,20 @@ TEST_P(CountyTurnsTest, EveryTurnIsTakenFromTheLaneAtTurningSpeedTouchingNothing
             continue;
         }
         ++driven;
+        const std::string where =
+            "level " + std::to_string(level) + ", the turn at checkpoint " +
+            std::to_string(turn.checkpoint) + " (" + std::to_string(static_cast<int>(turn.at.x)) +
+            ", " + std::to_string(static_cast<int>(turn.at.z)) + "), " + turn.vehicle;
         const Lane lane = LaneThrough(turn, rules_);
+        if (lane.points.empty()) {
+            ADD_FAILURE() << where << ": the roads either side are too short for the corner radius";
+            continue;
+        }
         const Drive d = DriveThrough(turn, lane);
         std::printf("[ level %2d checkpoint %2d ] %s at %.0f, %.0f: strayed %.2f m, end %.2f m%s\n",
                     level, turn.checkpoint, turn.vehicle.c_str(), turn.at.x, turn.at.z,
                     d.worstOffset, d.endOffset, d.reached ? "" : ", did not get through");
-        std::printf("   worst at %.1f %.1f index %zu of %zu arc from %.1f to %.1f\n", d.worstAt.x, d.worstAt.z, d.worstIndex, lane.points.size(), kRunUp, lane.runOutStart);
-        const std::string where = "level " + std::to_string(level) + ", the turn at checkpoint " +
-                                  std::to_string(turn.checkpoint) + " (" +
-                                  std::to_string(static_cast<int>(turn.at.x)) + ", " +
-                                  std::to_string(static_cast<int>(turn.at.z)) + "), " +
-                                  turn.vehicle;
+
         EXPECT_TRUE(d.reached) << where << ": did not get through the turn";
         EXPECT_LT(d.endOffset, kLaneReached) << where << ": did not end in the lane";
         for (const auto& [what, at] : d.touched) {
@@ -418,8 +421,7 @@ TEST_P(CountyTurnsTest, EveryTurnIsTakenFromTheLaneAtTurningSpeedTouchingNothing
     EXPECT_GT(driven, 0) << "level " << level << " has no turn";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLevels, CountyTurnsTest, ::testing::Range(1, 16),
-                         testing::IntCaseName);
+INSTANTIATE_TEST_SUITE_P(AllLevels, CountyTurnsTest, ::testing::Range(1, 16), testing::IntCaseName);
 
 }  // namespace
 }  // namespace lockhaul
