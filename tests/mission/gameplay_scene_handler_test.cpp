@@ -135,6 +135,7 @@ struct OutcomeCase {
     bool failShown;
     bool timeUpShown;
     int unlocked;  // "UnlockedLevelsCount" afterwards, -1: absent
+    friend void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class OutcomeTest : public GameplaySceneHandlerTest,
