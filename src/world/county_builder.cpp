@@ -128,6 +128,9 @@ public:
 
     void Run() {
         cornerRadius_ = d_.at("cornerRadius").get<float>();
+        if (!(cornerRadius_ > 0 && cornerRadius_ < 40)) {
+            Fail("cornerRadius must be more than 0 and less than 40 metres");
+        }
         crossing_ = d_.at("crossingDistance").get<float>();
         ReadKinds();
         ReadGraph();
@@ -470,9 +473,8 @@ private:
         // The pavement stops where the rounded corner towards that exit begins.
         switch (exits_[n][axis]) {
             case Exit::Road:
-                return Kind("town").width * 0.5f + cornerRadius_;
             case Exit::Drive:
-                return Kind("drive").width * 0.5f + cornerRadius_;
+                return Kind("town").width * 0.5f + cornerRadius_;
             case Exit::None:
                 break;
         }
