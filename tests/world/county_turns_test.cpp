@@ -33,12 +33,13 @@ using json = nlohmann::json;
 
 const std::filesystem::path kAssets = LOCKHAUL_ASSETS_DIR;
 constexpr double kFrame = 1.0 / 60.0;
-constexpr float kTurnSpeed = 5.0f;         // m/s, a careful driver's speed through a junction
-constexpr float kRunUp = 12.0f;            // m of straight lane driven before the curve starts
-constexpr float kRunOut = 12.0f;           // m of straight lane driven after it
-constexpr float kSample = 0.25f;           // m between the points of a lane
-constexpr float kLaneReached = 0.8f;       // m from the lane's centre at the end
-constexpr float kStraightEnough = 0.985f;  // cosine: directions closer than this are no turn
+constexpr float kTurnSpeed = 5.0f;          // m/s, a careful driver's speed through a junction
+constexpr float kRunUp = 12.0f;             // m of straight lane driven before the curve starts
+constexpr float kRunOut = 12.0f;            // m of straight lane driven after it
+constexpr float kSample = 0.25f;            // m between the points of a lane
+constexpr float kLaneReached = 0.8f;        // m from the lane's centre at the end
+constexpr float kStraightEnough = 0.985f;   // cosine: directions closer than this are no turn
+const char* const kLongest = "prison_bus";  // the longest of the player's vehicles
 
 // One turn of a level's route: the checkpoint where the route changes direction, the points
 // before and after it, and the vehicle the level is played with.
@@ -100,7 +101,9 @@ std::vector<Turn> AllTurns() {
         };
         std::vector<Point> route{{levels[l].startPosition, 0}};
         const json& root = levels[l].prefab.at("objects").at(0);
+        bool cargo = false;
         for (const json& group : root.at("children")) {
+            cargo = cargo || group.at("name") == "Cargo";
             if (group.at("name") != "Checkpoints") {
                 continue;
             }
@@ -121,10 +124,21 @@ std::vector<Turn> AllTurns() {
             }
         }
         corners.push_back(route.back());
+        if (l >= vehicles.size()) {
+            ADD_FAILURE() << "the Gameplay scene names no vehicle for level " << l + 1;
+            break;
+        }
+        // The level's own vehicle; a level without cargo may also be driven with the longest,
+        // the bus, which has no bed.
+        std::vector<std::string> drivers{vehicles[l]};
+        if (!cargo && vehicles[l] != kLongest) {
+            drivers.push_back(kLongest);
+        }
         for (size_t i = 1; i + 1 < corners.size(); ++i) {
-            turns.push_back({static_cast<int>(l) + 1, corners[i].checkpoint,
-                             l < vehicles.size() ? vehicles[l] : "truck", corners[i - 1].at,
-                             corners[i].at, corners[i + 1].at});
+            for (const std::string& vehicle : drivers) {
+                turns.push_back({static_cast<int>(l) + 1, corners[i].checkpoint, vehicle,
+                                 corners[i - 1].at, corners[i].at, corners[i + 1].at});
+            }
         }
     }
     return turns;
