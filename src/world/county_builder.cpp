@@ -558,23 +558,9 @@ private:
                 AddRoundCorner(n, v, u, half, k.pavement);
             }
             if (eu == Exit::None) {
-                Piece strip;
-                strip.name = "Pavement " + node(n).name;
-                strip.position = p + u * ((half + outer) * 0.5f) + Vec3(0, kPavementTop * 0.5f, 0);
-                strip.yaw = Yaw(v);
-                strip.size = {k.pavement, kPavementTop, outer * 2};
-                strip.color = kPavementColor;
-                strip.collider = true;
-                strip.tag = "Ground";
-                Add(pavements_, strip);
-                Piece kerb;
-                kerb.name = "Kerb " + node(n).name;
-                kerb.position = p + u * (half + 0.15f) + Vec3(0, 0.085f, 0);
-                kerb.yaw = Yaw(v);
-                kerb.size = {0.3f, 0.17f, k.width};
-                kerb.color = kKerbColor;
-                kerb.shadows = false;
-                Add(pavements_, kerb);
+                AddPavement("Pavement " + node(n).name, p + u * ((half + outer) * 0.5f), Yaw(v),
+                            {k.pavement, kPavementTop, outer * 2});
+                AddKerb(n, p + u * (half + 0.15f), Yaw(v), {0.3f, 0.17f, k.width});
             }
         }
     }
@@ -602,24 +588,35 @@ private:
             const float toCentre = glm::length(Flat(mid - centre));
             const float depth = band > 0 ? std::min(band, toCentre) : toCentre;
             const Vec3 out = Flat(mid - centre) / toCentre;
-            Piece slab;
-            slab.name = "Corner " + node(n).name;
-            slab.position = mid - out * (depth * 0.5f) + Vec3(0, kPavementTop * 0.5f, 0);
-            slab.yaw = Yaw(out);
-            slab.size = {chord + 0.05f, kPavementTop, depth};
-            slab.color = kPavementColor;
-            slab.collider = true;
-            slab.tag = "Ground";
-            Add(pavements_, slab);
-            Piece kerb;
-            kerb.name = "Kerb " + node(n).name;
-            kerb.position = mid - out * 0.15f + Vec3(0, 0.085f, 0);
-            kerb.yaw = Yaw(out);
-            kerb.size = {chord + 0.05f, 0.17f, 0.3f};
-            kerb.color = kKerbColor;
-            kerb.shadows = false;
-            Add(pavements_, kerb);
+            AddPavement("Corner " + node(n).name, mid - out * (depth * 0.5f), Yaw(out),
+                        {chord + 0.05f, kPavementTop, depth});
+            AddKerb(n, mid - out * 0.15f, Yaw(out), {chord + 0.05f, 0.17f, 0.3f});
         }
+    }
+
+    // A slab of pavement standing on the ground at `at`, solid, walked on.
+    void AddPavement(const std::string& name, const Vec3& at, float yaw, const Vec3& size) {
+        Piece slab;
+        slab.name = name;
+        slab.position = at + Vec3(0, size.y * 0.5f, 0);
+        slab.yaw = yaw;
+        slab.size = size;
+        slab.color = kPavementColor;
+        slab.collider = true;
+        slab.tag = "Ground";
+        Add(pavements_, slab);
+    }
+
+    // The kerb stones along a junction's pavement edge: seen only, the pavement is the step.
+    void AddKerb(int n, const Vec3& at, float yaw, const Vec3& size) {
+        Piece kerb;
+        kerb.name = "Kerb " + node(n).name;
+        kerb.position = at + Vec3(0, size.y * 0.5f, 0);
+        kerb.yaw = yaw;
+        kerb.size = size;
+        kerb.color = kKerbColor;
+        kerb.shadows = false;
+        Add(pavements_, kerb);
     }
 
     std::string PlateauColor() {
