@@ -22,16 +22,22 @@ void Show(const Ref<Text>& text, const std::string& line) {
     }
 }
 
-std::string CargoLine(const CargoTally& cargo, MissionResult result) {
+std::string KeptLine(const CargoTally& cargo) {
     if (!cargo.counted || cargo.load == 0) {
         return "NO CARGO";
+    }
+    return std::to_string(cargo.onBoard()) + " OF " + std::to_string(cargo.load);
+}
+
+std::string LossesLine(const CargoTally& cargo, MissionResult result) {
+    if (!cargo.counted) {
+        return "NONE";
     }
     // Once the allowance is used up the next loss fails the mission, so a cargo failure has lost
     // one piece more than the level allowed; any other result lost at most the allowance.
     const int allowed = std::max(
         0, cargo.allowance + cargo.lost - (result == MissionResult::CargoLost ? 1 : 0));
-    return std::to_string(cargo.onBoard()) + " OF " + std::to_string(cargo.load) + " KEPT  \xC2\xB7  " +
-           std::to_string(cargo.lost) + " LOST, " + std::to_string(allowed) + " ALLOWED";
+    return std::to_string(cargo.lost) + " OF " + std::to_string(allowed) + " ALLOWED";
 }
 
 }  // namespace
@@ -52,7 +58,8 @@ void ResultFigures::OnEnable() {
     Show(timeTakenText, Timer::FormatRemaining(std::max(limit - left, 0.0f)));
     Show(timeLeftText, Timer::FormatRemaining(left));
     const CargoTally cargo = CargoTally::Now();
-    Show(cargoText, CargoLine(cargo, result));
+    Show(cargoText, KeptLine(cargo));
+    Show(lossesText, LossesLine(cargo, result));
 
     int stars = 0;
     bool newBest = false;
@@ -71,6 +78,7 @@ LOCKHAUL_COMPONENT(ResultFigures, field("result", &ResultFigures::result),
                    field("timeTakenText", &ResultFigures::timeTakenText),
                    field("timeLeftText", &ResultFigures::timeLeftText),
                    field("cargoText", &ResultFigures::cargoText),
+                   field("lossesText", &ResultFigures::lossesText),
                    field("starsText", &ResultFigures::starsText),
                    field("newBestMark", &ResultFigures::newBestMark));
 
