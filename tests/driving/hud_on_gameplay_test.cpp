@@ -1,0 +1,325 @@
+// The driving HUD on the shipped Gameplay scene, headless: level 3 (six checkpoints, a gate, four
+// crates of which two may fall), played from the closed objective at fixed frames.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "driving/mid_point.hpp"
+#include "driving/minimap_route.hpp"
+#include "driving/map_point.hpp"
+#include "mission/check_point_script.hpp"
+#include "mission/game_manager.hpp"
+#include "mission/inactive_on_collision_with_ground.hpp"
+#include "mission/level_fail_on_empty_trailer.hpp"
+#include "platform/engine/asset.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/input.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/transform.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/sprite_renderer.hpp"
+#include "platform/store/prefs.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/screen.hpp"
+#include "platform/ui/sprite.hpp"
+#include "platform/ui/text.hpp"
+#include "platform/vehicle/player_drive_input.hpp"
+#include "platform/vehicle/vehicle.hpp"
+#include "platform/vehicle/vehicle_settings.hpp"
+#include "support/case_names.hpp"
+
+namespace lockhaul {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kLevel3 = 2;
+
+class HudOnGameplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEcho(false);
+        Input::Reset();
+        Prefs::OpenInMemory();
+        VehicleSettings::Global() = VehicleSettings{};
+        PlayerDriveInput::HoldDriverInput(0, 0);
+        previousRoot_ = Assets::Root();
+        Assets::SetRoot(LOCKHAUL_ASSETS_DIR);
+        Assets::ClearCache();
+        Prefs::SetInt("SelectedLevel", kLevel3);
+        ASSERT_TRUE(engine.LoadScene("Gameplay"));
+        Frames(30);
+        ASSERT_TRUE(GameManager::Instance);
+        GameManager::Instance->RemoveObjective();
+        Frames(2);
+        truck = engine.FindWithTag("Player");
+        ASSERT_NE(truck, nullptr);
+    }
+    void TearDown() override {
+        PlayerDriveInput::HoldDriverInput(0, 0);
+        VehicleSettings::Global() = VehicleSettings{};
+        Input::Reset();
+        Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
+        Assets::SetRoot(previousRoot_);
+        Assets::ClearCache();
+        Log::SetEcho(true);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine.Frame(kFrame);
+        }
+    }
+    GameObject* At(const char* path) {
+        GameObject* object = engine.FindByPath(path);
+        EXPECT_NE(object, nullptr) << path;
+        return object;
+    }
+    std::string TextOf(const char* path) {
+        GameObject* object = At(path);
+        const Text* text = object ? object->GetComponent<Text>() : nullptr;
+        return text ? text->text() : "<no text at " + std::string(path) + ">";
+    }
+    void Place(const Vec3& position, float yaw = 0) {
+        truck->transform().SetPosition(position);
+        truck->transform().SetRotation(QuatFromYaw(yaw));
+        engine.Teleported(*truck);
+    }
+    static float Metres(const std::string& shown) {
+        float value = 0;
+        char unit[8] = {};
+        if (std::sscanf(shown.c_str(), "%f %7s", &value, unit) != 2) {
+            return -1;
+        }
+        return std::string(unit) == "km" ? value * 1000 : value;
+    }
+
+    Engine engine;
+    GameObject* truck = nullptr;
+
+private:
+    std::filesystem::path previousRoot_;
+};
+
+TEST_F(HudOnGameplayTest, TheSpeedometerShowsTheVehiclesSpeedInKilometresPerHour) {
+    EXPECT_EQ(TextOf("Canvas/HUD/SpeedPanel/SpeedText"), "0");
+    PlayerDriveInput::HoldDriverInput(1, 0);
+    Frames(180);
+    const Vehicle* vehicle = truck->GetComponent<Vehicle>();
+    ASSERT_NE(vehicle, nullptr);
+    ASSERT_GT(vehicle->forwardSpeed(), 3.0f) << "three seconds of full throttle";
+    Frames(1);
+    const int shown = std::stoi(TextOf("Canvas/HUD/SpeedPanel/SpeedText"));
+    EXPECT_NEAR(shown, vehicle->forwardSpeed() * 3.6f, 2.0f);
+}
+
+TEST_F(HudOnGameplayTest, TheDistanceToGoFallsAsTheCheckpointsArePassed) {
+    // From the start beside the depot: 24 m to the first checkpoint, then 90, 120, 60, 10 and 14
+    // between the checkpoints; the zone lies on the last one.
+    EXPECT_EQ(TextOf("Canvas/HUD/SpeedPanel/DistanceText"), "320 m");
+    const char* chain[] = {"Level03/Checkpoints/Checkpoint1", "Level03/Checkpoints/Checkpoint2",
+                           "Level03/Checkpoints/Checkpoint3"};
+    float before = Metres(TextOf("Canvas/HUD/SpeedPanel/DistanceText"));
+    for (const char* checkpoint : chain) {
+        GameObject* point = At(checkpoint);
+        ASSERT_TRUE(point && point->activeInHierarchy()) << checkpoint;
+        Place(point->transform().position());
+        Frames(5);
+        EXPECT_FALSE(point->activeSelf()) << checkpoint << " was passed";
+        const float now = Metres(TextOf("Canvas/HUD/SpeedPanel/DistanceText"));
+        EXPECT_LT(now, before) << "after " << checkpoint;
+        before = now;
+    }
+    // Standing on the third checkpoint: 60 + 10 + 14 m are left.
+    EXPECT_EQ(TextOf("Canvas/HUD/SpeedPanel/DistanceText"), "80 m");
+}
+
+TEST_F(HudOnGameplayTest, TheCargoLineCountsALossAndTheAllowanceLeft) {
+    EXPECT_EQ(TextOf("Canvas/HUD/CargoPanel/CargoText"), "CARGO 4/4  \xC2\xB7  2 MAY FALL");
+    GameObject* crate = At("Level03/Cargo/Crate2");
+    ASSERT_NE(crate, nullptr);
+    crate->GetComponent<InactiveOnCollisionWithGround>()->InactivetheObject();
+    Frames(1);
+    EXPECT_EQ(TextOf("Canvas/HUD/CargoPanel/CargoText"), "CARGO 3/4  \xC2\xB7  1 MAY FALL");
+    At("Level03/Cargo/Crate3")->GetComponent<InactiveOnCollisionWithGround>()->InactivetheObject();
+    Frames(1);
+    EXPECT_EQ(TextOf("Canvas/HUD/CargoPanel/CargoText"), "CARGO 2/4  \xC2\xB7  NONE MAY FALL");
+}
+
+class MinimapTurnTest : public HudOnGameplayTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(MinimapTurnTest, TheMapTurnsWithTheVehicleSoItsHeadingIsAlwaysUp) {
+    Place(Vec3(276, 0.5f, 410), GetParam());
+    Frames(1);
+    Transform* map = truck->transform().Find("MapCamera");
+    ASSERT_NE(map, nullptr);
+    const Vec3 up = map->up();
+    const Vec3 ahead = truck->transform().forward();
+    const Vec2 mapUp = glm::normalize(Vec2(up.x, up.z));
+    const Vec2 heading = glm::normalize(Vec2(ahead.x, ahead.z));
+    EXPECT_GT(glm::dot(mapUp, heading), 0.999f) << "the top of the map is where the vehicle heads";
+    EXPECT_LT(map->forward().y, -0.99f) << "it looks straight down";
+}
+
+INSTANTIATE_TEST_SUITE_P(Headings, MinimapTurnTest, ::testing::Values(0.0f, 90.0f, 200.0f, -45.0f),
+                         [](const ::testing::TestParamInfo<float>& heading) {
+                             return testing::NameFrom("yaw " + std::to_string(static_cast<int>(heading.param)));
+                         });
+
+struct ScreenShape {
+    int width;
+    int height;
+};
+
+class MinimapFrameTest : public HudOnGameplayTest,
+                         public ::testing::WithParamInterface<ScreenShape> {};
+
+TEST_P(MinimapFrameTest, TheMapDrawsInsideItsRoundFrameOnEveryScreenShape) {
+    const ScreenShape shape = GetParam();
+    ASSERT_TRUE(Screen::SetSize(shape.width, shape.height));
+    Frames(1);
+    const Camera* map = truck->transform().Find("MapCamera")->gameObject().GetComponent<Camera>();
+    const UiRect frame = At("Canvas/HUD/Minimap")->GetComponent<RectTransform>()->screenRect();
+    const PixelRect pixels = map->PixelRectIn(shape.width, shape.height);
+    EXPECT_NEAR(pixels.x, frame.x, 1.0f);
+    EXPECT_NEAR(pixels.width, frame.width, 1.0f);
+    EXPECT_NEAR(pixels.height, frame.height, 1.0f);
+    EXPECT_NEAR(shape.height - (pixels.y + pixels.height), frame.y, 1.0f) << "top edges agree";
+    EXPECT_NEAR(pixels.width, pixels.height, 1.0f) << "square, so its round window is a circle";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MinimapFrameTest,
+                         ::testing::Values(ScreenShape{1920, 1080}, ScreenShape{2400, 1080},
+                                           ScreenShape{2048, 1536}),
+                         [](const ::testing::TestParamInfo<ScreenShape>& shape) {
+                             return std::to_string(shape.param.width) + "x" +
+                                    std::to_string(shape.param.height);
+                         });
+
+// The sprite a map icon shows.
+std::string SpriteOf(GameObject* icon) {
+    const SpriteRenderer* sprite = icon ? icon->GetComponent<SpriteRenderer>() : nullptr;
+    return sprite && sprite->sprite ? sprite->sprite->assetName() : "";
+}
+
+TEST_F(HudOnGameplayTest, EachKindOfMapPointHasItsOwnIconAndItsRimMarkerWearsIt) {
+    GameObject* place = nullptr;
+    for (Transform* landmark : At("Landmarks")->transform().children()) {
+        if (landmark->gameObject().activeSelf()) {
+            Transform* icon = landmark->Find("MapIcon");
+            place = icon ? &icon->gameObject() : nullptr;
+            break;
+        }
+    }
+    ASSERT_NE(place, nullptr) << "the level shows its landmarks";
+    GameObject* points[] = {At("MapRoute/NextCheckpoint"), At("MapRoute/Destination"),
+                            At("Level03/Gates/Gate1/MapIcon"), place};
+    std::set<std::string> kinds;
+    for (GameObject* point : points) {
+        ASSERT_NE(point, nullptr);
+        const std::string sprite = SpriteOf(point);
+        EXPECT_FALSE(sprite.empty()) << point->Path();
+        kinds.insert(sprite);
+        const MapPoint* mapPoint = point->GetComponent<MapPoint>();
+        ASSERT_NE(mapPoint, nullptr) << point->Path();
+        EXPECT_EQ(SpriteOf(mapPoint->MapPointMidPointInstance.Get()), sprite)
+            << "the rim marker of " << point->Path() << " says what it points at";
+    }
+    EXPECT_EQ(kinds.size(), 4u) << "checkpoint, destination, gate and place look different";
+}
+
+TEST_F(HudOnGameplayTest, TheMapMarksTheNextCheckpointAndTheZoneAndDrawsTheRouteToThem) {
+    GameObject* next = At("MapRoute/NextCheckpoint");
+    GameObject* destination = At("MapRoute/Destination");
+    const Vec3 first = At("Level03/Checkpoints/Checkpoint1")->transform().position();
+    const Vec3 zone = At("Level03/ParkingZone")->transform().position();
+    EXPECT_TRUE(next->activeSelf());
+    EXPECT_LT(glm::length(Vec2(next->transform().position().x - first.x,
+                               next->transform().position().z - first.z)),
+              0.01f);
+    EXPECT_LT(glm::length(Vec2(destination->transform().position().x - zone.x,
+                               destination->transform().position().z - zone.z)),
+              0.01f);
+
+    // The first dot lies one spacing from the vehicle towards the first checkpoint, the rest on.
+    const MinimapRoute* route = engine.FindObjectOfType<MinimapRoute>();
+    ASSERT_NE(route, nullptr);
+    ASSERT_FALSE(route->dots().empty());
+    const Vec3 from = truck->transform().position();
+    const Vec3 dot = route->dots()[0]->transform().position();
+    EXPECT_NEAR(glm::length(Vec2(dot.x - from.x, dot.z - from.z)), route->dotSpacing, 0.05f);
+    const Vec2 toFirst = glm::normalize(Vec2(first.x - from.x, first.z - from.z));
+    EXPECT_GT(glm::dot(glm::normalize(Vec2(dot.x - from.x, dot.z - from.z)), toFirst), 0.999f);
+
+    // Near the zone with every checkpoint passed, only the few dots the way needs are shown.
+    for (Transform* checkpoint : At("Level03/Checkpoints")->transform().children()) {
+        checkpoint->gameObject().SetActive(false);
+    }
+    Place(zone + Vec3(0, 0.5f, -8));
+    Frames(2);
+    EXPECT_FALSE(next->activeSelf()) << "no checkpoint is left to mark";
+    int shown = 0;
+    for (const Ref<GameObject>& each : route->dots()) {
+        shown += each->activeSelf() ? 1 : 0;
+    }
+    EXPECT_EQ(shown, static_cast<int>(8 / route->dotSpacing));
+}
+
+TEST_F(HudOnGameplayTest, TheParkingRingCountsDownTheSecondsToHoldOverTheBay) {
+    GameObject* ring = At("Canvas/HUD/ParkingImage");
+    const Vec3 zone = At("Level03/ParkingZone")->transform().position();
+    Place(zone + Vec3(0, 0.5f, 0), 0);
+    Frames(2);
+    ASSERT_TRUE(ring->activeSelf());
+    const struct {
+        int frames;
+        const char* shown;
+    } steps[] = {{28, "4.5"}, {30, "4.0"}, {90, "2.5"}};
+    for (const auto& step : steps) {
+        Frames(step.frames);
+        EXPECT_EQ(TextOf("Canvas/HUD/ParkingImage/Label"), step.shown);
+    }
+    // It stands where the bay shows on the screen.
+    const Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const Vec3 seen = camera->WorldToViewportPoint(zone, 1920.0f / 1080.0f);
+    ASSERT_GT(seen.z, 0);
+    const Vec2 centre = ring->GetComponent<RectTransform>()->screenRect().center();
+    EXPECT_NEAR(centre.x, seen.x * 1920, 2.0f);
+    EXPECT_NEAR(centre.y, (1 - seen.y) * 1080, 2.0f);
+}
+
+TEST_F(HudOnGameplayTest, TheTiltGaugeShowsOnlyInTiltModeAndLeansWithTheDevice) {
+    GameObject* gauge = At("Canvas/DrivingScreen/TiltGauge/Panel");
+    Frames(1);
+    EXPECT_FALSE(gauge->activeSelf());
+    VehicleSettings::Global().useTiltSteering = true;
+    Input::SetAcceleration(Vec3(0.5f, 0, 0));
+    Frames(3);
+    ASSERT_TRUE(gauge->activeSelf());
+    const RectTransform* knob = At("Canvas/DrivingScreen/TiltGauge/Panel/Knob")
+                                    ->GetComponent<RectTransform>();
+    EXPECT_GT(knob->anchoredPosition.x, 100.0f) << "full lock to the right";
+    Input::SetAcceleration(Vec3(-0.25f, 0, 0));
+    Frames(3);
+    EXPECT_LT(knob->anchoredPosition.x, -40.0f);
+    VehicleSettings::Global().useTiltSteering = false;
+    Frames(1);
+    EXPECT_FALSE(gauge->activeSelf());
+}
+
+TEST_F(HudOnGameplayTest, TheSteeringWheelShowsItsUprightPictureAtRest) {
+    VehicleSettings::Global().useSteeringWheel = true;
+    Frames(2);
+    const Image* wheel = At("Canvas/DrivingScreen/SteeringWheel")->GetComponent<Image>();
+    ASSERT_TRUE(wheel->activeSprite());
+    EXPECT_EQ(wheel->activeSprite()->assetName(), "steering_wheel_00");
+}
+
+}  // namespace
+}  // namespace lockhaul
