@@ -313,12 +313,28 @@ TEST_F(HudOnGameplayTest, TheTiltGaugeShowsOnlyInTiltModeAndLeansWithTheDevice) 
     EXPECT_FALSE(gauge->activeSelf());
 }
 
-TEST_F(HudOnGameplayTest, TheSteeringWheelShowsItsUprightPictureAtRest) {
+TEST_F(HudOnGameplayTest, TheSteeringWheelPictureTurnsWithAFingerAndBackWhenLetGo) {
     VehicleSettings::Global().useSteeringWheel = true;
     Frames(2);
-    const Image* wheel = At("Canvas/DrivingScreen/SteeringWheel")->GetComponent<Image>();
+    GameObject* wheelObject = At("Canvas/DrivingScreen/SteeringWheel");
+    const Image* wheel = wheelObject->GetComponent<Image>();
     ASSERT_TRUE(wheel->activeSprite());
     EXPECT_EQ(wheel->activeSprite()->assetName(), "steering_wheel_00");
+    // A finger from the top of the rim round to its right side: a quarter turn clockwise.
+    const UiRect rect = wheelObject->GetComponent<RectTransform>()->screenRect();
+    const Vec2 centre = rect.center();
+    const float radius = rect.width * 0.4f;
+    Input::PointerDown(1, centre + Vec2(0, -radius));
+    Frames(1);
+    for (int step = 1; step <= 9; ++step) {
+        const float angle = glm::radians(10.0f * step);
+        Input::PointerMove(1, centre + Vec2(std::sin(angle), -std::cos(angle)) * radius);
+        Frames(1);
+    }
+    EXPECT_EQ(wheel->activeSprite()->assetName(), "steering_wheel_06") << "90 degrees of 24 steps";
+    Input::PointerUp(1, centre + Vec2(radius, 0));
+    Frames(60);
+    EXPECT_EQ(wheel->activeSprite()->assetName(), "steering_wheel_00") << "sprung back";
 }
 
 }  // namespace
