@@ -182,7 +182,6 @@ void Draw(const Vehicle& v, Canvas& canvas) {
     }
 }
 
-
 // ---- The driving screen's pictures: control icons, the steering wheel, map icons and frames.
 // Icons are drawn white on clear so each widget tints its own; the wheel is drawn once per
 // step of a full turn because pictures are not rotated on the screen.
@@ -233,8 +232,13 @@ const Rgb kShade{40, 46, 56};
 void DrawArrow(Canvas& canvas, bool right) {
     const double m = right ? 1 : -1;
     auto x = [&](double v) { return 64 + m * (v - 64); };
-    canvas.Fill(Polygon({{x(96), 64}, {x(54), 26}, {x(54), 48}, {x(28), 48}, {x(28), 80},
-                         {x(54), 80}, {x(54), 102}}),
+    canvas.Fill(Polygon({{x(96), 64},
+                         {x(54), 26},
+                         {x(54), 48},
+                         {x(28), 48},
+                         {x(28), 80},
+                         {x(54), 80},
+                         {x(54), 102}}),
                 kWhite);
 }
 

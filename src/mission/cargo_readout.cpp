@@ -27,7 +27,8 @@ void CargoReadout::Update() {
     }
     shownOnBoard_ = onBoard;
     shownAllowance_ = allowance;
-    text->SetText("CARGO " + std::to_string(onBoard) + "/" + std::to_string(load_) + "  \xC2\xB7  " +
+    text->SetText("CARGO " + std::to_string(onBoard) + "/" + std::to_string(load_) +
+                  "  \xC2\xB7  " +
                   (allowance > 0 ? std::to_string(allowance) + " MAY FALL" : "NONE MAY FALL"));
 }
 

@@ -35,18 +35,17 @@ std::string LossesLine(const CargoTally& cargo, MissionResult result) {
     }
     // Once the allowance is used up the next loss fails the mission, so a cargo failure has lost
     // one piece more than the level allowed; any other result lost at most the allowance.
-    const int allowed = std::max(
-        0, cargo.allowance + cargo.lost - (result == MissionResult::CargoLost ? 1 : 0));
+    const int allowed =
+        std::max(0, cargo.allowance + cargo.lost - (result == MissionResult::CargoLost ? 1 : 0));
     return std::to_string(cargo.lost) + " OF " + std::to_string(allowed) + " ALLOWED";
 }
 
 }  // namespace
 
 const char* ResultFigures::StarsLine(int stars) {
-    static const char* const kLines[] = {"\xE2\x98\x86\xE2\x98\x86\xE2\x98\x86",
-                                         "\xE2\x98\x85\xE2\x98\x86\xE2\x98\x86",
-                                         "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x86",
-                                         "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85"};
+    static const char* const kLines[] = {
+        "\xE2\x98\x86\xE2\x98\x86\xE2\x98\x86", "\xE2\x98\x85\xE2\x98\x86\xE2\x98\x86",
+        "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x86", "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85"};
     return kLines[std::clamp(stars, 0, LevelStars::kMaxStars)];
 }
 

@@ -16,9 +16,10 @@ enum class MissionResult {
 };
 
 /// The figures of a result screen, filled in the moment the screen is shown: the time taken and
-/// the time left, the cargo kept of the load, the pieces lost with the losses the level allowed, and for a win the
-/// stars of this run, marked when they beat the level's stored best. The outcome controller shows
-/// the screen before it stores a win's stars, so the best read here is the one before this run.
+/// the time left, the cargo kept of the load, the pieces lost with the losses the level allowed,
+/// and for a win the stars of this run, marked when they beat the level's stored best. The outcome
+/// controller shows the screen before it stores a win's stars, so the best read here is the one
+/// before this run.
 class ResultFigures : public Component {
 public:
     MissionResult result = MissionResult::Won;

@@ -11,7 +11,7 @@ namespace lockhaul {
 /// hides it and shows the next) shortens it at once.
 class RouteAhead {
 public:
-    /// Enough for the longest chain of the shipped levels with room to spare; a longer chain is cut.
+    /// Room to spare over the longest chain of the shipped levels; a longer one is cut.
     static constexpr int kMaxPoints = 32;
 
     /// The world positions of the remaining checkpoints in driving order, then the zone.

@@ -22,9 +22,9 @@ TEST(RouteDistanceReadoutTest, TensOfMetresBelowAKilometreAndTenthsOfAKilometreF
         float metres;
         const char* shown;
     } cases[] = {
-        {0, "0 m"},          {4.9f, "0 m"},      {5, "10 m"},        {318, "320 m"},
-        {994, "990 m"},      {995, "1.0 km"},    {1049, "1.0 km"},   {1050, "1.1 km"},
-        {12345, "12.3 km"},  {-20, "0 m"},       {kNaN, "0 m"},
+        {0, "0 m"},         {4.9f, "0 m"},   {5, "10 m"},      {318, "320 m"},
+        {994, "990 m"},     {995, "1.0 km"}, {1049, "1.0 km"}, {1050, "1.1 km"},
+        {12345, "12.3 km"}, {-20, "0 m"},    {kNaN, "0 m"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RouteDistanceReadout::Format(c.metres), c.shown) << c.metres << " m";
@@ -60,9 +60,9 @@ TEST(SteeringWheelFaceTest, TheNearestPictureOfTheTurnClockwiseFromUpright) {
         int count;
         int frame;
     } cases[] = {
-        {0, 24, 0},    {7.4f, 24, 0},  {7.6f, 24, 1},  {15, 24, 1},    {90, 24, 6},
-        {-15, 24, 23}, {180, 24, 12},  {-180, 24, 12}, {359, 24, 0},   {-540, 24, 12},
-        {kNaN, 24, 0}, {45, 0, 0},     {45, 1, 0},     {100, 4, 1},
+        {0, 24, 0},    {7.4f, 24, 0}, {7.6f, 24, 1},  {15, 24, 1},  {90, 24, 6},
+        {-15, 24, 23}, {180, 24, 12}, {-180, 24, 12}, {359, 24, 0}, {-540, 24, 12},
+        {kNaN, 24, 0}, {45, 0, 0},    {45, 1, 0},     {100, 4, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SteeringWheelFace::FrameFor(c.degrees, c.count), c.frame)
@@ -78,7 +78,10 @@ TEST(MinimapViewportTest, TheFramesRectBecomesTheCamerasViewportFromTheBottomLef
         Vec4 viewport;
     } cases[] = {
         {{0, 0, 1920, 1080}, 1920, 1080, {0, 0, 1, 1}},
-        {{1510, 170, 380, 380}, 1920, 1080, {1510 / 1920.0f, 530 / 1080.0f, 380 / 1920.0f, 380 / 1080.0f}},
+        {{1510, 170, 380, 380},
+         1920,
+         1080,
+         {1510 / 1920.0f, 530 / 1080.0f, 380 / 1920.0f, 380 / 1080.0f}},
         {{100, 900, 200, 180}, 1000, 1080, {0.1f, 0, 0.2f, 180 / 1080.0f}},
         {{0, 0, 10, 10}, 0, 0, {0, -9, 10, 10}},
     };

@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
+#include "driving/map_point.hpp"
 #include "driving/mid_point.hpp"
 #include "driving/minimap_route.hpp"
-#include "driving/map_point.hpp"
 #include "mission/check_point_script.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/inactive_on_collision_with_ground.hpp"
@@ -168,7 +168,8 @@ TEST_P(MinimapTurnTest, TheMapTurnsWithTheVehicleSoItsHeadingIsAlwaysUp) {
 
 INSTANTIATE_TEST_SUITE_P(Headings, MinimapTurnTest, ::testing::Values(0.0f, 90.0f, 200.0f, -45.0f),
                          [](const ::testing::TestParamInfo<float>& heading) {
-                             return testing::NameFrom("yaw " + std::to_string(static_cast<int>(heading.param)));
+                             return testing::NameFrom(
+                                 "yaw " + std::to_string(static_cast<int>(heading.param)));
                          });
 
 struct ScreenShape {
@@ -302,8 +303,8 @@ TEST_F(HudOnGameplayTest, TheTiltGaugeShowsOnlyInTiltModeAndLeansWithTheDevice) 
     Input::SetAcceleration(Vec3(0.5f, 0, 0));
     Frames(3);
     ASSERT_TRUE(gauge->activeSelf());
-    const RectTransform* knob = At("Canvas/DrivingScreen/TiltGauge/Panel/Knob")
-                                    ->GetComponent<RectTransform>();
+    const RectTransform* knob =
+        At("Canvas/DrivingScreen/TiltGauge/Panel/Knob")->GetComponent<RectTransform>();
     EXPECT_GT(knob->anchoredPosition.x, 100.0f) << "full lock to the right";
     Input::SetAcceleration(Vec3(-0.25f, 0, 0));
     Frames(3);

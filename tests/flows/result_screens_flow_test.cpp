@@ -59,7 +59,8 @@ expect ok int 3
 call Timer.StartTimer 4800
 expect ok
 frames 2
-)" + kZoneReports + R"(
+)" + kZoneReports +
+             R"(
 text Canvas/GameCompleteScreen/Panel/TimeTaken
 expect ok "01:25"
 text Canvas/GameCompleteScreen/Panel/Stars
