@@ -32,7 +32,6 @@
 #include "platform/vehicle/player_drive_input.hpp"
 #include "platform/vehicle/vehicle.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"
-#include "support/case_names.hpp"
 
 namespace lockhaul {
 namespace {
@@ -151,56 +150,45 @@ TEST_F(HudOnGameplayTest, TheCargoLineCountsALossAndTheAllowanceLeft) {
     EXPECT_EQ(TextOf("Canvas/HUD/CargoPanel/CargoText"), "CARGO 2/4  \xC2\xB7  NONE MAY FALL");
 }
 
-class MinimapTurnTest : public HudOnGameplayTest, public ::testing::WithParamInterface<float> {};
-
-TEST_P(MinimapTurnTest, TheMapTurnsWithTheVehicleSoItsHeadingIsAlwaysUp) {
-    Place(Vec3(276, 0.5f, 410), GetParam());
-    Frames(1);
+TEST_F(HudOnGameplayTest, TheMapTurnsWithTheVehicleSoItsHeadingIsAlwaysUp) {
     Transform* map = truck->transform().Find("MapCamera");
     ASSERT_NE(map, nullptr);
-    const Vec3 up = map->up();
-    const Vec3 ahead = truck->transform().forward();
-    const Vec2 mapUp = glm::normalize(Vec2(up.x, up.z));
-    const Vec2 heading = glm::normalize(Vec2(ahead.x, ahead.z));
-    EXPECT_GT(glm::dot(mapUp, heading), 0.999f) << "the top of the map is where the vehicle heads";
-    EXPECT_LT(map->forward().y, -0.99f) << "it looks straight down";
+    for (const float yaw : {0.0f, 90.0f, 200.0f, -45.0f}) {
+        Place(Vec3(276, 0.5f, 410), yaw);
+        Frames(1);
+        const Vec3 up = map->up();
+        const Vec3 ahead = truck->transform().forward();
+        const Vec2 mapUp = glm::normalize(Vec2(up.x, up.z));
+        const Vec2 heading = glm::normalize(Vec2(ahead.x, ahead.z));
+        EXPECT_GT(glm::dot(mapUp, heading), 0.999f)
+            << "heading " << yaw << ": the top of the map is where the vehicle heads";
+        EXPECT_LT(map->forward().y, -0.99f) << "heading " << yaw << ": it looks straight down";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Headings, MinimapTurnTest, ::testing::Values(0.0f, 90.0f, 200.0f, -45.0f),
-                         [](const ::testing::TestParamInfo<float>& heading) {
-                             return testing::NameFrom(
-                                 "yaw " + std::to_string(static_cast<int>(heading.param)));
-                         });
-
-struct ScreenShape {
-    int width;
-    int height;
-};
-
-class MinimapFrameTest : public HudOnGameplayTest,
-                         public ::testing::WithParamInterface<ScreenShape> {};
-
-TEST_P(MinimapFrameTest, TheMapDrawsInsideItsRoundFrameOnEveryScreenShape) {
-    const ScreenShape shape = GetParam();
-    ASSERT_TRUE(Screen::SetSize(shape.width, shape.height));
-    Frames(1);
+TEST_F(HudOnGameplayTest, TheMapDrawsInsideItsRoundFrameOnEveryScreenShape) {
     const Camera* map = truck->transform().Find("MapCamera")->gameObject().GetComponent<Camera>();
-    const UiRect frame = At("Canvas/HUD/Minimap")->GetComponent<RectTransform>()->screenRect();
-    const PixelRect pixels = map->PixelRectIn(shape.width, shape.height);
-    EXPECT_NEAR(pixels.x, frame.x, 1.0f);
-    EXPECT_NEAR(pixels.width, frame.width, 1.0f);
-    EXPECT_NEAR(pixels.height, frame.height, 1.0f);
-    EXPECT_NEAR(shape.height - (pixels.y + pixels.height), frame.y, 1.0f) << "top edges agree";
-    EXPECT_NEAR(pixels.width, pixels.height, 1.0f) << "square, so its round window is a circle";
+    const RectTransform* frameRect = At("Canvas/HUD/Minimap")->GetComponent<RectTransform>();
+    // 16:9, a 20:9 phone and a 4:3 tablet.
+    const struct {
+        int width;
+        int height;
+    } shapes[] = {{1920, 1080}, {2400, 1080}, {2048, 1536}};
+    for (const auto& shape : shapes) {
+        ASSERT_TRUE(Screen::SetSize(shape.width, shape.height));
+        Frames(1);
+        const UiRect frame = frameRect->screenRect();
+        const PixelRect pixels = map->PixelRectIn(shape.width, shape.height);
+        const std::string on = std::to_string(shape.width) + "x" + std::to_string(shape.height);
+        EXPECT_NEAR(pixels.x, frame.x, 1.0f) << on;
+        EXPECT_NEAR(pixels.width, frame.width, 1.0f) << on;
+        EXPECT_NEAR(pixels.height, frame.height, 1.0f) << on;
+        EXPECT_NEAR(shape.height - (pixels.y + pixels.height), frame.y, 1.0f)
+            << on << ": top edges agree";
+        EXPECT_NEAR(pixels.width, pixels.height, 1.0f)
+            << on << ": square, so its round window is a circle";
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Shapes, MinimapFrameTest,
-                         ::testing::Values(ScreenShape{1920, 1080}, ScreenShape{2400, 1080},
-                                           ScreenShape{2048, 1536}),
-                         [](const ::testing::TestParamInfo<ScreenShape>& shape) {
-                             return std::to_string(shape.param.width) + "x" +
-                                    std::to_string(shape.param.height);
-                         });
 
 // The sprite a map icon shows.
 std::string SpriteOf(GameObject* icon) {
