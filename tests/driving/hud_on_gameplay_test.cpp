@@ -4,22 +4,20 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <set>
 #include <string>
 
 #include "driving/map_point.hpp"
 #include "driving/mid_point.hpp"
 #include "driving/minimap_route.hpp"
+#include "driving_fixture.hpp"
 #include "mission/check_point_script.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/inactive_on_collision_with_ground.hpp"
 #include "mission/level_fail_on_empty_trailer.hpp"
-#include "platform/engine/asset.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/input.hpp"
-#include "platform/engine/log.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/sprite_renderer.hpp"
@@ -36,20 +34,12 @@
 namespace lockhaul {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
 constexpr int kLevel3 = 2;
 
-class HudOnGameplayTest : public ::testing::Test {
+class HudOnGameplayTest : public testing::DrivingTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
-        Input::Reset();
-        Prefs::OpenInMemory();
-        VehicleSettings::Global() = VehicleSettings{};
-        PlayerDriveInput::HoldDriverInput(0, 0);
-        previousRoot_ = Assets::Root();
-        Assets::SetRoot(LOCKHAUL_ASSETS_DIR);
-        Assets::ClearCache();
+        DrivingTest::SetUp();
         Prefs::SetInt("SelectedLevel", kLevel3);
         ASSERT_TRUE(engine.LoadScene("Gameplay"));
         Frames(30);
@@ -61,19 +51,11 @@ protected:
     }
     void TearDown() override {
         PlayerDriveInput::HoldDriverInput(0, 0);
-        VehicleSettings::Global() = VehicleSettings{};
         Input::Reset();
         Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
-        Assets::SetRoot(previousRoot_);
-        Assets::ClearCache();
-        Log::SetEcho(true);
+        DrivingTest::TearDown();
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.Frame(kFrame);
-        }
-    }
     GameObject* At(const char* path) {
         GameObject* object = engine.FindByPath(path);
         EXPECT_NE(object, nullptr) << path;
@@ -98,11 +80,7 @@ protected:
         return std::string(unit) == "km" ? value * 1000 : value;
     }
 
-    Engine engine;
     GameObject* truck = nullptr;
-
-private:
-    std::filesystem::path previousRoot_;
 };
 
 TEST_F(HudOnGameplayTest, TheSpeedometerShowsTheVehiclesSpeedInKilometresPerHour) {
