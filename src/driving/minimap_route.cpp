@@ -14,7 +14,7 @@ namespace {
 constexpr int kMaxDots = 64;
 
 void Show(GameObject* object, bool shown) {
-    if (object && object->activeSelf() != shown) {
+    if (object) {
         object->SetActive(shown);
     }
 }

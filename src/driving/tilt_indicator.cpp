@@ -11,7 +11,7 @@ namespace lockhaul {
 void TiltIndicator::Update() {
     const bool tilt = VehicleSettings::Global().useTiltSteering;
     GameObject* shown = panel.Get();
-    if (shown && shown->activeSelf() != tilt) {
+    if (shown) {
         shown->SetActive(tilt);
     }
     const DrivingControls* steering = controls.Get();
