@@ -29,8 +29,9 @@ constexpr Region kDialog{0.2f, 0.15f, 0.8f, 0.85f};
 constexpr Region kSteerControls{0.02f, 0.45f, 0.32f, 0.98f};
 
 const Rgb kFramePanel{30, 42, 56};
-// The chevron's two yellows, lit and in shade.
-const std::vector<Rgb> kChevron = {{255, 194, 26}, {255, 143, 26}, {200, 150, 20}, {190, 110, 20}};
+// The orange of the chevron's back half, lit and in shade (the front half's yellow is too like
+// the depot's sign to tell apart).
+const std::vector<Rgb> kChevron = {{255, 143, 26}, {200, 110, 20}, {160, 90, 16}};
 const Rgb kGreen{92, 184, 92};
 const Rgb kStarYellow{255, 210, 51};
 
@@ -117,7 +118,7 @@ frames 10
             << view << ": the minimap's frame hides the corners of its view";
         EXPECT_GT(picture.ShareUnlike(kMinimapWindow, {kFramePanel}, 12), 0.9)
             << view << ": the map shows through the frame's window";
-        EXPECT_GT(ShareLike(picture, kAhead, kChevron, 40), 0.004)
+        EXPECT_GT(ShareLike(picture, kAhead, kChevron, 28), 0.002)
             << view << ": the guidance chevron is not in sight";
     }
     const Picture wheel = Load("wheel.png");
