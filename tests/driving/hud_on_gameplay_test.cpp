@@ -25,6 +25,7 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/screen.hpp"
+#include "platform/ui/selectable.hpp"
 #include "platform/ui/sprite.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/vehicle/player_drive_input.hpp"
@@ -302,6 +303,47 @@ TEST_F(HudOnGameplayTest, TheSteeringWheelPictureTurnsWithAFingerAndBackWhenLetG
     Input::PointerUp(1, centre + Vec2(radius, 0));
     Frames(60);
     EXPECT_EQ(wheel->activeSprite()->assetName(), "steering_wheel_00") << "sprung back";
+}
+
+TEST_F(HudOnGameplayTest, TheControlsAreIconsThatDarkenWhilePressed) {
+    const char* controls[] = {"Canvas/DrivingScreen/Throttle",
+                              "Canvas/DrivingScreen/Brake",
+                              "Canvas/DrivingScreen/Handbrake",
+                              "Canvas/DrivingScreen/SteerButtons/Left",
+                              "Canvas/DrivingScreen/SteerButtons/Right",
+                              "Canvas/DrivingScreen/CameraButton",
+                              "Canvas/DrivingScreen/ControlsButton",
+                              "Canvas/HUD/PauseButton"};
+    std::set<std::string> icons;
+    for (const char* path : controls) {
+        GameObject* control = At(path);
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->GetComponentsInChildren<Text>(true).empty())
+            << path << " is drawn, not written";
+        Transform* icon = control->transform().Find("Icon");
+        ASSERT_NE(icon, nullptr) << path;
+        const Image* picture = icon->gameObject().GetComponent<Image>();
+        ASSERT_TRUE(picture && picture->activeSprite()) << path;
+        EXPECT_FALSE(picture->activeSprite()->solid()) << path;
+        icons.insert(picture->activeSprite()->assetName());
+        const Selectable* button = control->GetComponent<Selectable>();
+        ASSERT_NE(button, nullptr) << path;
+        const Color pressed = button->pressedColor;
+        EXPECT_LT((pressed.r + pressed.g + pressed.b) / 3, 0.6f) << path << ": a clear pressed look";
+    }
+    EXPECT_EQ(icons.size(), std::size(controls)) << "each control its own icon";
+
+    // A finger on the throttle darkens it while it holds.
+    GameObject* throttle = At("Canvas/DrivingScreen/Throttle");
+    const Selectable* pedal = throttle->GetComponent<Selectable>();
+    const Vec2 centre = throttle->GetComponent<RectTransform>()->screenRect().center();
+    Input::PointerDown(1, centre);
+    Frames(1);
+    EXPECT_TRUE(pedal->pressed());
+    EXPECT_EQ(pedal->tintColor(), pedal->pressedColor);
+    Input::PointerUp(1, centre);
+    Frames(1);
+    EXPECT_EQ(pedal->tintColor(), pedal->normalColor);
 }
 
 }  // namespace
