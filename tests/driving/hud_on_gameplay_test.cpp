@@ -8,13 +8,10 @@
 #include <string>
 
 #include "driving/map_point.hpp"
-#include "driving/mid_point.hpp"
 #include "driving/minimap_route.hpp"
 #include "driving_fixture.hpp"
-#include "mission/check_point_script.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/inactive_on_collision_with_ground.hpp"
-#include "mission/level_fail_on_empty_trailer.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/input.hpp"
