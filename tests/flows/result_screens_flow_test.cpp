@@ -36,7 +36,12 @@ expect ok true
 )";
 
 TEST_F(ResultScreensFlowTest, AWinShowsTheTimeTheCargoAndItsStarsMarkedWhenANewBest) {
-    std::string script = ToLevel3() + "wait 30.5\n" + kZoneReports + R"(
+    // The countdown set to 2:14.5 left, as half a minute of driving leaves it.
+    std::string script = ToLevel3() + R"(
+call Timer.StartTimer 8070
+expect ok
+frames 2
+)" + kZoneReports + R"(
 text Canvas/GameCompleteScreen/Panel/TimeTaken
 expect ok "00:30"
 text Canvas/GameCompleteScreen/Panel/TimeLeft
