@@ -26,22 +26,23 @@ expect ok
 )";
 }
 
-// The zone's own report, as a full fill makes it two seconds later.
-constexpr const char* kZoneReports = R"(
+// Level 3 won with `sixtiethsLeft` on the countdown: the zone's own report, as a full fill
+// makes it two seconds later.
+std::string WinWithTimeLeft(int sixtiethsLeft) {
+    return ToLevel3() + "call Timer.StartTimer " + std::to_string(sixtiethsLeft) + R"(
+expect ok
+frames 2
 call Level03/ParkingZone:ParkingHandler.LevelCompleted
 expect ok
 frames 2
 active Canvas/GameCompleteScreen
 expect ok true
 )";
+}
 
 TEST_F(ResultScreensFlowTest, AWinShowsTheTimeTheCargoAndItsStarsMarkedWhenANewBest) {
-    // The countdown set to 2:14.5 left, as half a minute of driving leaves it.
-    std::string script = ToLevel3() + R"(
-call Timer.StartTimer 8070
-expect ok
-frames 2
-)" + kZoneReports + R"(
+    // 2:14.5 left, as half a minute of driving leaves it.
+    std::string script = WinWithTimeLeft(8070) + R"(
 text Canvas/GameCompleteScreen/Panel/TimeTaken
 expect ok "00:30"
 text Canvas/GameCompleteScreen/Panel/TimeLeft
@@ -60,12 +61,7 @@ expect ok int 3
     ExpectPassed(Run(script));
 
     // The same level again with less than half the time left: two stars, below the best.
-    script = ToLevel3() + R"(
-call Timer.StartTimer 4800
-expect ok
-frames 2
-)" + kZoneReports +
-             R"(
+    script = WinWithTimeLeft(4800) + R"(
 text Canvas/GameCompleteScreen/Panel/TimeTaken
 expect ok "01:25"
 text Canvas/GameCompleteScreen/Panel/Stars
