@@ -290,6 +290,9 @@ struct PhysicsWorld::Impl {
         world.getPairCache()->setOverlapFilterCallback(&filter);
         // Bullet keeps one hook for the process; ours reads only the objects it is given.
         gContactAddedCallback = &CombineChildMaterials;
+        // Friction along two fixed directions per contact, not only against the sliding: with
+        // one, a load on a turning bed creeps outwards even far below its friction limit.
+        world.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
     }
 
     // The deepest point and summed impulse of one collider pair within one manifold (a

@@ -214,6 +214,35 @@ TEST_F(SurfaceMaterialTest, BadValuesAreReportedAndTheDefaultsUsed) {
     EXPECT_NEAR(box->transform().position().y, 0.5f, 0.05f) << "it still rests on the ground";
 }
 
+// Two crates stacked on a heavy slab that spins up to 0.5 rad/s on ice, 3 m from its centre: the
+// pull outwards is under a tenth of g against a friction of 0.64, so the stack turns with the
+// slab and stays where it stands on it.
+TEST_F(SurfaceMaterialTest, AStackOnATurningBodyStaysWhereItStands) {
+    Ground()->GetComponent<BoxCollider>()->friction = 0;
+    GameObject* slab = Box("Slab", Vec3(0, 0.5f, 0), Vec3(10, 1, 10), true);
+    auto* slabBody = slab->GetComponent<Rigidbody>();
+    slabBody->mass = 8000;
+    slab->GetComponent<BoxCollider>()->friction = 0.8f;
+    GameObject* lower = Box("Lower", Vec3(3, 1.5f, 0), Vec3(1, 1, 1), true);
+    GameObject* upper = Box("Upper", Vec3(3, 2.5f, 0), Vec3(1, 1, 1), true);
+    for (GameObject* box : {lower, upper}) {
+        box->GetComponent<Rigidbody>()->mass = 40;
+        box->GetComponent<BoxCollider>()->friction = 0.8f;
+    }
+    Seconds(1);
+    for (int frame = 0; frame < 6 * 60; ++frame) {
+        // Spun up over two seconds, as a truck turns in.
+        slabBody->SetAngularVelocity(Vec3(0, std::min(frame / 120.0f, 1.0f) * 0.5f, 0));
+        Seconds(1.0 / 60);
+    }
+    const Transform& t = slab->transform();
+    for (const GameObject* box : {lower, upper}) {
+        const Vec3 onSlab = t.InverseTransformPoint(box->transform().position());
+        EXPECT_NEAR(onSlab.x, 3.0f, 0.05f) << box->name() << " crept along the slab";
+        EXPECT_NEAR(onSlab.z, 0.0f, 0.05f) << box->name();
+    }
+}
+
 struct CombineCase {
     SurfaceMaterial a;
     SurfaceMaterial b;
