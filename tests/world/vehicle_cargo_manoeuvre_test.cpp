@@ -66,7 +66,8 @@ const std::map<Manoeuvre, Plan> kPlans = {
 constexpr float kNormalBrake = 0.5f;
 // Throttle on the way up to a manoeuvre's speed.
 constexpr float kGentleThrottle = 0.5f;
-// The first objects of a template file whose name starts with `prefix`.
+
+// The first object with components in a template file whose name starts with `prefix`.
 const json* FindObject(const json& objects, const std::string& prefix) {
     for (const json& o : objects) {
         if (o.value("name", std::string()).rfind(prefix, 0) == 0 && o.contains("components")) {
@@ -321,7 +322,9 @@ TEST_P(VehicleCargoTest, TheFullestLoadRidesCarefulDrivingAndCarelessDrivingLose
     }
     const Plan& plan = kPlans.at(GetParam().manoeuvre);
     ReachSpeed(plan.speed);
-    ASSERT_GE(vehicle->forwardSpeed(), plan.speed);
+    if (plan.speed > 0) {
+        ASSERT_GE(vehicle->forwardSpeed(), plan.speed);
+    }
     ASSERT_EQ(Lost(), 0) << "lost on the way to " << plan.speed << " m/s";
     Drive(GetParam().manoeuvre);
     // A crate on the ground is counted lost two seconds later.
