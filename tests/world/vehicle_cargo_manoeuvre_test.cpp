@@ -64,8 +64,9 @@ const std::map<Manoeuvre, Plan> kPlans = {
 // What a careful driver does to stop: half the pedal, held (about 0.3 g on the bed vehicles); a
 // full brake is the whole pedal.
 constexpr float kNormalBrake = 0.5f;
-// Throttle on the way up to a manoeuvre's speed.
-constexpr float kGentleThrottle = 0.5f;
+// Throttle on the way up to a manoeuvre's speed: the whole pedal, which the load takes (see
+// PullAwayFullThrottle) and which halves the time simulated.
+constexpr float kApproachThrottle = 1.0f;
 
 // The first object with components in a template file whose name starts with `prefix`.
 const json* FindObject(const json& objects, const std::string& prefix) {
@@ -216,10 +217,10 @@ protected:
         return lost;
     }
 
-    // Gently up to the manoeuvre's speed on a straight road.
+    // Up to the manoeuvre's speed on a straight road.
     void ReachSpeed(float speed) {
         for (int frame = 0; frame < 30 * 60 && vehicle->forwardSpeed() < speed; ++frame) {
-            Hold(kGentleThrottle, 0, 0);
+            Hold(kApproachThrottle, 0, 0);
             Frames(1);
         }
     }
