@@ -1,6 +1,9 @@
 #include "support/game_process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +94,18 @@ GameRun GameProcess::Run(const std::string& script, const GameProcessOptions& op
         ::dup2(output[1], STDOUT_FILENO);
         ::close(output[0]);
         ::close(output[1]);
+        if (options.fileSizeLimitBytes >= 0) {
+            // A write past the limit then fails with EFBIG, as on a full disk, instead of killing.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlim_t limit = static_cast<rlim_t>(options.fileSizeLimitBytes);
+            const rlimit fileSize = {limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        }
+        constexpr uid_t kNobody = 65534;
+        if (options.unprivileged && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(126);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

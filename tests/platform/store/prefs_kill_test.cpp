@@ -55,7 +55,7 @@ bool Holds(int round, int write) {
 
 // Runs in the forked child: only the store, write(2) and _exit. Never returns.
 [[noreturn]] void WriteUntilKilled(const std::filesystem::path& folder, int round, int ackFd) {
-    if (!Prefs::Open(folder)) {
+    if (Prefs::Open(folder) != Storage::File) {
         _exit(3);
     }
     for (int write = 0;; ++write) {
@@ -126,7 +126,7 @@ TEST(PrefsKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
             << "the writer stopped by itself with status " << status;
         ASSERT_GE(acknowledged, killAfter[round]);
 
-        ASSERT_TRUE(Prefs::Open(folder.path()));
+        ASSERT_EQ(Prefs::Open(folder.path()), Storage::File);
         // The one write that may have been cut short is the one after the last acknowledgement.
         const int inFlight = acknowledged;
         for (int key = 0; key < kKeys; ++key) {
