@@ -36,7 +36,9 @@ GameRun GameProcess::Run(const std::string& script, const GameProcessOptions& op
     lastStderr_ = options.stderrFile.empty() ? folder() / "stderr.txt" : options.stderrFile;
 
     // Everything the child needs is made before the fork: after it only exec-safe calls.
-    std::vector<std::string> arguments = {LOCKHAUL_BINARY};
+    const std::string binary =
+        options.binary.empty() ? std::string(LOCKHAUL_BINARY) : options.binary.string();
+    std::vector<std::string> arguments = {binary};
     if (options.headless) {
         arguments.push_back("--headless");
     }
@@ -75,14 +77,14 @@ GameRun GameProcess::Run(const std::string& script, const GameProcessOptions& op
 
     int output[2];
     if (::pipe(output) != 0) {
-        ADD_FAILURE() << "cannot make a pipe for " << LOCKHAUL_BINARY;
+        ADD_FAILURE() << "cannot make a pipe for " << binary;
         return run;
     }
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(output[0]);
         ::close(output[1]);
-        ADD_FAILURE() << "cannot start " << LOCKHAUL_BINARY;
+        ADD_FAILURE() << "cannot start " << binary;
         return run;
     }
     if (child == 0) {
@@ -144,7 +146,7 @@ GameRun GameProcess::Run(const std::string& script, const GameProcessOptions& op
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (run.exitCode == 127 && run.answers.empty()) {
-        ADD_FAILURE() << "cannot run " << LOCKHAUL_BINARY;
+        ADD_FAILURE() << "cannot run " << binary;
     }
     return run;
 }
