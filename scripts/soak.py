@@ -288,6 +288,12 @@ def cycles(binary, count, seed):
     return code
 
 
+def print_counts(title, counts, shown):
+    print(f"{title}: {sum(counts.values())}")
+    for text, count in counts.most_common(shown):
+        print(f"  {count:6d}  {text}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("seed", type=int)
@@ -322,18 +328,10 @@ def main():
         print(f"RSS: first {monkey.rss[0][1]} kB at frame {monkey.rss[0][0]}, "
               f"{warm[1]} kB at frame {warm[0]}, last {monkey.rss[-1][1]} kB at frame "
               f"{monkey.rss[-1][0]}")
-    print(f"refused commands (documented answers to nonsense): {sum(monkey.answer_errors.values())}")
-    for text, count in monkey.answer_errors.most_common(12):
-        print(f"  {count:6d}  {text}")
-    print(f"documented engine error lines: {sum(monkey.log_errors.values())}")
-    for text, count in monkey.log_errors.most_common(12):
-        print(f"  {count:6d}  {text}")
-    print(f"unexpected error answers: {sum(monkey.unexpected_answers.values())}")
-    for text, count in monkey.unexpected_answers.most_common(20):
-        print(f"  {count:6d}  {text}")
-    print(f"unexpected engine error lines: {sum(monkey.unexpected_log.values())}")
-    for text, count in monkey.unexpected_log.most_common(20):
-        print(f"  {count:6d}  {text}")
+    print_counts("refused commands (documented answers to nonsense)", monkey.answer_errors, 12)
+    print_counts("documented engine error lines", monkey.log_errors, 12)
+    print_counts("unexpected error answers", monkey.unexpected_answers, 20)
+    print_counts("unexpected engine error lines", monkey.unexpected_log, 20)
     for line in sanitizer[:20]:
         print("  " + line)
     failed = crashes or sanitizer or monkey.unexpected_log or monkey.unexpected_answers

@@ -18,7 +18,4 @@ enum class Storage {
     InUse,
 };
 
-/// The name of `storage` for log lines and test output ("file", "read-only", ...).
-const char* StorageName(Storage storage);
-
 }  // namespace lockhaul

@@ -54,20 +54,21 @@ TEST_P(AssetFolderTest, TheFirstFolderHoldingTheAssetsWins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, AssetFolderTest,
-    ::testing::Values(
-        LookupCase{"BesideTheExecutable",
-                   {"prefix/bin/assets", "prefix/share/lockhaul/assets"},
-                   "prefix/bin/assets"},
-        LookupCase{"InstallPrefix", {"prefix/share/lockhaul/assets"}, "prefix/share/lockhaul/assets"},
-        LookupCase{"SourceTreeBeforeTheWorkingDirectory", {}, ""}),
+    ::testing::Values(LookupCase{"BesideTheExecutable",
+                                 {"prefix/bin/assets", "prefix/share/lockhaul/assets"},
+                                 "prefix/bin/assets"},
+                      LookupCase{"InstallPrefix",
+                                 {"prefix/share/lockhaul/assets"},
+                                 "prefix/share/lockhaul/assets"},
+                      LookupCase{"SourceTreeBeforeTheWorkingDirectory", {}, ""}),
     [](const ::testing::TestParamInfo<LookupCase>& param) {
         return std::string(param.param.name);
     });
 
 TEST(AssetFolderCandidatesTest, WithoutAnExecutableFolderTheSourceTreeAndWorkingDirectoryRemain) {
     const std::vector<std::filesystem::path> candidates = AssetFolder::Candidates("", "/work");
-    EXPECT_EQ(candidates, (std::vector<std::filesystem::path>{LOCKHAUL_ASSETS_DIR,
-                                                              "/work/assets"}));
+    EXPECT_EQ(candidates,
+              (std::vector<std::filesystem::path>{LOCKHAUL_ASSETS_DIR, "/work/assets"}));
 }
 
 // The copy's first scene is changed, so the answer tells whose assets the game started on.

@@ -107,8 +107,8 @@ TEST(PrefsHeldWritesTest, WritesPastAFullDiskAreHeldReadBackAndSavedWhenThereIsR
         limit.rlim_cur = unlimited;
         setrlimit(RLIMIT_FSIZE, &limit);
         out += std::string("room again ") + (Prefs::SetInt("Last", 1) ? "saved" : "held") + "\n";
-        out += "recovery logged " +
-               std::to_string(CountLines(Log::Level::Info, "saving again")) + "\n";
+        out += "recovery logged " + std::to_string(CountLines(Log::Level::Info, "saving again")) +
+               "\n";
     });
     ASSERT_EQ(report.size(), 5u) << (report.empty() ? "" : report[0]);
     const int saved = std::stoi(report[0].substr(6));

@@ -144,7 +144,8 @@ class StoredSettingsReadOnlyTest : public ::testing::TestWithParam<ReadOnlyCase>
 
 TEST_P(StoredSettingsReadOnlyTest, AHealthyReadOnlyFileKeepsItsProgressAndSavesNothing) {
     GameProcess game;
-    ASSERT_EQ(game.Run(std::vector<std::string>{"pref set UnlockedLevelsCount int 5", "pref set PlayerName string Ann"})
+    ASSERT_EQ(game.Run(std::vector<std::string>{"pref set UnlockedLevelsCount int 5",
+                                                "pref set PlayerName string Ann"})
                   .answers,
               (std::vector<std::string>{"ok", "ok"}));
     const std::filesystem::path file = game.dataFolder() / "settings.db";
@@ -155,17 +156,17 @@ TEST_P(StoredSettingsReadOnlyTest, AHealthyReadOnlyFileKeepsItsProgressAndSavesN
 
     GameProcessOptions player;
     player.unprivileged = true;
-    const GameRun run = game.Run(std::vector<std::string>{"pref get UnlockedLevelsCount", "pref get PlayerName",
-                                  "pref set UnlockedLevelsCount int 6",
-                                  "pref get UnlockedLevelsCount"},
-                                 player);
+    const GameRun run =
+        game.Run(std::vector<std::string>{"pref get UnlockedLevelsCount", "pref get PlayerName",
+                                          "pref set UnlockedLevelsCount int 6",
+                                          "pref get UnlockedLevelsCount"},
+                 player);
     ASSERT_EQ(run.answers.size(), 4u) << game.Stderr();
     EXPECT_EQ(run.answers[0], "ok int 5") << game.Stderr();
     EXPECT_EQ(run.answers[1], "ok string \"Ann\"");
     EXPECT_TRUE(IsNotSaved(run.answers[2])) << run.answers[2];
     EXPECT_EQ(run.answers[3], "ok int 6") << "this run reads back what it could not save";
-    EXPECT_NE(game.Stderr().find("changes will not be saved"), std::string::npos)
-        << game.Stderr();
+    EXPECT_NE(game.Stderr().find("changes will not be saved"), std::string::npos) << game.Stderr();
 
     SetMode(game.dataFolder(), kOpenFolder);
     SetMode(file, kReadOnly | std::filesystem::perms::owner_write);
@@ -174,14 +175,14 @@ TEST_P(StoredSettingsReadOnlyTest, AHealthyReadOnlyFileKeepsItsProgressAndSavesN
               (std::vector<std::string>{"ok int 5"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, StoredSettingsReadOnlyTest,
-    ::testing::Values(ReadOnlyCase{"ReadOnlyFile", kOpenFolder, kReadOnly},
-                      ReadOnlyCase{"ReadOnlyFolder", kReadOnlyFolder,
-                                   kReadOnly | std::filesystem::perms::owner_write}),
-    [](const ::testing::TestParamInfo<ReadOnlyCase>& param) {
-        return std::string(param.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Faults, StoredSettingsReadOnlyTest,
+                         ::testing::Values(ReadOnlyCase{"ReadOnlyFile", kOpenFolder, kReadOnly},
+                                           ReadOnlyCase{
+                                               "ReadOnlyFolder", kReadOnlyFolder,
+                                               kReadOnly | std::filesystem::perms::owner_write}),
+                         [](const ::testing::TestParamInfo<ReadOnlyCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(StoredSettingsFaultTest, InAReadOnlyFolderWithoutSettingsNoWriteIsAnsweredOk) {
     GameProcess game;
@@ -189,8 +190,9 @@ TEST(StoredSettingsFaultTest, InAReadOnlyFolderWithoutSettingsNoWriteIsAnsweredO
     SetMode(game.dataFolder(), kReadOnlyFolder);
     GameProcessOptions player;
     player.unprivileged = true;
-    const GameRun run =
-        game.Run(std::vector<std::string>{"pref set TotalCoins int 200", "pref get TotalCoins", "scene"}, player);
+    const GameRun run = game.Run(
+        std::vector<std::string>{"pref set TotalCoins int 200", "pref get TotalCoins", "scene"},
+        player);
     ASSERT_EQ(run.answers.size(), 3u) << game.Stderr();
     EXPECT_TRUE(IsNotSaved(run.answers[0])) << run.answers[0];
     EXPECT_EQ(run.answers[1], "ok int 200");
