@@ -26,7 +26,8 @@ EXPECTED_LOG_ERRORS = [
 # Driver answers that refuse a monkey's nonsense (documented in the driver's reference).
 EXPECTED_ANSWER_ERRORS = re.compile(
     r"^error (not active|not interactable|no object|no button|no input field|"
-    r"nothing waiting|nothing on screen|no vehicle|timeout|no button or toggle on )")
+    r"nothing waiting|nothing on screen|reward already earned|no vehicle|timeout|"
+    r"no button or toggle on )")
 
 SANITIZER = re.compile(r"ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|"
                        r"SUMMARY: UndefinedBehaviorSanitizer")
@@ -171,7 +172,8 @@ class Monkey:
     def refresh_tree(self):
         self.paths = active_paths(self.send("tree", "tree", block=True))
         scene = self.send("scene", "scene")
-        self.scenes[scene.removeprefix("ok ")] += 1
+        if scene.startswith("ok "):
+            self.scenes[scene.removeprefix("ok ")] += 1
 
     def read_log(self):
         for line in self.send("log", "log", block=True):

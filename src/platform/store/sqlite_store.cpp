@@ -736,9 +736,15 @@ bool SqliteStore::ReportFailure(int rc, std::string_view action, std::string_vie
 }
 
 bool SqliteStore::ReportWriteFailure(int rc, std::string_view key) {
-    if (IsDamage(rc) || !failing_) {
+    if (IsDamage(rc)) {
         failing_ = true;
         return ReportFailure(rc, "store", key);
+    }
+    if (!failing_) {
+        failing_ = true;
+        Log::Error("Stored settings: could not store " + Quoted(key) + " (" + ErrorText(db_, rc) +
+                   "); kept for this run and saved with the next write that gets through (further "
+                   "failures are not logged until then)");
     }
     if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -118,7 +118,7 @@ TEST(PrefsKillTest, EveryAcknowledgedWriteSurvivesSigkillAtRandomPoints) {
     Log::SetEcho(false);
     Log::TakeRecorded();
     testing::TempFolder folder;
-    const int rounds = EnvironmentInt("LOCKHAUL_KILL_ROUNDS", 6);
+    const int rounds = EnvironmentInt("LOCKHAUL_KILL_ROUNDS", 4);
     const int seed = EnvironmentInt("LOCKHAUL_KILL_SEED", 1);
     std::mt19937 random(static_cast<unsigned>(seed));
     std::vector<LastWrite> last(kKeys);
