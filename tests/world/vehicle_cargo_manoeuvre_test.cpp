@@ -357,9 +357,9 @@ std::vector<CargoCase> AllCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(BedVehicles, VehicleCargoTest, ::testing::ValuesIn(AllCases()),
-                         [](const ::testing::TestParamInfo<CargoCase>& info) {
-                             return std::string(info.param.vehicle) + "_" +
-                                    kPlans.at(info.param.manoeuvre).name;
+                         [](const ::testing::TestParamInfo<CargoCase>& row) {
+                             return std::string(row.param.vehicle) + "_" +
+                                    kPlans.at(row.param.manoeuvre).name;
                          });
 
 struct ThrowCase {
@@ -420,8 +420,8 @@ std::vector<ThrowCase> ThrowCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(BedVehicles, VehicleBedTest, ::testing::ValuesIn(ThrowCases()),
-                         [](const ::testing::TestParamInfo<ThrowCase>& info) {
-                             return std::string(info.param.vehicle) + "_" + info.param.name;
+                         [](const ::testing::TestParamInfo<ThrowCase>& row) {
+                             return std::string(row.param.vehicle) + "_" + row.param.name;
                          });
 
 }  // namespace
