@@ -136,6 +136,11 @@ TEST_F(MainMenuSceneTest, ThirdStartPromptIsAnsweredThroughItsOwnButtons) {
     engine.Frame(1.0 / 60);
     auto* rate = engine.FindObjectOfType<MainMenuRateUsHandler>();
     ASSERT_NE(rate, nullptr);
+    // The intro is up on every start; the prompt waits for it.
+    EXPECT_FALSE(rate->Rateusdialogue);
+    EXPECT_TRUE(rate->waiting());
+    engine.FindByPath("IntroText")->SetActive(false);
+    engine.Frame(1.0 / 60);
     Ref<GameObject> first = rate->Rateusdialogue;
     ASSERT_TRUE(first);
     EXPECT_FLOAT_EQ(engine.timeScale(), 0.001f);
