@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <optional>
 
-#include <CLI/CLI.hpp>
 #include <SDL.h>
+#include <CLI/CLI.hpp>
 
 #include "platform/app/app_config.hpp"
 #include "platform/app/headless_backend.hpp"
@@ -47,6 +47,16 @@ int RunApp(int argc, char** argv) {
     cli.add_option("--frame-step", frameStep, "Real seconds per headless frame")
         ->check(CLI::Range(1e-4, 1.0));
     cli.add_option("--frames", frames, "Headless without a script: frames to run, then quit");
+    std::string windowSize = "1280x720";
+    cli.add_option("--window-size", windowSize, "The window's first size, WIDTHxHEIGHT pixels")
+        ->check([](const std::string& size) {
+            int w = 0, h = 0;
+            char x = 0;
+            return std::sscanf(size.c_str(), "%d%c%d", &w, &x, &h) == 3 && x == 'x' && w >= 64 &&
+                           h >= 64 && w <= 8192 && h <= 8192
+                       ? std::string()
+                       : std::string("expected WIDTHxHEIGHT, 64 to 8192 pixels each");
+        });
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -55,9 +65,9 @@ int RunApp(int argc, char** argv) {
 
     const AppConfig config = AppConfig::Load();
     Application::SetIdentifier(config.identifier);
-    Random::Seed(seed ? *seed
-                      : static_cast<uint64_t>(
-                            std::chrono::steady_clock::now().time_since_epoch().count()));
+    Random::Seed(
+        seed ? *seed
+             : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     Prefs::Open(dataDir.empty() ? DefaultDataDir(config) : std::filesystem::path(dataDir));
 
     HeadlessBackend::Options options;
@@ -66,6 +76,7 @@ int RunApp(int argc, char** argv) {
     options.frameLimit = frames;
     options.firstScene = config.firstScene;
     options.windowTitle = config.windowTitle;
+    std::sscanf(windowSize.c_str(), "%dx%d", &options.windowWidth, &options.windowHeight);
     int code = headless ? HeadlessBackend::Run(options) : HeadlessBackend::RunWindowed(options);
     Prefs::Close();
     return code;
