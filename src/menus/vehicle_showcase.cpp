@@ -8,18 +8,22 @@
 #include "platform/engine/log.hpp"
 #include "platform/engine/prefab.hpp"
 #include "platform/engine/registry.hpp"
-#include "platform/physics/collider.hpp"
-#include "platform/physics/rigidbody.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/vehicle/vehicle.hpp"
 
 namespace lockhaul {
 namespace {
 
-template <class T>
-void RemoveAll(GameObject& root) {
-    for (T* component : root.GetComponentsInChildren<T>(true)) {
-        Engine::Current().DestroyImmediate(component);
+// Everything of the copy but its look goes: the driving parts first (they lean on the body),
+// then the body, colliders and the template's own map camera.
+void KeepOnlyTheLook(GameObject& root) {
+    for (Vehicle* driving : root.GetComponentsInChildren<Vehicle>(true)) {
+        Engine::Current().DestroyImmediate(driving);
+    }
+    for (Component* part : root.GetComponentsInChildren<Component>(true)) {
+        if (!dynamic_cast<MeshRenderer*>(part)) {
+            Engine::Current().DestroyImmediate(part);
+        }
     }
 }
 
@@ -40,9 +44,7 @@ void VehicleShowcase::Awake() {
         engine.DestroyImmediate(holder);
         return;
     }
-    RemoveAll<Vehicle>(*copy);
-    RemoveAll<Collider>(*copy);
-    RemoveAll<Rigidbody>(*copy);
+    KeepOnlyTheLook(*copy);
     for (MeshRenderer* renderer : copy->GetComponentsInChildren<MeshRenderer>(true)) {
         renderer->layer = layer;
     }

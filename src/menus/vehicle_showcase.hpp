@@ -11,8 +11,9 @@ class GameObject;
 class Prefab;
 
 /// Shows a vehicle template as a model only, standing on this object (the yard's turntable, a
-/// shop stand): a copy of the template without its physics and driving parts, so it never falls
-/// or drives, with its renderers on `layer` so that only the cameras meant for it draw it.
+/// shop stand): a copy of the template that keeps only its renderers (no body, colliders,
+/// driving parts or map camera), so it never falls, drives or draws a map, with its renderers
+/// on `layer` so that only the cameras meant for it draw it.
 class VehicleShowcase : public Component {
 public:
     /// The vehicle template shown.
