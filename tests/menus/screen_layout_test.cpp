@@ -1,8 +1,8 @@
 // Every screen laid out on the phone shapes from 16:9 to 20:9 and on a 4:3 tablet, checked the
 // way a player would look at it: nothing leaves the screen, every label fits its rect as the
 // renderer lays it out (with the real fonts, measured without GL), no two labels, no two buttons
-// and no two neighbouring panels run into each other, and no label lies over a button it does not
-// belong to.
+// and no two neighbouring panels run into each other, and no label lies under a button or an icon
+// it does not belong to.
 #include <imgui.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "platform/render/ui_painter.hpp"
 #include "platform/store/prefs.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/rect_transform.hpp"
 #include "platform/ui/screen.hpp"
 #include "platform/ui/selectable.hpp"
 #include "platform/ui/text.hpp"
@@ -136,6 +137,7 @@ protected:
         std::vector<Label> labels;
         std::vector<const UiElement*> widgets;
         std::vector<const UiElement*> panels;  // images that hold other widgets
+        std::vector<const UiElement*> icons;   // pictures pinned to a point of their parent
         int checked = 0;
         for (const UiElement& element : ui.elements()) {
             if (std::none_of(rootObjects.begin(), rootObjects.end(), [&](GameObject* root) {
@@ -160,6 +162,11 @@ protected:
             if (seen && element.image && element.object->transform().childCount() > 0) {
                 panels.push_back(&element);
             }
+            const auto* pin = element.object->GetComponent<RectTransform>();
+            if (seen && element.image && element.image->activeSprite() && pin &&
+                pin->anchorMin == pin->anchorMax) {
+                icons.push_back(&element);
+            }
             if (element.text) {
                 const std::string& shown = element.text->text();
                 if (shown.find_first_not_of(' ') == std::string::npos) {
@@ -180,6 +187,13 @@ protected:
                     << labels[i].element->object->Path() << ") runs into \""
                     << labels[j].element->text->text() << "\" ("
                     << labels[j].element->object->Path() << ")";
+            }
+            for (const UiElement* icon : icons) {
+                EXPECT_TRUE(Related(*icon->object, *labels[i].element->object) ||
+                            !Overlap(labels[i].ink, icon->rect))
+                    << screen << ": the picture " << icon->object->Path() << " covers \""
+                    << labels[i].element->text->text() << "\" ("
+                    << labels[i].element->object->Path() << ")";
             }
             for (const UiElement* widget : widgets) {
                 if (Related(*widget->object, *labels[i].element->object)) {
