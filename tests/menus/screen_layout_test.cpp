@@ -227,12 +227,13 @@ protected:
         }
     }
 
-    // One state of a scene to check: what to show (and what to hide), then the roots to check.
+    // One state of a scene to check: what to show (and what to hide), then the roots to check
+    // (none given: what was shown).
     struct View {
         const char* name;
         std::vector<std::string> show;
         std::vector<std::string> hide;
-        std::vector<std::string> roots;
+        std::vector<std::string> roots = {};
         int settleFrames = kSettleFrames;
     };
 
@@ -252,7 +253,8 @@ protected:
                 SetActive(view.hide, false);
                 SetActive(view.show, true);
                 RunFrames(view.settleFrames);
-                ExpectLaidOut(view.roots, std::string(view.name) + " at " + ratio.name);
+                ExpectLaidOut(view.roots.empty() ? view.show : view.roots,
+                              std::string(view.name) + " at " + ratio.name);
                 SetActive(view.show, false);
                 SetActive(view.hide, true);
             }
@@ -274,7 +276,7 @@ TEST_F(ScreenLayoutTest, TheSplashAndTheLoadingScreenFitEveryScreenShape) {
 }
 
 TEST_F(ScreenLayoutTest, TheMainMenuAndEachOfItsDialogsFitEveryScreenShape) {
-    // A player with a name, some coins and the shop's first vehicles open.
+    // A player with a long name.
     Prefs::SetString(GameConstants::PlayerName, "Alexandrina");
     ASSERT_TRUE(engine.LoadScene("MainMenu"));
     RunFrames(1);
@@ -282,19 +284,13 @@ TEST_F(ScreenLayoutTest, TheMainMenuAndEachOfItsDialogsFitEveryScreenShape) {
     ExpectViewsLaidOut({
         {"intro", {}, {}, {"IntroText"}},
         {"main menu", {}, {"IntroText"}, menu},
-        {"settings", {"Canvas/SettingsDialog"}, {"IntroText"}, {"Canvas/SettingsDialog"}},
-        {"music and sound",
-         {"Canvas/SoundSettingsDialogue"},
-         {"IntroText"},
-         {"Canvas/SoundSettingsDialogue"}},
-        {"controls", {"Canvas/CarControlsDialogue"}, {"IntroText"}, {"Canvas/CarControlsDialogue"}},
-        {"graphics",
-         {"Canvas/GraphicsSettingDialogue"},
-         {"IntroText"},
-         {"Canvas/GraphicsSettingDialogue"}},
-        {"exit", {"Canvas/ExitDialog"}, {"IntroText"}, {"Canvas/ExitDialog"}},
-        {"profile", {"ProfileDialog"}, {"IntroText"}, {"ProfileDialog"}},
-        {"missing coins", {"ShopPanel/MissingCoins"}, {"IntroText"}, {"ShopPanel/MissingCoins"}},
+        {"settings", {"Canvas/SettingsDialog"}, {"IntroText"}},
+        {"music and sound", {"Canvas/SoundSettingsDialogue"}, {"IntroText"}},
+        {"controls", {"Canvas/CarControlsDialogue"}, {"IntroText"}},
+        {"graphics", {"Canvas/GraphicsSettingDialogue"}, {"IntroText"}},
+        {"exit", {"Canvas/ExitDialog"}, {"IntroText"}},
+        {"profile", {"ProfileDialog"}, {"IntroText"}},
+        {"missing coins", {"ShopPanel/MissingCoins"}, {"IntroText"}},
     });
 }
 
@@ -333,16 +329,10 @@ TEST_F(ScreenLayoutTest, TheGameplayScreensFitEveryScreenShape) {
     ExpectViewsLaidOut({
         {"objective", {}, {}, {"Canvas/ObjectiveScreen"}},
         {"driving", {}, {"Canvas/ObjectiveScreen"}, driving},
-        {"pause", {"Canvas/PauseScreen"}, {"Canvas/ObjectiveScreen"}, {"Canvas/PauseScreen"}},
-        {"level complete",
-         {"Canvas/GameCompleteScreen"},
-         {"Canvas/ObjectiveScreen"},
-         {"Canvas/GameCompleteScreen"}},
-        {"level failed",
-         {"Canvas/GameFailScreen"},
-         {"Canvas/ObjectiveScreen"},
-         {"Canvas/GameFailScreen"}},
-        {"time up", {"Canvas/TimeUpScreen"}, {"Canvas/ObjectiveScreen"}, {"Canvas/TimeUpScreen"}},
+        {"pause", {"Canvas/PauseScreen"}, {"Canvas/ObjectiveScreen"}},
+        {"level complete", {"Canvas/GameCompleteScreen"}, {"Canvas/ObjectiveScreen"}},
+        {"level failed", {"Canvas/GameFailScreen"}, {"Canvas/ObjectiveScreen"}},
+        {"time up", {"Canvas/TimeUpScreen"}, {"Canvas/ObjectiveScreen"}},
     });
 }
 

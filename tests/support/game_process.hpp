@@ -17,6 +17,8 @@ struct GameProcessOptions {
     std::vector<std::pair<std::string, std::string>> environment;  // set for the game only
     std::filesystem::path stderrFile;  // where the game's standard error goes; empty = stderr.txt
                                        // in the work folder
+    /// More of the game's options, after the others (--window-size WxH).
+    std::vector<std::string> arguments;
 };
 
 /// Runs the real game executable (LOCKHAUL_BINARY) on scripts, as a separate process, for one

@@ -6,19 +6,15 @@
 // more shapes and for every result screen in tests/menus/screen_layout_test.cpp; here one result
 // screen stands for the others, each more costing a reload of the county under a software GPU.
 // Needs a display: the CI runs it under Xvfb (scripts/window_test.sh sets LOCKHAUL_WINDOW_TESTS=1).
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/render/scene_renderer.hpp"
+#include "support/game_process.hpp"
 #include "window/picture_checks.hpp"
 
 namespace lockhaul {
@@ -119,60 +115,31 @@ protected:
         if (!enabled || std::string(enabled) != "1") {
             GTEST_SKIP() << "set LOCKHAUL_WINDOW_TESTS=1 with a display (scripts/window_test.sh)";
         }
-        work_ = std::filesystem::temp_directory_path() /
-                ("lockhaul-window-screens-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(work_);
-    }
-    void TearDown() override {
-        if (!work_.empty()) {
-            std::filesystem::remove_all(work_);
-        }
     }
 
-    // Runs the script in a window of `shape`; the answers, one per command line.
-    std::vector<std::string> Play(const Shape& shape, const std::filesystem::path& shots,
-                                  std::vector<std::string>& commands,
-                                  std::vector<std::string>& files, int& exitCode) {
-        const std::filesystem::path data = work_ / shape.name;
-        std::filesystem::create_directories(data);
-        std::string script;
+    // Runs the script in a window of `shape` on a fresh installation, the screenshots going to
+    // `shots`; `commands` are the lines run, `files` the screenshots' names.
+    testing::GameRun Play(const Shape& shape, const std::filesystem::path& shots,
+                          std::vector<std::string>& commands, std::vector<std::string>& files) {
         for (const std::string& line : Lines(kScript)) {
-            std::string command = line;
             if (line.rfind("SHOT ", 0) == 0) {
                 files.push_back(line.substr(5) + ".png");
-                command = "screenshot " + (shots / files.back()).string();
-            }
-            commands.push_back(command);
-            script += command + "\n";
-        }
-        std::ofstream(data / "script.txt") << script;
-        // No sound card on a CI machine: SDL's silent device stands in.
-        const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + LOCKHAUL_BINARY +
-                                    "' --seed 7 --window-size " + std::to_string(shape.width) +
-                                    "x" + std::to_string(shape.height) + " --script '" +
-                                    (data / "script.txt").string() + "' --data-dir '" +
-                                    data.string() + "' 2>'" + (shots / "stderr.txt").string() + "'";
-        std::vector<std::string> answers;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) {
-            ADD_FAILURE() << "cannot start " << command;
-            return answers;
-        }
-        std::string line;
-        for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
-            if (c == '\n') {
-                answers.push_back(line);
-                line.clear();
+                commands.push_back("screenshot " + (shots / files.back()).string());
             } else {
-                line += static_cast<char>(c);
+                commands.push_back(line);
             }
         }
-        const int status = ::pclose(pipe);
-        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return answers;
+        testing::GameProcessOptions options;
+        options.headless = false;
+        options.seed = 7;
+        // No sound card on a CI machine: SDL's silent device stands in.
+        options.environment = {{"SDL_AUDIODRIVER", "dummy"}};
+        options.stderrFile = shots / "stderr.txt";
+        options.arguments = {"--window-size",
+                             std::to_string(shape.width) + "x" + std::to_string(shape.height)};
+        testing::GameProcess game;
+        return game.Run(commands, options);
     }
-
-    std::filesystem::path work_;
 };
 
 TEST_F(WindowFlowScreensTest, EveryScreenIsDrawnAtAPhonesTwoShapes) {
@@ -190,14 +157,11 @@ TEST_F(WindowFlowScreensTest, EveryScreenIsDrawnAtAPhonesTwoShapes) {
         std::filesystem::create_directories(shots);
         std::vector<std::string> commands;
         std::vector<std::string> files;
-        int exitCode = -1;
-        const std::vector<std::string> answers = Play(shape, shots, commands, files, exitCode);
-        ASSERT_EQ(exitCode, 0);
-        ASSERT_EQ(answers.size(), commands.size());
+        const testing::GameRun run = Play(shape, shots, commands, files);
+        ASSERT_EQ(run.exitCode, 0) << run.Transcript();
+        ASSERT_EQ(run.answers.size(), commands.size()) << run.Transcript();
         for (size_t i = 0; i < commands.size(); ++i) {
-            if (commands[i].rfind("adnet", 0) != 0) {
-                EXPECT_EQ(answers[i].rfind("ok", 0), 0u) << commands[i] << " -> " << answers[i];
-            }
+            EXPECT_EQ(run.answers[i].rfind("ok", 0), 0u) << commands[i] << " -> " << run.answers[i];
         }
         for (const std::string& file : files) {
             const auto picture = Picture::Load(shots / file);
