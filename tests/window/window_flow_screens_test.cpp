@@ -1,11 +1,12 @@
 // Every screen of the game in a real window at two phone shapes, 16:9 and 20:9, driven by the
-// automation driver: a screenshot of each is kept in the build folder
-// (window-screenshots/screens-<shape>/, beside the flow test's) for a person to look at, and
-// judged: drawn at the window's size, not blank, and the menu standing over the 3D yard. The
-// layout rules themselves (nothing off the screen, nothing overlapping) are checked headless for
-// more shapes and for every result screen in tests/menus/screen_layout_test.cpp; here one result
-// screen stands for the others, each more costing a reload of the county under a software GPU.
-// Needs a display: the CI runs it under Xvfb (scripts/window_test.sh sets LOCKHAUL_WINDOW_TESTS=1).
+// automation driver. A screenshot of each is kept in the build folder, window-screens/<shape>/
+// (apart from the flow test's window-screenshots/, which that test clears), for a person to look
+// at, and judged: drawn at the window's size, not blank, and the menu standing over the 3D yard.
+// The layout rules themselves (nothing off the screen, nothing overlapping) are checked headless
+// for more shapes and for every result screen in tests/menus/screen_layout_test.cpp; here one
+// result screen stands for the others, each more costing a reload of the county under a software
+// GPU. Needs a display: the CI runs it under Xvfb (scripts/window_test.sh sets
+// LOCKHAUL_WINDOW_TESTS=1).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -144,7 +145,7 @@ protected:
 
 TEST_F(WindowFlowScreensTest, EveryScreenIsDrawnAtAPhonesTwoShapes) {
     const std::filesystem::path all =
-        std::filesystem::path(LOCKHAUL_BINARY).parent_path() / "window-screenshots";
+        std::filesystem::path(LOCKHAUL_BINARY).parent_path() / "window-screens";
     const Color back = SceneRenderer::kBackground;
     const Rgb background{static_cast<int>(back.r * 255 + 0.5f),
                          static_cast<int>(back.g * 255 + 0.5f),
@@ -152,7 +153,7 @@ TEST_F(WindowFlowScreensTest, EveryScreenIsDrawnAtAPhonesTwoShapes) {
     const Rgb navy{20, 34, 46};  // the plain backdrop the menu used to have
     for (const Shape& shape : kShapes) {
         SCOPED_TRACE(shape.name);
-        const std::filesystem::path shots = all / (std::string("screens-") + shape.name);
+        const std::filesystem::path shots = all / shape.name;
         std::filesystem::remove_all(shots);
         std::filesystem::create_directories(shots);
         std::vector<std::string> commands;
