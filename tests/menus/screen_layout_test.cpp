@@ -245,19 +245,20 @@ protected:
         }
     }
 
-    // Each view at every ratio: shown, settled, checked, then put back.
+    // Each view shown and settled once, checked at every ratio (the layout follows the screen's
+    // size at once; only a panel's slide-in takes frames), then put back.
     void ExpectViewsLaidOut(const std::vector<View>& views) {
-        for (const Ratio& ratio : kRatios) {
-            ASSERT_TRUE(Screen::SetSize(ratio.width, ratio.height));
-            for (const View& view : views) {
-                SetActive(view.hide, false);
-                SetActive(view.show, true);
-                RunFrames(view.settleFrames);
+        for (const View& view : views) {
+            SetActive(view.hide, false);
+            SetActive(view.show, true);
+            RunFrames(view.settleFrames);
+            for (const Ratio& ratio : kRatios) {
+                ASSERT_TRUE(Screen::SetSize(ratio.width, ratio.height));
                 ExpectLaidOut(view.roots.empty() ? view.show : view.roots,
                               std::string(view.name) + " at " + ratio.name);
-                SetActive(view.show, false);
-                SetActive(view.hide, true);
             }
+            SetActive(view.show, false);
+            SetActive(view.hide, true);
         }
     }
 
