@@ -302,14 +302,18 @@ TEST_F(ScreenLayoutTest, TheStoryWithItsLongestLineFitsEveryScreenShape) {
     SetActive({"IntroText"}, false);
     SetActive({"StoryDialog"}, true);
     RunFrames(1);
-    // Line 2, the longest, typed out in full (0.02 s a letter).
+    // Line 2, the longest, typed out in full (0.02 s a letter); Next shows when a line is done.
     GameObject* next = engine.FindByPath("StoryDialog/Panel/Next");
-    for (int line = 0; line < 2; ++line) {
-        RunFrames(600);
-        ASSERT_TRUE(next->activeInHierarchy());
-        UiSystem::Current().Press(*next);
+    ASSERT_NE(next, nullptr);
+    for (int line = 0; line < 3; ++line) {
+        for (int frame = 0; frame < 600 && !next->activeInHierarchy(); ++frame) {
+            RunFrames(1);
+        }
+        ASSERT_TRUE(next->activeInHierarchy()) << "line " << line << " never finished";
+        if (line < 2) {
+            UiSystem::Current().Press(*next);
+        }
     }
-    RunFrames(600);
     ExpectViewsLaidOut({{"story", {}, {}, {"StoryDialog"}}});
 }
 
