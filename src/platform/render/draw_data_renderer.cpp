@@ -89,6 +89,7 @@ bool DrawDataRenderer::Prepare(ImFontAtlas& fonts) {
 
 void DrawDataRenderer::Draw(const ImDrawData& data, ImFontAtlas& fonts, int framebufferWidth,
                             int framebufferHeight) {
+    stats_ = {};
     if (framebufferWidth <= 0 || framebufferHeight <= 0 || !Prepare(fonts)) {
         return;
     }
@@ -132,6 +133,8 @@ void DrawDataRenderer::Draw(const ImDrawData& data, ImFontAtlas& fonts, int fram
                           static_cast<GLuint>(reinterpret_cast<intptr_t>(command.GetTexID())));
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.ElemCount), indexType,
                            reinterpret_cast<const void*>(command.IdxOffset * sizeof(ImDrawIdx)));
+            stats_.CountDraw(command.ElemCount / 3);
+            ++stats_.uiDrawCalls;
         }
     }
     glBindVertexArray(0);

@@ -10,6 +10,19 @@
 #include "platform/ui/sprite.hpp"
 
 namespace lockhaul {
+namespace {
+
+// An RGBA8 picture with its full mipmap chain takes about a third more than its top level.
+int64_t TextureBytes(int width, int height) {
+    return static_cast<int64_t>(width) * height * 4 * 4 / 3;
+}
+
+int64_t MeshBytes(const Mesh& mesh, const GpuMesh& gpu) {
+    return static_cast<int64_t>(mesh.positions.size()) * 8 * sizeof(float) +
+           static_cast<int64_t>(gpu.indexCount) * sizeof(uint32_t);
+}
+
+}  // namespace
 
 void GpuCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
     if (!gpu.vertexArray) {
@@ -76,6 +89,10 @@ const GpuMesh& GpuCache::MeshFor(const Mesh& mesh) {
     if (!entry.gpu.vertexArray || entry.version != mesh.version) {
         Upload(mesh, entry.gpu);
         entry.version = mesh.version;
+        meshBytes_ -= entry.bytes;
+        entry.bytes = MeshBytes(mesh, entry.gpu);
+        meshBytes_ += entry.bytes;
+        ++uploads_;
     }
     entry.lastUsed = frame_;
     return entry.gpu;
@@ -87,6 +104,9 @@ unsigned GpuCache::TextureFor(const Texture& texture) {
         entry.texture = UploadPixels(texture.width(), texture.height(), texture.pixels().data(),
                                      texture.repeat, entry.texture);
         entry.version = texture.version;
+        textureBytes_ += TextureBytes(texture.width(), texture.height()) - entry.bytes;
+        entry.bytes = TextureBytes(texture.width(), texture.height());
+        ++uploads_;
     }
     entry.lastUsed = frame_;
     return entry.texture;
@@ -107,6 +127,9 @@ unsigned GpuCache::TextureFor(const Sprite& sprite) {
             width = height = 1;
         }
         entry.texture = UploadPixels(width, height, rgba.data(), false, entry.texture);
+        textureBytes_ += TextureBytes(width, height) - entry.bytes;
+        entry.bytes = TextureBytes(width, height);
+        ++uploads_;
         entry.file = sprite.file();
         entry.color = sprite.color();
     }
@@ -118,6 +141,7 @@ unsigned GpuCache::WhiteTexture() {
     if (!white_) {
         const unsigned char white[4] = {255, 255, 255, 255};
         white_ = UploadPixels(1, 1, white, true, 0);
+        ++uploads_;
     }
     return white_;
 }
@@ -132,6 +156,7 @@ void GpuCache::EndFrame() {
             glDeleteVertexArrays(1, &it->second.gpu.vertexArray);
             glDeleteBuffers(1, &it->second.gpu.vertexBuffer);
             glDeleteBuffers(1, &it->second.gpu.indexBuffer);
+            meshBytes_ -= it->second.bytes;
             it = meshes_.erase(it);
         } else {
             ++it;
@@ -141,6 +166,7 @@ void GpuCache::EndFrame() {
         for (auto it = map.begin(); it != map.end();) {
             if (frame_ - it->second.lastUsed > kKeepFrames) {
                 glDeleteTextures(1, &it->second.texture);
+                textureBytes_ -= it->second.bytes;
                 it = map.erase(it);
             } else {
                 ++it;
@@ -174,6 +200,7 @@ void GpuCache::Drop() {
     textures_.clear();
     sprites_.clear();
     white_ = 0;
+    meshBytes_ = textureBytes_ = 0;
 }
 
 }  // namespace lockhaul

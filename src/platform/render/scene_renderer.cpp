@@ -184,10 +184,12 @@ void SceneRenderer::Draw(const FrameView& frame, GpuCache& cache, int windowWidt
     glDepthMask(GL_TRUE);
     glClearColor(kBackground.r, kBackground.g, kBackground.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    stats_ = {};
     if (frame.cameras.empty() || !Prepare()) {
         return;
     }
     PrepareTargets(frame);
+    ForgetBindings();
     if (frame.shadow.enabled) {
         DrawShadowMap(frame, cache);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -284,11 +286,14 @@ void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
             continue;
         }
         glUniformMatrix4fv(depth_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
-        glBindVertexArray(gpu.vertexArray);
+        BindVertexArray(gpu.vertexArray, cache);
         glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+        stats_.CountDraw(gpu.indexCount / 3);
+        ++stats_.shadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
+    ForgetBindings();
 }
 
 void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
@@ -305,10 +310,11 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
     glUniform4f(lit_.Uniform("uColor"), c.r, c.g, c.b, c.a);
     glUniform1i(lit_.Uniform("uLit"), material.lit ? 1 : 0);
     glUniform2f(lit_.Uniform("uUvScale"), material.textureScale.x, material.textureScale.y);
-    glBindTexture(GL_TEXTURE_2D,
-                  material.texture ? cache.TextureFor(*material.texture) : cache.WhiteTexture());
-    glBindVertexArray(gpu.vertexArray);
+    BindTexture(material.texture ? cache.TextureFor(*material.texture) : cache.WhiteTexture(),
+                cache);
+    BindVertexArray(gpu.vertexArray, cache);
     glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    stats_.CountDraw(gpu.indexCount / 3);
 }
 
 void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, GpuCache& cache) {
@@ -355,16 +361,51 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
     glUniform1i(lit_.Uniform("uLit"), 0);
     glUniform2f(lit_.Uniform("uUvScale"), 1, 1);
     const GpuMesh& quad = cache.MeshFor(*quad_);
-    glBindVertexArray(quad.vertexArray);
+    BindVertexArray(quad.vertexArray, cache);
     for (const SpriteDraw& draw : view.sprites) {
         glUniformMatrix4fv(lit_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
         glUniform4f(lit_.Uniform("uColor"), draw.color.r, draw.color.g, draw.color.b, draw.color.a);
-        glBindTexture(GL_TEXTURE_2D,
-                      draw.sprite ? cache.TextureFor(*draw.sprite) : cache.WhiteTexture());
+        BindTexture(draw.sprite ? cache.TextureFor(*draw.sprite) : cache.WhiteTexture(), cache);
         glDrawElements(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_INT, nullptr);
+        stats_.CountDraw(quad.indexCount / 3);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+void SceneRenderer::ForgetBindings() {
+    boundTexture_ = boundVertexArray_ = kUnknownBinding;
+}
+
+void SceneRenderer::BindTexture(unsigned texture, const GpuCache& cache) {
+    // An upload binds what it uploads: what was bound before is no longer known.
+    if (cache.uploadCount() != uploadsSeen_) {
+        uploadsSeen_ = cache.uploadCount();
+        ForgetBindings();
+    }
+    if (texture != boundTexture_) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        boundTexture_ = texture;
+        ++stats_.stateChanges;
+    }
+}
+
+void SceneRenderer::BindVertexArray(unsigned vertexArray, const GpuCache& cache) {
+    if (cache.uploadCount() != uploadsSeen_) {
+        uploadsSeen_ = cache.uploadCount();
+        ForgetBindings();
+    }
+    if (vertexArray != boundVertexArray_) {
+        glBindVertexArray(vertexArray);
+        boundVertexArray_ = vertexArray;
+        ++stats_.stateChanges;
+    }
+}
+
+int64_t SceneRenderer::targetBytes() const {
+    // Depth texels of the shadow map, colour and depth of the scaled target: 4 bytes each.
+    return static_cast<int64_t>(shadowSize_) * shadowSize_ * 4 +
+           static_cast<int64_t>(targetWidth_) * targetHeight_ * 8;
 }
 
 void SceneRenderer::Release() {

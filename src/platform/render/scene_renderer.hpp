@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/render/gl_shader.hpp"
 #include "platform/render/render_list.hpp"
+#include "platform/render/render_stats.hpp"
 
 namespace lockhaul {
 
@@ -31,6 +33,11 @@ public:
     /// next Draw.
     void Drop();
 
+    /// What the last Draw issued (its gpuBytes left 0: the cache's and targetBytes() make it).
+    const RenderStats& stats() const { return stats_; }
+    /// Bytes held by the shadow map and the scaled 3D target.
+    int64_t targetBytes() const;
+
     /// The colour behind everything where no camera draws (menus without a 3D view).
     static constexpr Color kBackground{0.07f, 0.08f, 0.10f, 1};
 
@@ -40,6 +47,10 @@ private:
     void DrawShadowMap(const FrameView& frame, GpuCache& cache);
     void DrawCamera(const FrameView& frame, const CameraView& view, GpuCache& cache);
     void DrawMesh(const MeshDraw& draw, GpuCache& cache);
+    // Binds only when the object differs from the one bound, counting the change.
+    void BindTexture(unsigned texture, const GpuCache& cache);
+    void BindVertexArray(unsigned vertexArray, const GpuCache& cache);
+    void ForgetBindings();
 
     GlShader lit_;
     GlShader depth_;
@@ -53,6 +64,11 @@ private:
     unsigned targetDepth_ = 0;
     int targetWidth_ = 0;
     int targetHeight_ = 0;
+    RenderStats stats_;
+    static constexpr unsigned kUnknownBinding = ~0u;
+    unsigned boundTexture_ = kUnknownBinding;
+    unsigned boundVertexArray_ = kUnknownBinding;
+    uint64_t uploadsSeen_ = 0;
 };
 
 }  // namespace lockhaul
