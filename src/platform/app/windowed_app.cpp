@@ -81,10 +81,11 @@ const bool registered = [] {
             std::snprintf(text, sizeof text,
                           "{\"frames\":%d,\"medianFps\":%.1f,\"lowFps\":%.1f,"
                           "\"drawCalls\":%.0f,\"maxDrawCalls\":%d,\"shadowDrawCalls\":%.0f,"
+                          "\"uiDrawCalls\":%.0f,"
                           "\"triangles\":%.0f,\"stateChanges\":%.0f,\"gpuMb\":%.1f,"
                           "\"peakRssMb\":%.1f}",
                           s.frames, s.medianFps, s.lowFps, s.meanDrawCalls, s.maxDrawCalls,
-                          s.meanShadowDrawCalls, s.meanTriangles, s.meanStateChanges,
+                          s.meanShadowDrawCalls, s.meanUiDrawCalls, s.meanTriangles, s.meanStateChanges,
                           static_cast<double>(s.maxGpuBytes) / (1024.0 * 1024.0),
                           static_cast<double>(usage.ru_maxrss) / 1024.0);
             driver.Ok(text);
@@ -383,7 +384,7 @@ void WindowedApp::Draw() {
     ui.Refresh();
 
     const RenderQuality quality = RenderQuality::Current(width, height);
-    const FrameView frame = RenderList::Collect(*engine_, quality);
+    const FrameView frame = RenderList::Collect(*engine_, quality, &batcher_);
     scene_.Draw(frame, cache_, width, height);
 
     ImGuiIO& io = ImGui::GetIO();

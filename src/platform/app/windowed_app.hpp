@@ -12,6 +12,7 @@
 #include "platform/render/frame_time_meter.hpp"
 #include "platform/render/gpu_cache.hpp"
 #include "platform/render/scene_renderer.hpp"
+#include "platform/render/static_batcher.hpp"
 #include "platform/render/ui_fonts.hpp"
 
 struct SDL_Window;
@@ -82,6 +83,7 @@ private:
     SdlInput input_;
     GpuCache cache_;
     SceneRenderer scene_;
+    StaticBatcher batcher_;
     DrawDataRenderer drawData_;
     UiFonts fonts_;
     WindowedAdOverlay ads_;

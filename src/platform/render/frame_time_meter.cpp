@@ -11,7 +11,7 @@ void FrameTimeMeter::Record(double seconds, const RenderStats& stats) {
         return;
     }
     frames_[next_] = {static_cast<float>(seconds), stats.drawCalls, stats.shadowDrawCalls,
-                      stats.stateChanges, stats.triangles};
+                      stats.uiDrawCalls, stats.stateChanges, stats.triangles};
     next_ = (next_ + 1) % kCapacity;
     count_ = std::min(count_ + 1, kCapacity);
     maxGpuBytes_ = std::max(maxGpuBytes_, stats.gpuBytes);
@@ -45,12 +45,13 @@ FrameTimeMeter::Summary FrameTimeMeter::Summarise() const {
     }
     std::vector<float> times;
     times.reserve(count_);
-    double drawCalls = 0, shadowDrawCalls = 0, triangles = 0, stateChanges = 0;
+    double drawCalls = 0, shadowDrawCalls = 0, uiDrawCalls = 0, triangles = 0, stateChanges = 0;
     for (size_t i = 0; i < count_; ++i) {
         const Frame& f = frames_[i];
         times.push_back(f.seconds);
         drawCalls += f.drawCalls;
         shadowDrawCalls += f.shadowDrawCalls;
+        uiDrawCalls += f.uiDrawCalls;
         triangles += static_cast<double>(f.triangles);
         stateChanges += f.stateChanges;
         summary.maxDrawCalls = std::max(summary.maxDrawCalls, f.drawCalls);
@@ -58,6 +59,7 @@ FrameTimeMeter::Summary FrameTimeMeter::Summarise() const {
     const double n = static_cast<double>(count_);
     summary.meanDrawCalls = drawCalls / n;
     summary.meanShadowDrawCalls = shadowDrawCalls / n;
+    summary.meanUiDrawCalls = uiDrawCalls / n;
     summary.meanTriangles = triangles / n;
     summary.meanStateChanges = stateChanges / n;
     summary.maxGpuBytes = maxGpuBytes_;

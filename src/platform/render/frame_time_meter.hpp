@@ -20,6 +20,7 @@ public:
         double lowFps = 0;  // the rate of the slowest 1 % of frames (99th percentile time)
         double meanDrawCalls = 0;
         double meanShadowDrawCalls = 0;
+        double meanUiDrawCalls = 0;
         double meanTriangles = 0;
         double meanStateChanges = 0;
         int maxDrawCalls = 0;
@@ -46,6 +47,7 @@ private:
         float seconds;
         int drawCalls;
         int shadowDrawCalls;
+        int uiDrawCalls;
         int stateChanges;
         int64_t triangles;
     };

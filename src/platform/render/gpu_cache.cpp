@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/engine/log.hpp"
@@ -12,13 +13,21 @@
 namespace lockhaul {
 namespace {
 
+// One interleaved vertex as the shaders read it.
+struct GpuVertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+    uint32_t color;  // RGBA8
+};
+
 // An RGBA8 picture with its full mipmap chain takes about a third more than its top level.
 int64_t TextureBytes(int width, int height) {
     return static_cast<int64_t>(width) * height * 4 * 4 / 3;
 }
 
 int64_t MeshBytes(const Mesh& mesh, const GpuMesh& gpu) {
-    return static_cast<int64_t>(mesh.positions.size()) * 8 * sizeof(float) +
+    return static_cast<int64_t>(mesh.positions.size()) * sizeof(GpuVertex) +
            static_cast<int64_t>(gpu.indexCount) * sizeof(uint32_t);
 }
 
@@ -30,19 +39,18 @@ void GpuCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
         glGenBuffers(1, &gpu.vertexBuffer);
         glGenBuffers(1, &gpu.indexBuffer);
     }
-    // Interleaved: position, normal, texture coordinate (8 floats a vertex).
     const size_t count = mesh.positions.size();
-    std::vector<float> vertices;
-    vertices.reserve(count * 8);
+    std::vector<GpuVertex> vertices(count);
     for (size_t i = 0; i < count; ++i) {
-        const Vec3 p = mesh.positions[i];
-        const Vec3 n = i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0);
-        const Vec2 t = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0, 0);
-        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y});
+        GpuVertex& v = vertices[i];
+        v.position = mesh.positions[i];
+        v.normal = i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0);
+        v.uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0, 0);
+        v.color = i < mesh.colors.size() ? mesh.colors[i] : 0xffffffffu;
     }
     glBindVertexArray(gpu.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
                  vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
     // Indices past the vertices would read outside the buffer; such a mesh draws nothing.
@@ -53,15 +61,18 @@ void GpuCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(indicesValid ? mesh.indices.size() * sizeof(uint32_t) : 0),
                  indicesValid ? mesh.indices.data() : nullptr, GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
+    const GLsizei stride = sizeof(GpuVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(6 * sizeof(float)));
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, color)));
     glBindVertexArray(0);
     gpu.indexCount = indicesValid ? static_cast<int>(mesh.indices.size()) : 0;
 }

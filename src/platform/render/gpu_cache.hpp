@@ -14,8 +14,8 @@ class Mesh;
 class Sprite;
 class Texture;
 
-/// A mesh on the GPU: vertex array with positions (location 0), normals (1) and texture
-/// coordinates (2), and 32-bit indices.
+/// A mesh on the GPU: vertex array with positions (location 0), normals (1), texture
+/// coordinates (2) and colours (3, white when the mesh has none), and 32-bit indices.
 struct GpuMesh {
     unsigned vertexArray = 0;
     unsigned vertexBuffer = 0;

@@ -13,6 +13,7 @@
 #include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "platform/render/static_batcher.hpp"
 
 namespace lockhaul {
 namespace {
@@ -45,6 +46,17 @@ MeshDraw MakeDraw(const MeshItem& item, const Vec3& eye) {
     draw.model = item.model;
     draw.distance = glm::distance(eye, item.center);
     draw.castShadows = item.renderer->castShadows;
+    return draw;
+}
+
+MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
+    MeshDraw draw;
+    draw.mesh = chunk.mesh.get();
+    draw.material = chunk.material.get();
+    draw.model = chunk.model;
+    // From the nearest point of its bounds: a big chunk around the eye sorts first.
+    draw.distance = std::max(0.0f, glm::distance(eye, chunk.center) - chunk.radius);
+    draw.castShadows = chunk.castShadows;
     return draw;
 }
 
@@ -94,7 +106,8 @@ Mat4 RenderList::ShadowMatrix(const Vec3& eye, const Vec3& forward, const Vec3& 
     return box * lightRotation;
 }
 
-FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
+FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
+                              StaticBatcher* batcher) {
     FrameView frame;
     frame.quality = quality;
     frame.settings = RenderSettings::Current(quality.drawDistance);
@@ -120,6 +133,9 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
         return frame;
     }
 
+    if (batcher) {
+        batcher->BeginFrame();
+    }
     std::vector<MeshItem> meshes;
     for (MeshRenderer* renderer : engine.FindObjectsOfType<MeshRenderer>()) {
         if (!renderer->isActiveAndEnabled()) {
@@ -130,8 +146,14 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
             continue;
         }
         MeshItem item{renderer, mesh, renderer->transform().localToWorldMatrix(), {}, 0};
+        if (batcher && !Transparent(item) && batcher->Offer(*renderer, *mesh, item.model)) {
+            continue;
+        }
         WorldSphere(*mesh, item.model, item.center, item.radius);
         meshes.push_back(item);
+    }
+    if (batcher) {
+        batcher->EndFrame();
     }
     std::vector<SpriteItem> sprites;
     for (SpriteRenderer* renderer : engine.FindObjectsOfType<SpriteRenderer>()) {
@@ -169,6 +191,14 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
             }
             (Transparent(item) ? view.transparent : view.opaque)
                 .push_back(MakeDraw(item, view.position));
+        }
+        if (batcher) {
+            for (const StaticBatcher::Chunk* chunk : batcher->chunks()) {
+                if (camera->SeesLayer(chunk->layer) &&
+                    SphereInView(viewProjection, chunk->center, chunk->radius)) {
+                    view.opaque.push_back(ChunkDraw(*chunk, view.position));
+                }
+            }
         }
         const Quat cameraRotation = camera->transform().rotation();
         for (const SpriteItem& item : sprites) {
@@ -221,6 +251,14 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
             if (item.renderer->castShadows && !Transparent(item) &&
                 SphereInView(frame.shadow.lightViewProjection, item.center, item.radius)) {
                 frame.shadow.casters.push_back(MakeDraw(item, shadowCamera->position));
+            }
+        }
+        if (batcher) {
+            for (const StaticBatcher::Chunk* chunk : batcher->chunks()) {
+                if (chunk->castShadows && SphereInView(frame.shadow.lightViewProjection,
+                                                       chunk->center, chunk->radius)) {
+                    frame.shadow.casters.push_back(ChunkDraw(*chunk, shadowCamera->position));
+                }
             }
         }
     }

@@ -17,6 +17,7 @@ constexpr const char* kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
@@ -26,8 +27,10 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
 out vec4 vShadow;
+out vec4 vColor;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
+    vColor = aColor;
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv * uUvScale;
@@ -57,6 +60,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
 in vec4 vShadow;
+in vec4 vColor;
 out vec4 fragColor;
 
 // 0 in full shadow, 1 in full light: four filtered taps of the shadow map.
@@ -76,7 +80,7 @@ float Lightness(vec3 normal) {
 }
 
 void main() {
-    vec4 base = uColor * texture(uTexture, vUv);
+    vec4 base = uColor * vColor * texture(uTexture, vUv);
     vec3 color = base.rgb;
     if (uLit) {
         vec3 normal = normalize(vNormal);
