@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
+#include "platform/engine/time.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh.hpp"
+#include "platform/render/mesh_builder.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/render/static_batcher.hpp"
@@ -58,6 +62,36 @@ MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
     draw.distance = std::max(0.0f, glm::distance(eye, chunk.center) - chunk.radius);
     draw.castShadows = chunk.castShadows;
     return draw;
+}
+
+// A soft dark oval: where there is no shadow map, it sits under whatever drives about.
+struct BlobLook {
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Material> material;
+};
+
+const BlobLook& Blob() {
+    static const BlobLook look = [] {
+        constexpr int kSize = 64;
+        std::vector<unsigned char> rgba(kSize * kSize * 4, 0);
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
+                const float r = std::sqrt(dx * dx + dy * dy);
+                const float alpha = std::clamp(1.0f - r, 0.0f, 1.0f);
+                rgba[static_cast<size_t>((y * kSize + x) * 4 + 3)] =
+                    static_cast<unsigned char>(std::lround(255 * alpha * alpha * (3 - 2 * alpha)));
+            }
+        }
+        std::string error;
+        BlobLook blob;
+        blob.mesh = MeshBuilder::Plane({1, 1});
+        blob.material = Material::Solid({0, 0, 0, 0.75f}, false);
+        blob.material->texture = Texture::FromPixels(kSize, kSize, std::move(rgba), error);
+        blob.material->texture->repeat = false;
+        return blob;
+    }();
+    return look;
 }
 
 }  // namespace
@@ -110,6 +144,7 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
                               StaticBatcher* batcher) {
     FrameView frame;
     frame.quality = quality;
+    frame.skyTime = static_cast<float>(std::fmod(Time::time(), 100000.0));
     frame.settings = RenderSettings::Current(quality.drawDistance);
     Light* light = Light::Active();
     if (light) {
@@ -218,6 +253,25 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
             draw.model = glm::translate(Mat4(1), item.position) * turn *
                          glm::scale(Mat4(1), Vec3(item.size, 1));
             view.sprites.push_back(draw);
+        }
+        // Without shadow maps, a blob under each rider keeps it from floating over the road.
+        if (batcher && !quality.shadows && !camera->orthographic) {
+            const BlobLook& blob = Blob();
+            for (const StaticBatcher::Rider& rider : batcher->riders()) {
+                const Vec3 size = rider.boundsMax - rider.boundsMin;
+                const Vec3 middle = (rider.boundsMax + rider.boundsMin) * 0.5f;
+                MeshDraw draw;
+                draw.mesh = blob.mesh.get();
+                draw.material = blob.material.get();
+                draw.castShadows = false;
+                draw.model = rider.model * glm::translate(Mat4(1), Vec3(middle.x, 0.06f, middle.z)) *
+                             glm::scale(Mat4(1), Vec3(size.x * 1.25f, 1, size.z * 1.15f));
+                const Vec3 at = Vec3(draw.model[3]);
+                if (SphereInView(viewProjection, at, std::max(size.x, size.z))) {
+                    draw.distance = glm::distance(view.position, at);
+                    view.transparent.push_back(draw);
+                }
+            }
         }
         std::sort(view.opaque.begin(), view.opaque.end(),
                   [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });

@@ -69,6 +69,7 @@ struct FrameView {
     RenderSettings::Values settings;
     ShadowView shadow;
     RenderQuality quality;
+    float skyTime = 0;  // seconds of game time, drifting the clouds
 };
 
 /// Gathers a frame: active, enabled cameras sorted by depth, and for each the renderers it sees —

@@ -7,7 +7,9 @@
 #include "platform/engine/log.hpp"
 #include "platform/render/gpu_cache.hpp"
 #include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
 #include "platform/render/mesh_builder.hpp"
+#include "platform/render/texture.hpp"
 #include "platform/ui/sprite.hpp"
 
 namespace lockhaul {
@@ -49,7 +51,6 @@ uniform bool uLit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform bool uShadows;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform bool uFog;
@@ -63,6 +64,7 @@ in vec4 vShadow;
 in vec4 vColor;
 out vec4 fragColor;
 
+#ifdef SHADOWS
 // 0 in full shadow, 1 in full light: four filtered taps of the shadow map.
 float Lightness(vec3 normal) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
@@ -78,6 +80,7 @@ float Lightness(vec3 normal) {
     sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
     return sum * 0.25;
 }
+#endif
 
 void main() {
     vec4 base = uColor * vColor * texture(uTexture, vUv);
@@ -88,7 +91,11 @@ void main() {
             normal = -normal;
         }
         float diffuse = max(dot(normal, -uLightDirection), 0.0);
-        float light = uShadows ? mix(1.0, Lightness(normal), uShadowStrength) : 1.0;
+#ifdef SHADOWS
+        float light = mix(1.0, Lightness(normal), uShadowStrength);
+#else
+        float light = 1.0;
+#endif
         // A little light from the sky on faces turned up keeps shadowed sides readable.
         float sky = 0.15 * (normal.y * 0.5 + 0.5);
         color = base.rgb * (uAmbient + sky + uLightColor * diffuse * light);
@@ -117,6 +124,46 @@ precision mediump float;
 void main() {}
 )";
 
+// The sky behind the world: drawn after the opaque meshes at the far plane, so only the pixels
+// they left are shaded. A gradient from the horizon (the fog's colour, so the far world melts
+// into it) to a deeper zenith, the sun's disc and glow, and clouds on a high plane.
+constexpr const char* kSkyVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uInverseViewProjection;
+out vec3 vRay;
+void main() {
+    vec4 far = uInverseViewProjection * vec4(aPosition.xy, 1.0, 1.0);
+    vec4 near = uInverseViewProjection * vec4(aPosition.xy, -1.0, 1.0);
+    vRay = far.xyz / far.w - near.xyz / near.w;
+    gl_Position = vec4(aPosition.xy, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uClouds;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform float uCloudShift;
+in vec3 vRay;
+out vec4 fragColor;
+void main() {
+    vec3 ray = normalize(vRay);
+    float up = max(ray.y, 0.0);
+    vec3 color = mix(uHorizon, uZenith, pow(up, 0.6));
+    float toSun = max(dot(ray, uSunDirection), 0.0);
+    color += uSunColor * (pow(toSun, 12.0) * 0.25 + smoothstep(0.9985, 0.9993, toSun));
+    if (ray.y > 0.02) {
+        vec2 at = ray.xz / ray.y * 0.12 + vec2(uCloudShift, 0.0);
+        float cloud = texture(uClouds, at).r * smoothstep(0.02, 0.25, ray.y);
+        color = mix(color, vec3(0.97, 0.98, 1.0), cloud * 0.85);
+    }
+    fragColor = vec4(color, 1.0);
+}
+)";
+
 constexpr int kFallbackShadowSize = 16;
 
 Vec3 Rgb(const Color& c) {
@@ -125,20 +172,35 @@ Vec3 Rgb(const Color& c) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer() : quad_(MeshBuilder::Quad({1, 1})) {}
+SceneRenderer::SceneRenderer() : quad_(MeshBuilder::Quad({1, 1})), skyTriangle_(std::make_shared<Mesh>()) {
+    // One triangle over the whole screen (clip coordinates).
+    skyTriangle_->positions = {{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}};
+    skyTriangle_->indices = {0, 1, 2};
+}
 
 SceneRenderer::~SceneRenderer() = default;
 
+std::string WithDefine(const char* source, const char* define) {
+    // Defines go after the version line, which must come first.
+    std::string text(source);
+    const size_t line = text.find('\n') + 1;
+    return text.insert(line, std::string("#define ") + define + "\n");
+}
+
 bool SceneRenderer::Prepare() {
-    if (lit_.valid() && depth_.valid()) {
+    if (lit_.valid() && litShadowed_.valid() && depth_.valid() && sky_.valid()) {
         return true;
     }
     if (failed_) {
         return false;
     }
     std::string error;
+    // Two builds of the lit shader: software GL pays for every instruction, so frames without
+    // shadows get one without the shadow map's taps.
     if (!lit_.Build(kLitVertex, kLitFragment, error) ||
-        !depth_.Build(kDepthVertex, kDepthFragment, error)) {
+        !litShadowed_.Build(kLitVertex, WithDefine(kLitFragment, "SHADOWS"), error) ||
+        !depth_.Build(kDepthVertex, kDepthFragment, error) ||
+        !sky_.Build(kSkyVertex, kSkyFragment, error)) {
         Log::Error("The 3D shaders do not build: " + error);
         failed_ = true;
         return false;
@@ -227,9 +289,10 @@ void SceneRenderer::Draw(const FrameView& frame, GpuCache& cache, int windowWidt
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    lit_.Use();
-    glUniform1i(lit_.Uniform("uTexture"), 0);
-    glUniform1i(lit_.Uniform("uShadowMap"), 1);
+    active_ = frame.shadow.enabled ? &litShadowed_ : &lit_;
+    active_->Use();
+    glUniform1i(active_->Uniform("uTexture"), 0);
+    glUniform1i(active_->Uniform("uShadowMap"), 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glActiveTexture(GL_TEXTURE0);
@@ -237,17 +300,16 @@ void SceneRenderer::Draw(const FrameView& frame, GpuCache& cache, int windowWidt
     const Vec3 lightColor =
         frame.hasLight ? Rgb(frame.lightColor) * frame.lightIntensity : Vec3(0.55f);
     glUniform3fv(
-        lit_.Uniform("uLightDirection"), 1,
+        active_->Uniform("uLightDirection"), 1,
         glm::value_ptr(frame.hasLight ? lightDirection : glm::normalize(Vec3(0.3f, -1, 0.4f))));
-    glUniform3fv(lit_.Uniform("uLightColor"), 1, glm::value_ptr(lightColor));
-    glUniform3fv(lit_.Uniform("uAmbient"), 1, glm::value_ptr(Rgb(frame.settings.ambientColor)));
-    glUniform1i(lit_.Uniform("uShadows"), frame.shadow.enabled ? 1 : 0);
-    glUniform1f(lit_.Uniform("uShadowStrength"), frame.shadowStrength);
-    glUniform1f(lit_.Uniform("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_));
-    glUniformMatrix4fv(lit_.Uniform("uLightViewProjection"), 1, GL_FALSE,
+    glUniform3fv(active_->Uniform("uLightColor"), 1, glm::value_ptr(lightColor));
+    glUniform3fv(active_->Uniform("uAmbient"), 1, glm::value_ptr(Rgb(frame.settings.ambientColor)));
+    glUniform1f(active_->Uniform("uShadowStrength"), frame.shadowStrength);
+    glUniform1f(active_->Uniform("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_));
+    glUniformMatrix4fv(active_->Uniform("uLightViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(frame.shadow.lightViewProjection));
-    glUniform3fv(lit_.Uniform("uFogColor"), 1, glm::value_ptr(Rgb(frame.settings.fogColor)));
-    glUniform2f(lit_.Uniform("uFogRange"), frame.settings.fogStart, frame.settings.fogEnd);
+    glUniform3fv(active_->Uniform("uFogColor"), 1, glm::value_ptr(Rgb(frame.settings.fogColor)));
+    glUniform2f(active_->Uniform("uFogRange"), frame.settings.fogStart, frame.settings.fogEnd);
 
     for (const CameraView& view : frame.cameras) {
         DrawCamera(frame, view, cache);
@@ -308,12 +370,12 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
     const Material& material = *draw.material;
     const Color c{material.color.r * draw.tint.r, material.color.g * draw.tint.g,
                   material.color.b * draw.tint.b, material.color.a * draw.tint.a};
-    glUniformMatrix4fv(lit_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
+    glUniformMatrix4fv(active_->Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(draw.model)));
-    glUniformMatrix3fv(lit_.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4f(lit_.Uniform("uColor"), c.r, c.g, c.b, c.a);
-    glUniform1i(lit_.Uniform("uLit"), material.lit ? 1 : 0);
-    glUniform2f(lit_.Uniform("uUvScale"), material.textureScale.x, material.textureScale.y);
+    glUniformMatrix3fv(active_->Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform4f(active_->Uniform("uColor"), c.r, c.g, c.b, c.a);
+    glUniform1i(active_->Uniform("uLit"), material.lit ? 1 : 0);
+    glUniform2f(active_->Uniform("uUvScale"), material.textureScale.x, material.textureScale.y);
     BindTexture(material.texture ? cache.TextureFor(*material.texture) : cache.WhiteTexture(),
                 cache);
     BindVertexArray(gpu.vertexArray, cache);
@@ -334,12 +396,12 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
         glClear(GL_DEPTH_BUFFER_BIT);
     }
     const Mat4 viewProjection = view.projection * view.view;
-    glUniformMatrix4fv(lit_.Uniform("uViewProjection"), 1, GL_FALSE,
+    glUniformMatrix4fv(active_->Uniform("uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(viewProjection));
-    glUniform3fv(lit_.Uniform("uEye"), 1, glm::value_ptr(view.position));
+    glUniform3fv(active_->Uniform("uEye"), 1, glm::value_ptr(view.position));
     // The map view is a plan, not a landscape: no fog.
     const bool fog = frame.settings.fog && !view.camera->orthographic;
-    glUniform1i(lit_.Uniform("uFog"), fog ? 1 : 0);
+    glUniform1i(active_->Uniform("uFog"), fog ? 1 : 0);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -353,6 +415,10 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
         DrawMesh(draw, cache);
     }
 
+    if (view.clearFlags == ClearFlags::SolidColor && !view.camera->orthographic) {
+        DrawSky(frame, view, viewProjection, cache);
+    }
+
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -361,20 +427,59 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
     }
 
     glDisable(GL_CULL_FACE);
-    glUniform1i(lit_.Uniform("uFog"), 0);
-    glUniform1i(lit_.Uniform("uLit"), 0);
-    glUniform2f(lit_.Uniform("uUvScale"), 1, 1);
+    glUniform1i(active_->Uniform("uFog"), 0);
+    glUniform1i(active_->Uniform("uLit"), 0);
+    glUniform2f(active_->Uniform("uUvScale"), 1, 1);
     const GpuMesh& quad = cache.MeshFor(*quad_);
     BindVertexArray(quad.vertexArray, cache);
     for (const SpriteDraw& draw : view.sprites) {
-        glUniformMatrix4fv(lit_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
-        glUniform4f(lit_.Uniform("uColor"), draw.color.r, draw.color.g, draw.color.b, draw.color.a);
+        glUniformMatrix4fv(active_->Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
+        glUniform4f(active_->Uniform("uColor"), draw.color.r, draw.color.g, draw.color.b, draw.color.a);
         BindTexture(draw.sprite ? cache.TextureFor(*draw.sprite) : cache.WhiteTexture(), cache);
         glDrawElements(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_INT, nullptr);
         stats_.CountDraw(quad.indexCount / 3);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+void SceneRenderer::DrawSky(const FrameView& frame, const CameraView& view,
+                            const Mat4& viewProjection, GpuCache& cache) {
+    if (!clouds_) {
+        // Drawn by tools/make_textures; without it the sky has no clouds but still its light.
+        std::string error;
+        clouds_ = Assets::Load<Texture>("sky_clouds", error);
+        if (!clouds_) {
+            std::vector<unsigned char> clear = {0, 0, 0, 0};
+            clouds_ = Texture::FromPixels(1, 1, std::move(clear), error);
+        }
+    }
+    const Vec3 sunDirection = -glm::normalize(frame.hasLight ? frame.lightDirection
+                                                             : Vec3(0.3f, -1, 0.4f));
+    const Vec3 horizon = frame.settings.fog ? Rgb(frame.settings.fogColor) : Rgb(view.clearColor);
+    const Vec3 zenith = Rgb(view.clearColor) * Vec3(0.55f, 0.7f, 0.95f);
+    const Vec3 sun = frame.hasLight ? Rgb(frame.lightColor) : Vec3(1, 0.95f, 0.85f);
+    sky_.Use();
+    glUniformMatrix4fv(sky_.Uniform("uInverseViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(glm::inverse(viewProjection)));
+    glUniform3fv(sky_.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
+    glUniform3fv(sky_.Uniform("uZenith"), 1, glm::value_ptr(zenith));
+    glUniform3fv(sky_.Uniform("uSunDirection"), 1, glm::value_ptr(sunDirection));
+    glUniform3fv(sky_.Uniform("uSunColor"), 1, glm::value_ptr(sun));
+    glUniform1f(sky_.Uniform("uCloudShift"), frame.skyTime * 0.002f);
+    glUniform1i(sky_.Uniform("uClouds"), 0);
+    BindTexture(cache.TextureFor(*clouds_), cache);
+    const GpuMesh& triangle = cache.MeshFor(*skyTriangle_);
+    BindVertexArray(triangle.vertexArray, cache);
+    // At the far plane behind everything drawn: the depth test passes only where nothing is.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDrawElements(GL_TRIANGLES, triangle.indexCount, GL_UNSIGNED_INT, nullptr);
+    stats_.CountDraw(1);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    active_->Use();
+    stats_.stateChanges += 2;
 }
 
 void SceneRenderer::ForgetBindings() {
@@ -414,7 +519,9 @@ int64_t SceneRenderer::targetBytes() const {
 
 void SceneRenderer::Release() {
     lit_.Release();
+    litShadowed_.Release();
     depth_.Release();
+    sky_.Release();
     if (shadowTexture_) {
         glDeleteTextures(1, &shadowTexture_);
         glDeleteFramebuffers(1, &shadowFramebuffer_);
@@ -429,7 +536,9 @@ void SceneRenderer::Release() {
 
 void SceneRenderer::Drop() {
     lit_.Drop();
+    litShadowed_.Drop();
     depth_.Drop();
+    sky_.Drop();
     failed_ = false;
     shadowFramebuffer_ = shadowTexture_ = 0;
     shadowSize_ = 0;

@@ -211,6 +211,7 @@ void StaticBatcher::EndFrame() {
         }
     }
     // Chunks riding on an anchor follow it: its placement from a member's world matrix.
+    riders_.clear();
     for (auto& state : chunks_) {
         if (state->anchor && !state->members.empty()) {
             const Record& first = records_.at(state->members.front());
@@ -221,6 +222,14 @@ void StaticBatcher::EndFrame() {
                                           glm::length(Vec3(chunk.model[1])),
                                           glm::length(Vec3(chunk.model[2]))});
             chunk.radius = state->localRadius * scale;
+            auto rider = std::find_if(riders_.begin(), riders_.end(),
+                                      [&](const Rider& r) { return r.anchor == state->anchor; });
+            if (rider == riders_.end()) {
+                riders_.push_back({state->anchor, chunk.model, state->localMin, state->localMax});
+            } else {
+                rider->boundsMin = glm::min(rider->boundsMin, state->localMin);
+                rider->boundsMax = glm::max(rider->boundsMax, state->localMax);
+            }
         }
     }
 }
@@ -269,6 +278,8 @@ void StaticBatcher::Rebuild(ChunkState& state) {
     ++out.version;
     const Vec3 lo = out.boundsMin(), hi = out.boundsMax();
     state.localCenter = (lo + hi) * 0.5f;
+    state.localMin = lo;
+    state.localMax = hi;
     state.localRadius = glm::length(hi - lo) * 0.5f;
     state.chunk.model = Mat4(1);
     state.chunk.center = state.localCenter;
@@ -280,6 +291,7 @@ void StaticBatcher::Clear() {
     records_.clear();
     chunks_.clear();
     live_.clear();
+    riders_.clear();
     merged_ = 0;
     anyDirty_ = false;
 }

@@ -59,8 +59,19 @@ public:
     /// Forgets every renderer and chunk (a new scene starts them afresh).
     void Clear();
 
+    /// Something moving with merged parts on it (a car, the truck, a walker): its world
+    /// placement and the bounds of its merged parts in its own space.
+    struct Rider {
+        const Transform* anchor = nullptr;
+        Mat4 model{1};
+        Vec3 boundsMin{0, 0, 0};
+        Vec3 boundsMax{0, 0, 0};
+    };
+
     /// The chunks with at least one member (valid until the next EndFrame).
     const std::vector<const Chunk*>& chunks() const { return live_; }
+    /// This frame's riders, one per moving anchor (valid until the next EndFrame).
+    const std::vector<Rider>& riders() const { return riders_; }
     /// Renderers merged into chunks now.
     int mergedCount() const { return merged_; }
 
@@ -121,6 +132,8 @@ private:
         const Transform* anchor = nullptr;
         Vec3 localCenter{0, 0, 0};
         float localRadius = 0;
+        Vec3 localMin{0, 0, 0};
+        Vec3 localMax{0, 0, 0};
         bool dirty = false;
     };
 
@@ -132,6 +145,7 @@ private:
     std::unordered_map<MeshRenderer*, Record> records_;
     std::vector<std::unique_ptr<ChunkState>> chunks_;
     std::vector<const Chunk*> live_;
+    std::vector<Rider> riders_;
     uint64_t frame_ = 0;
     int merged_ = 0;
     bool anyDirty_ = false;
