@@ -6,7 +6,9 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -29,6 +31,16 @@ namespace lockhaul {
 namespace {
 
 WindowedApp* current = nullptr;
+
+// Taken while the program's statics are made, just before main: the start the launch figures
+// ("first drawn N ms after start") count from.
+const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
+
+double MillisecondsSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                     processStart)
+        .count();
+}
 
 constexpr int kStartWidth = 1280;
 constexpr int kStartHeight = 720;
@@ -374,6 +386,11 @@ void WindowedApp::RunFrame(double realDeltaSeconds) {
     if (Drawable()) {
         Draw();
         SDL_GL_SwapWindow(window_);
+        if (engine_->activeSceneName() != firstDrawnScene_) {
+            firstDrawnScene_ = engine_->activeSceneName();
+            Log::Info("Window: scene " + firstDrawnScene_ + " first drawn " +
+                      std::to_string(std::lround(MillisecondsSinceStart())) + " ms after start");
+        }
     }
 }
 

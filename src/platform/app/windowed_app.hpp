@@ -100,6 +100,7 @@ private:
     FrameTimeMeter meter_;
     uint64_t lastFrameStart_ = 0;  // SDL performance counter at the last frame's start
     RenderStats drawnStats_;       // what the last drawn frame issued
+    std::string firstDrawnScene_;  // the scene whose first drawn frame was logged last
     const InputField* caretField_ = nullptr;  // compared only, never followed
     std::string caretText_;
     double caretSince_ = 0;
