@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,8 @@ struct SpriteItem {
     float radius;
 };
 
+constexpr float kBackdropMetres = 500;
+
 bool Transparent(const MeshItem& item) {
     return item.renderer->ResolveMaterial().transparent() || item.renderer->color.a < 0.999f;
 }
@@ -48,7 +51,10 @@ MeshDraw MakeDraw(const MeshItem& item, const Vec3& eye) {
     draw.material = &item.renderer->ResolveMaterial();
     draw.tint = item.renderer->color;
     draw.model = item.model;
-    draw.distance = glm::distance(eye, item.center);
+    // Something as big as the ground sorts behind everything: drawn last among the opaque,
+    // only the pixels nothing else covered are shaded.
+    draw.distance = item.radius > kBackdropMetres ? std::numeric_limits<float>::max()
+                                                  : glm::distance(eye, item.center);
     draw.castShadows = item.renderer->castShadows;
     return draw;
 }

@@ -65,7 +65,8 @@ in vec4 vColor;
 out vec4 fragColor;
 
 #ifdef SHADOWS
-// 0 in full shadow, 1 in full light: four filtered taps of the shadow map.
+// 0 in full shadow, 1 in full light: one tap of the shadow map, whose linear filter already
+// blends the four nearest depth comparisons (more taps cost too much on software GL).
 float Lightness(vec3 normal) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
@@ -73,12 +74,7 @@ float Lightness(vec3 normal) {
     }
     float slope = 1.0 - clamp(dot(normal, -uLightDirection), 0.0, 1.0);
     float bias = uShadowTexel * (1.0 + 3.0 * slope);
-    float sum = 0.0;
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
-    return sum * 0.25;
+    return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 #endif
 

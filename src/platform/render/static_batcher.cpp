@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/transform.hpp"
@@ -115,7 +116,17 @@ bool StaticBatcher::Offer(MeshRenderer& renderer, const Mesh& mesh, const Mat4& 
     if (record.chunk >= 0) {
         return true;
     }
+    if (record.settleFrames == std::numeric_limits<int>::max()) {
+        return false;
+    }
     if (++record.stillFrames >= record.settleFrames) {
+        // Something larger than a cell (the ground under the whole county) stays on its own:
+        // drawn last, behind everything, it is shaded only where nothing covers it.
+        const Vec3 extent = Vec3(model * Vec4(mesh.boundsMax() - mesh.boundsMin(), 0));
+        if (glm::length(extent) > 2 * kCellMetres) {
+            record.settleFrames = std::numeric_limits<int>::max();
+            return false;
+        }
         Join(record, &renderer);
         return true;  // the chunk rebuilt at the end of this frame draws it
     }

@@ -27,7 +27,8 @@ class Transform;
 /// cell (kCellMetres square) so they are culled apart. Colour and texture scale are baked into
 /// the chunk's vertices, which are in the anchor's space. A member that moves against its anchor,
 /// changes or is no longer offered (switched off, destroyed) leaves its chunk, which is rebuilt at
-/// the end of the frame. Works on the CPU copies only: the same headless.
+/// the end of the frame. Anything wider than two cells (the ground) is never merged. Works on
+/// the CPU copies only: the same headless.
 class StaticBatcher {
 public:
     /// One merged mesh: everything of one look on one anchor (and, on the world, in one grid

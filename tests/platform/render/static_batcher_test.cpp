@@ -226,6 +226,20 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"CastsNoShadow", {2, 0, 2}, false, 0, false, 2}),
     [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
 
+TEST_F(StaticBatcherTest, TheGroundIsNeverMergedAndDrawsAfterEverythingElse) {
+    GameObject* ground = engine.CreateObject("Ground");
+    auto* plane = ground->AddComponent<MeshRenderer>();
+    plane->primitive = "plane";
+    plane->size = {4000, 1, 4000};
+    AddBox("Near", {0, 0, -50});
+    AddBox("Far", {300, 0, 900});
+    const FrameView frame = Collect(StaticBatcher::kSettleFrames * 3);
+    EXPECT_EQ(batcher.mergedCount(), 2);
+    ASSERT_FALSE(Opaque(frame).empty());
+    EXPECT_EQ(Opaque(frame).back().model, ground->transform().localToWorldMatrix());
+    EXPECT_EQ(Opaque(frame).back().mesh->triangleCount(), 2u) << "the ground itself, last";
+}
+
 TEST_F(StaticBatcherTest, SeeThroughRenderersAreNeverMerged) {
     AddBox("Glass", {1, 0, 1}, {1, 1, 1, 0.5f});
     AddBox("Faded", {2, 0, 1})->color = {1, 1, 1, 0.4f};
