@@ -251,8 +251,8 @@ TEST_F(WindowFlowTest, FromTheSplashToAMissionEveryScreenIsDrawn) {
 }
 
 // Gameplay on level 15 at each quality level the settings offer, the level entered afresh from
-// the main menu each time: its first barrier gate right ahead of the truck at the start, then the
-// town's main street with a car of the traffic put ahead, and at the lowest level the cab view.
+// the main menu each time: its first barrier gate right ahead of the truck at the start, then a
+// town street with the traffic coming, and at the lowest level the cab view.
 std::string GameplayScript(const std::filesystem::path& shots) {
     const std::string d = shots.string() + "/";
     std::string script =
@@ -277,9 +277,14 @@ std::string GameplayScript(const std::filesystem::path& shots) {
                   "screenshot " +
                   d + "2" + q + "_gate_q" + q +
                   ".png\n"
-                  "move tag:Player 250 0.5 321.5 270\n"
-                  "move type:TrafficCar 218 0.5 321.5 270\n"
-                  "frames 150\n"
+                  // A town street where, with this seed, the first car comes the other way;
+                  // the crates go along on the bed, so no cargo is lost.
+                  "move tag:Player 115 0.05 202 270\n"
+                  "move Level15/Cargo/Crate1 116.44 1.65 201.6 270\n"
+                  "move Level15/Cargo/Crate2 116.44 1.65 202.4 270\n"
+                  "move Level15/Cargo/Crate3 117.24 1.65 201.6 270\n"
+                  "move Level15/Cargo/Crate4 117.24 1.65 202.4 270\n"
+                  "frames 40\n"
                   "screenshot " +
                   d + "2" + q + "_town_traffic_q" + q + ".png\n";
         if (quality == 1) {

@@ -45,6 +45,7 @@ constexpr const char* kLitFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
 uniform sampler2D uTexture;
+uniform bool uTextured;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;
 uniform bool uLit;
@@ -79,7 +80,11 @@ float Lightness(vec3 normal) {
 #endif
 
 void main() {
-    vec4 base = uColor * vColor * texture(uTexture, vUv);
+    vec4 base = uColor * vColor;
+    // Most of the county is plain colour: skip the filtered fetch of a white texel there.
+    if (uTextured) {
+        base *= texture(uTexture, vUv);
+    }
     vec3 color = base.rgb;
     if (uLit) {
         vec3 normal = normalize(vNormal);
@@ -148,9 +153,12 @@ out vec4 fragColor;
 void main() {
     vec3 ray = normalize(vRay);
     float up = max(ray.y, 0.0);
-    vec3 color = mix(uHorizon, uZenith, pow(up, 0.6));
+    vec3 color = mix(uHorizon, uZenith, sqrt(up));
     float toSun = max(dot(ray, uSunDirection), 0.0);
-    color += uSunColor * (pow(toSun, 12.0) * 0.25 + smoothstep(0.9985, 0.9993, toSun));
+    float glow = toSun * toSun;
+    glow *= glow;
+    glow *= glow * glow;  // toSun to the 12th: a soft halo
+    color += uSunColor * (glow * 0.25 + smoothstep(0.9985, 0.9993, toSun));
     if (ray.y > 0.02) {
         vec2 at = ray.xz / ray.y * 0.12 + vec2(uCloudShift, 0.0);
         float cloud = texture(uClouds, at).r * smoothstep(0.02, 0.25, ray.y);
@@ -372,6 +380,7 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
     glUniform4f(active_->Uniform("uColor"), c.r, c.g, c.b, c.a);
     glUniform1i(active_->Uniform("uLit"), material.lit ? 1 : 0);
     glUniform2f(active_->Uniform("uUvScale"), material.textureScale.x, material.textureScale.y);
+    glUniform1i(active_->Uniform("uTextured"), material.texture ? 1 : 0);
     BindTexture(material.texture ? cache.TextureFor(*material.texture) : cache.WhiteTexture(),
                 cache);
     BindVertexArray(gpu.vertexArray, cache);
@@ -426,6 +435,7 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
     glUniform1i(active_->Uniform("uFog"), 0);
     glUniform1i(active_->Uniform("uLit"), 0);
     glUniform2f(active_->Uniform("uUvScale"), 1, 1);
+    glUniform1i(active_->Uniform("uTextured"), 1);
     const GpuMesh& quad = cache.MeshFor(*quad_);
     BindVertexArray(quad.vertexArray, cache);
     for (const SpriteDraw& draw : view.sprites) {
