@@ -149,6 +149,14 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class WindowFlowTest : public ::testing::Test {
 protected:
+    static std::filesystem::path ShotsFolder() {
+        return std::filesystem::path(LOCKHAUL_BINARY).parent_path() / "window-screenshots";
+    }
+    // Emptied once for the whole suite, so each test's shots stay beside the others'.
+    static void SetUpTestSuite() {
+        std::filesystem::remove_all(ShotsFolder());
+        std::filesystem::create_directories(ShotsFolder());
+    }
     void SetUp() override {
         const char* enabled = std::getenv("LOCKHAUL_WINDOW_TESTS");
         if (!enabled || std::string(enabled) != "1") {
@@ -158,9 +166,7 @@ protected:
                 ("lockhaul-window-flow-" + std::to_string(::getpid()));
         std::filesystem::remove_all(work_);
         std::filesystem::create_directories(work_ / "data");
-        shots_ = std::filesystem::path(LOCKHAUL_BINARY).parent_path() / "window-screenshots";
-        std::filesystem::remove_all(shots_);
-        std::filesystem::create_directories(shots_);
+        shots_ = ShotsFolder();
     }
     void TearDown() override {
         if (!work_.empty()) {
@@ -174,7 +180,12 @@ protected:
         const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + LOCKHAUL_BINARY +
                                     "' --seed 7 --script '" + (work_ / "script.txt").string() +
                                     "' --data-dir '" + (work_ / "data").string() + "' 2>'" +
-                                    (shots_ / "stderr.txt").string() + "'";
+                                    (shots_ / (std::string(::testing::UnitTest::GetInstance()
+                                                               ->current_test_info()
+                                                               ->name()) +
+                                               "_stderr.txt"))
+                                        .string() +
+                                    "'";
         GameAnswers run;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (!pipe) {
