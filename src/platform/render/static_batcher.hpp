@@ -78,7 +78,7 @@ public:
 
     static constexpr int kSettleFrames = 20;
     static constexpr int kMaxSettleFrames = 20 * 64;
-    static constexpr float kCellMetres = 80;
+    static constexpr float kCellMetres = 120;
     /// Parents looked at above a renderer; an anchor is never higher than this.
     static constexpr int kMaxDepth = 8;
 
