@@ -6,7 +6,9 @@
 #   fps median and 1 % low (wall time per frame), mean draw calls (all; the shadow pass's and the
 #   interface's shares), mean
 #   triangles, state changes, GPU memory, peak resident memory of the process.
-# BUILD_DIR, FRAMES (measured frames, default 900) and QUALITIES (default "1 2 3", the levels the settings offer) may be set.
+# BUILD_DIR, FRAMES (measured frames, default 900) and QUALITIES (default "1 2 3", the levels
+# the settings offer) may be set. The game runs its script at a fixed step as fast as it draws;
+# the frame rate is wall time per drawn frame. On a shared machine, run it more than once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${BUILD_DIR:-build}"

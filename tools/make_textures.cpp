@@ -318,17 +318,27 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out);
     const District districts[] = {
         {"town", {0.62, 0.30, 0.22}, {0.90, 0.88, 0.82}, {0.25, 0.30, 0.45}, true, false, false},
-        {"village", {0.86, 0.80, 0.66}, {0.35, 0.25, 0.18}, {0.45, 0.28, 0.16}, false, false,
+        {"village",
+         {0.86, 0.80, 0.66},
+         {0.35, 0.25, 0.18},
+         {0.45, 0.28, 0.16},
+         false,
+         false,
          false},
-        {"industrial", {0.62, 0.64, 0.66}, {0.30, 0.32, 0.35}, {0.50, 0.52, 0.50}, false, false,
+        {"industrial",
+         {0.62, 0.64, 0.66},
+         {0.30, 0.32, 0.35},
+         {0.50, 0.52, 0.50},
+         false,
+         false,
          true},
         {"prison", {0.70, 0.70, 0.68}, {0.35, 0.36, 0.38}, {0.30, 0.32, 0.36}, false, true, false},
     };
     std::vector<Texture> textures = {
-        {"asphalt", 256, 256, Asphalt},     {"pavement", 128, 128, Pavement},
-        {"grass", 128, 128, Grass},         {"wall_stone", 128, 128, WallStone},
-        {"roof", 128, 128, Roof},           {"crate", 128, 128, Crate},
-        {"fence", 128, 128, Fence},         {"container", 128, 128, Container},
+        {"asphalt", 256, 256, Asphalt},   {"pavement", 128, 128, Pavement},
+        {"grass", 128, 128, Grass},       {"wall_stone", 128, 128, WallStone},
+        {"roof", 128, 128, Roof},         {"crate", 128, 128, Crate},
+        {"fence", 128, 128, Fence},       {"container", 128, 128, Container},
         {"sky_clouds", 256, 256, Clouds},
     };
     for (const District& district : districts) {

@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextureAssetFeatures, FacadesHaveWindowsAboveAndADoorBelowEachInItsDistrictsColours) {
     std::vector<std::shared_ptr<Texture>> facades;
-    for (const char* name : {"facade_town", "facade_village", "facade_industrial",
-                             "facade_prison"}) {
+    for (const char* name :
+         {"facade_town", "facade_village", "facade_industrial", "facade_prison"}) {
         const auto facade = Load(name);
         ASSERT_TRUE(facade);
         // The upper windows' panes differ from the wall between them.
@@ -153,9 +153,9 @@ TEST(TextureAssetFeatures, TheSkysCloudsLeaveClearSkyBetweenThem) {
 
 TEST(TextureAssetFeatures, EachSurfaceHasAMaterialThatLoadsItsTexture) {
     Log::SetEcho(false);
-    for (const char* name : {"asphalt", "pavement", "grass", "wall_stone", "roof", "crate",
-                             "fence", "container", "facade_town", "facade_village",
-                             "facade_industrial", "facade_prison"}) {
+    for (const char* name :
+         {"asphalt", "pavement", "grass", "wall_stone", "roof", "crate", "fence", "container",
+          "facade_town", "facade_village", "facade_industrial", "facade_prison"}) {
         std::string error;
         const auto material = Material::LoadAsset(name, error);
         ASSERT_TRUE(material) << name << ": " << error;

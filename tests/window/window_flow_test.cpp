@@ -177,15 +177,15 @@ protected:
     GameAnswers Play(const std::string& script) {
         std::ofstream(work_ / "script.txt") << script;
         // No sound card on a CI machine: SDL's silent device stands in.
-        const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + LOCKHAUL_BINARY +
-                                    "' --seed 7 --script '" + (work_ / "script.txt").string() +
-                                    "' --data-dir '" + (work_ / "data").string() + "' 2>'" +
-                                    (shots_ / (std::string(::testing::UnitTest::GetInstance()
-                                                               ->current_test_info()
-                                                               ->name()) +
-                                               "_stderr.txt"))
-                                        .string() +
-                                    "'";
+        const std::string command =
+            std::string("SDL_AUDIODRIVER=dummy '") + LOCKHAUL_BINARY + "' --seed 7 --script '" +
+            (work_ / "script.txt").string() + "' --data-dir '" + (work_ / "data").string() +
+            "' 2>'" +
+            (shots_ /
+             (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+              "_stderr.txt"))
+                .string() +
+            "'";
         GameAnswers run;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (!pipe) {
@@ -272,37 +272,39 @@ std::string GameplayScript(const std::filesystem::path& shots) {
         "pref set SelectedLevel int 14\n";
     for (int quality = 1; quality <= 3; ++quality) {
         const std::string q = std::to_string(quality);
-        script += "call LoadingManager.LoadScene \"MainMenu\"\n"
-                  "wait-scene MainMenu 20\n"
-                  "frames 2\n"
-                  "call Canvas/GraphicsSettingDialogue:MainmenuSettingsHandler."
-                  "QualitySettingsFunctions " +
-                  q +
-                  "\n"
-                  "call LoadingManager.LoadScene \"Gameplay\"\n"
-                  "wait-scene Gameplay 40\n"
-                  "frames 30\n"
-                  "click Canvas/ObjectiveScreen/Panel/Close\n"
-                  "frames 60\n"
-                  "quality\n"
-                  "screenshot " +
-                  d + "2" + q + "_gate_q" + q +
-                  ".png\n"
-                  // A town street where, with this seed, the first car comes the other way;
-                  // the crates go along on the bed, so no cargo is lost.
-                  "move tag:Player 115 0.05 202 270\n"
-                  "move Level15/Cargo/Crate1 116.44 1.65 201.6 270\n"
-                  "move Level15/Cargo/Crate2 116.44 1.65 202.4 270\n"
-                  "move Level15/Cargo/Crate3 117.24 1.65 201.6 270\n"
-                  "move Level15/Cargo/Crate4 117.24 1.65 202.4 270\n"
-                  "frames 40\n"
-                  "screenshot " +
-                  d + "2" + q + "_town_traffic_q" + q + ".png\n";
+        script +=
+            "call LoadingManager.LoadScene \"MainMenu\"\n"
+            "wait-scene MainMenu 20\n"
+            "frames 2\n"
+            "call Canvas/GraphicsSettingDialogue:MainmenuSettingsHandler."
+            "QualitySettingsFunctions " +
+            q +
+            "\n"
+            "call LoadingManager.LoadScene \"Gameplay\"\n"
+            "wait-scene Gameplay 40\n"
+            "frames 30\n"
+            "click Canvas/ObjectiveScreen/Panel/Close\n"
+            "frames 60\n"
+            "quality\n"
+            "screenshot " +
+            d + "2" + q + "_gate_q" + q +
+            ".png\n"
+            // A town street where, with this seed, the first car comes the other way;
+            // the crates go along on the bed, so no cargo is lost.
+            "move tag:Player 115 0.05 202 270\n"
+            "move Level15/Cargo/Crate1 116.44 1.65 201.6 270\n"
+            "move Level15/Cargo/Crate2 116.44 1.65 202.4 270\n"
+            "move Level15/Cargo/Crate3 117.24 1.65 201.6 270\n"
+            "move Level15/Cargo/Crate4 117.24 1.65 202.4 270\n"
+            "frames 40\n"
+            "screenshot " +
+            d + "2" + q + "_town_traffic_q" + q + ".png\n";
         if (quality == 1) {
-            script += "click Canvas/DrivingScreen/CameraButton\n"
-                      "frames 30\n"
-                      "screenshot " +
-                      d + "20_cab_view.png\n";
+            script +=
+                "click Canvas/DrivingScreen/CameraButton\n"
+                "frames 30\n"
+                "screenshot " +
+                d + "20_cab_view.png\n";
         }
     }
     return script + "quit\n";

@@ -152,13 +152,13 @@ TEST_F(WindowRenderTest, TheSkyFadesFromTheHorizonUpAndShowsTheSun) {
     EXPECT_GT(high.b, high.r + 40) << "the zenith is not blue";
     // The sun's disc where its light comes from.
     const Vec3 eye = camera->transform().position();
-    const Vec3 at = camera->WorldToViewportPoint(
-        eye - 100.0f * sun->GetComponent<Light>()->direction(),
-        static_cast<float>(width_) / static_cast<float>(height_));
+    const Vec3 at =
+        camera->WorldToViewportPoint(eye - 100.0f * sun->GetComponent<Light>()->direction(),
+                                     static_cast<float>(width_) / static_cast<float>(height_));
     ASSERT_GT(at.z, 0) << "the sun is behind the camera";
     ASSERT_TRUE(at.x > 0.1f && at.x < 0.9f && at.y > 0.1f && at.y < 0.9f) << at.x << ", " << at.y;
-    const Rgb disc = picture.At(static_cast<int>(at.x * width_),
-                                static_cast<int>((1 - at.y) * height_));
+    const Rgb disc =
+        picture.At(static_cast<int>(at.x * width_), static_cast<int>((1 - at.y) * height_));
     EXPECT_GT(disc.r, 235);
     EXPECT_GT(disc.g, 235);
 }

@@ -98,9 +98,9 @@ private:
     bool resumed_ = false;  // back from the background: the frame clock restarts
     double lastFrameSeconds_ = 1.0 / 60.0;
     FrameTimeMeter meter_;
-    uint64_t lastFrameStart_ = 0;  // SDL performance counter at the last frame's start
-    RenderStats drawnStats_;       // what the last drawn frame issued
-    std::string firstDrawnScene_;  // the scene whose first drawn frame was logged last
+    uint64_t lastFrameStart_ = 0;             // SDL performance counter at the last frame's start
+    RenderStats drawnStats_;                  // what the last drawn frame issued
+    std::string firstDrawnScene_;             // the scene whose first drawn frame was logged last
     const InputField* caretField_ = nullptr;  // compared only, never followed
     std::string caretText_;
     double caretSince_ = 0;

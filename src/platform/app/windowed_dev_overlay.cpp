@@ -24,8 +24,7 @@ void WindowedDevOverlay::Draw(Engine& engine, const GpuCache& cache, const Frame
                     drawn.shadowDrawCalls, drawn.uiDrawCalls);
         ImGui::Text("%lld triangles, %d state changes", static_cast<long long>(drawn.triangles),
                     drawn.stateChanges);
-        ImGui::Text("GPU memory %.1f MB",
-                    static_cast<double>(drawn.gpuBytes) / (1024.0 * 1024.0));
+        ImGui::Text("GPU memory %.1f MB", static_cast<double>(drawn.gpuBytes) / (1024.0 * 1024.0));
         ImGui::Text("Scene %s, %zu objects", engine.activeSceneName().c_str(),
                     engine.objectCount());
         ImGui::Text("Screen %dx%d, time scale %.3f", Screen::width(), Screen::height(),

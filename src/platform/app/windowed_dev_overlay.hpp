@@ -8,7 +8,8 @@ class GpuCache;
 
 /// The developer overlay (F1): an ImGui window with the measured frame time (a moving average
 /// of wall time), what the last frame drew (draw calls, triangles, state changes, GPU memory),
-/// the scene, object and GPU counts, and the quality level to switch. Drawn between ImGui::NewFrame and ImGui::Render.
+/// the scene, object and GPU counts, and the quality level to switch. Drawn between ImGui::NewFrame
+/// and ImGui::Render.
 class WindowedDevOverlay {
 public:
     bool visible() const { return visible_; }

@@ -10,8 +10,8 @@ void FrameTimeMeter::Record(double seconds, const RenderStats& stats) {
     if (!std::isfinite(seconds) || seconds <= 0) {
         return;
     }
-    frames_[next_] = {static_cast<float>(seconds), stats.drawCalls, stats.shadowDrawCalls,
-                      stats.uiDrawCalls, stats.stateChanges, stats.triangles};
+    frames_[next_] = {static_cast<float>(seconds), stats.drawCalls,    stats.shadowDrawCalls,
+                      stats.uiDrawCalls,           stats.stateChanges, stats.triangles};
     next_ = (next_ + 1) % kCapacity;
     count_ = std::min(count_ + 1, kCapacity);
     maxGpuBytes_ = std::max(maxGpuBytes_, stats.gpuBytes);

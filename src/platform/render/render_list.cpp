@@ -270,7 +270,8 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
                 draw.mesh = blob.mesh.get();
                 draw.material = blob.material.get();
                 draw.castShadows = false;
-                draw.model = rider.model * glm::translate(Mat4(1), Vec3(middle.x, 0.06f, middle.z)) *
+                draw.model = rider.model *
+                             glm::translate(Mat4(1), Vec3(middle.x, 0.06f, middle.z)) *
                              glm::scale(Mat4(1), Vec3(size.x * 1.25f, 1, size.z * 1.15f));
                 const Vec3 at = Vec3(draw.model[3]);
                 if (SphereInView(viewProjection, at, std::max(size.x, size.z))) {
@@ -315,8 +316,8 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
         }
         if (batcher) {
             for (const StaticBatcher::Chunk* chunk : batcher->chunks()) {
-                if (chunk->castShadows && SphereInView(frame.shadow.lightViewProjection,
-                                                       chunk->center, chunk->radius)) {
+                if (chunk->castShadows &&
+                    SphereInView(frame.shadow.lightViewProjection, chunk->center, chunk->radius)) {
                     frame.shadow.casters.push_back(ChunkDraw(*chunk, shadowCamera->position));
                 }
             }

@@ -176,7 +176,8 @@ Vec3 Rgb(const Color& c) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer() : quad_(MeshBuilder::Quad({1, 1})), skyTriangle_(std::make_shared<Mesh>()) {
+SceneRenderer::SceneRenderer()
+    : quad_(MeshBuilder::Quad({1, 1})), skyTriangle_(std::make_shared<Mesh>()) {
     // One triangle over the whole screen (clip coordinates).
     skyTriangle_->positions = {{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}};
     skyTriangle_->indices = {0, 1, 2};
@@ -376,7 +377,8 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
                   material.color.b * draw.tint.b, material.color.a * draw.tint.a};
     glUniformMatrix4fv(active_->Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(draw.model)));
-    glUniformMatrix3fv(active_->Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniformMatrix3fv(active_->Uniform("uNormalMatrix"), 1, GL_FALSE,
+                       glm::value_ptr(normalMatrix));
     glUniform4f(active_->Uniform("uColor"), c.r, c.g, c.b, c.a);
     glUniform1i(active_->Uniform("uLit"), material.lit ? 1 : 0);
     glUniform2f(active_->Uniform("uUvScale"), material.textureScale.x, material.textureScale.y);
@@ -440,7 +442,8 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
     BindVertexArray(quad.vertexArray, cache);
     for (const SpriteDraw& draw : view.sprites) {
         glUniformMatrix4fv(active_->Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
-        glUniform4f(active_->Uniform("uColor"), draw.color.r, draw.color.g, draw.color.b, draw.color.a);
+        glUniform4f(active_->Uniform("uColor"), draw.color.r, draw.color.g, draw.color.b,
+                    draw.color.a);
         BindTexture(draw.sprite ? cache.TextureFor(*draw.sprite) : cache.WhiteTexture(), cache);
         glDrawElements(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_INT, nullptr);
         stats_.CountDraw(quad.indexCount / 3);
@@ -460,8 +463,8 @@ void SceneRenderer::DrawSky(const FrameView& frame, const CameraView& view,
             clouds_ = Texture::FromPixels(1, 1, std::move(clear), error);
         }
     }
-    const Vec3 sunDirection = -glm::normalize(frame.hasLight ? frame.lightDirection
-                                                             : Vec3(0.3f, -1, 0.4f));
+    const Vec3 sunDirection =
+        -glm::normalize(frame.hasLight ? frame.lightDirection : Vec3(0.3f, -1, 0.4f));
     const Vec3 horizon = frame.settings.fog ? Rgb(frame.settings.fogColor) : Rgb(view.clearColor);
     const Vec3 zenith = Rgb(view.clearColor) * Vec3(0.55f, 0.7f, 0.95f);
     const Vec3 sun = frame.hasLight ? Rgb(frame.lightColor) : Vec3(1, 0.95f, 0.85f);

@@ -229,9 +229,9 @@ void StaticBatcher::EndFrame() {
             Chunk& chunk = state->chunk;
             chunk.model = first.model * glm::inverse(first.relative);
             chunk.center = Vec3(chunk.model * Vec4(state->localCenter, 1));
-            const float scale = std::max({glm::length(Vec3(chunk.model[0])),
-                                          glm::length(Vec3(chunk.model[1])),
-                                          glm::length(Vec3(chunk.model[2]))});
+            const float scale =
+                std::max({glm::length(Vec3(chunk.model[0])), glm::length(Vec3(chunk.model[1])),
+                          glm::length(Vec3(chunk.model[2]))});
             chunk.radius = state->localRadius * scale;
             auto rider = std::find_if(riders_.begin(), riders_.end(),
                                       [&](const Rider& r) { return r.anchor == state->anchor; });
@@ -262,9 +262,8 @@ void StaticBatcher::Rebuild(ChunkState& state) {
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(place)));
         // A mirrored placement turns the winding round: swap two corners to keep faces outward.
         const bool mirrored = glm::determinant(glm::mat3(place)) < 0;
-        const uint32_t color =
-            PackColor({look.color.r * look.tint.r, look.color.g * look.tint.g,
-                       look.color.b * look.tint.b, look.color.a * look.tint.a});
+        const uint32_t color = PackColor({look.color.r * look.tint.r, look.color.g * look.tint.g,
+                                          look.color.b * look.tint.b, look.color.a * look.tint.a});
         for (size_t i = 0; i < mesh.positions.size(); ++i) {
             out.positions.push_back(Vec3(place * Vec4(mesh.positions[i], 1)));
             const Vec3 n = i < mesh.normals.size() ? normalMatrix * mesh.normals[i] : Vec3(0, 1, 0);

@@ -28,10 +28,10 @@ TEST(FrameTimeMeterTest, TheAverageFollowsTheLatestFramesOnly) {
     }
     EXPECT_NEAR(meter.averageSeconds(), 0.010, 1e-6);
     meter.Record(0.040, Drew(30, 300));
-    EXPECT_NEAR(meter.averageSeconds(),
-                (0.010 * (FrameTimeMeter::kAverageFrames - 1) + 0.040) /
-                    FrameTimeMeter::kAverageFrames,
-                1e-6);
+    EXPECT_NEAR(
+        meter.averageSeconds(),
+        (0.010 * (FrameTimeMeter::kAverageFrames - 1) + 0.040) / FrameTimeMeter::kAverageFrames,
+        1e-6);
     EXPECT_EQ(meter.last().drawCalls, 30);
 }
 

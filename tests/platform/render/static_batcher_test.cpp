@@ -219,8 +219,8 @@ TEST_P(StaticBatcherPairTest, ChunksSplitByCellAndLook) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StaticBatcherPairTest,
     ::testing::Values(PairCase{"SameCellSameLook", {20, 0, 30}, false, 0, true, 1},
-                      PairCase{"NextCell", {StaticBatcher::kCellMetres + 1, 0, 1}, false, 0, true,
-                               2},
+                      PairCase{
+                          "NextCell", {StaticBatcher::kCellMetres + 1, 0, 1}, false, 0, true, 2},
                       PairCase{"Unlit", {2, 0, 2}, true, 0, true, 2},
                       PairCase{"OtherLayer", {2, 0, 2}, false, 5, true, 2},
                       PairCase{"CastsNoShadow", {2, 0, 2}, false, 0, false, 2}),
