@@ -297,13 +297,4 @@ void StaticBatcher::Rebuild(ChunkState& state) {
     state.chunk.members = static_cast<int>(state.members.size());
 }
 
-void StaticBatcher::Clear() {
-    records_.clear();
-    chunks_.clear();
-    live_.clear();
-    riders_.clear();
-    merged_ = 0;
-    anyDirty_ = false;
-}
-
 }  // namespace lockhaul

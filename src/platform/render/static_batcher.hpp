@@ -57,8 +57,6 @@ public:
     /// Ends the frame: renderers not offered leave their chunks, and chunks that changed are
     /// rebuilt.
     void EndFrame();
-    /// Forgets every renderer and chunk (a new scene starts them afresh).
-    void Clear();
 
     /// Something moving with merged parts on it (a car, the truck, a walker): its world
     /// placement and the bounds of its merged parts in its own space.
