@@ -94,4 +94,39 @@ double Picture::ShareUnlike(Region region, const std::vector<Rgb>& colours, int 
     return count ? static_cast<double>(unlike) / count : 0;
 }
 
+Rgb Picture::Mean(Region region) const {
+    const Bounds b = BoundsOf(*this, region);
+    long r = 0, g = 0, bl = 0, count = 0;
+    for (int y = b.y0; y < b.y1; ++y) {
+        for (int x = b.x0; x < b.x1; ++x) {
+            const Rgb c = At(x, y);
+            r += c.r;
+            g += c.g;
+            bl += c.b;
+            ++count;
+        }
+    }
+    if (count == 0) {
+        return {};
+    }
+    return {static_cast<int>(r / count), static_cast<int>(g / count), static_cast<int>(bl / count)};
+}
+
+double Picture::MeanDifference(const Picture& other, Region region) const {
+    if (other.width != width || other.height != height) {
+        return 255;
+    }
+    const Bounds b = BoundsOf(*this, region);
+    double sum = 0;
+    long count = 0;
+    for (int y = b.y0; y < b.y1; ++y) {
+        for (int x = b.x0; x < b.x1; ++x) {
+            const Rgb c = At(x, y), o = other.At(x, y);
+            sum += std::abs(c.r - o.r) + std::abs(c.g - o.g) + std::abs(c.b - o.b);
+            ++count;
+        }
+    }
+    return count ? sum / (3.0 * count) : 0;
+}
+
 }  // namespace lockhaul::testing

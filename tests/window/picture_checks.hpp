@@ -36,6 +36,10 @@ struct Picture {
     /// The share of the region's pixels further than `tolerance` (per channel) from every colour
     /// in `colours`.
     double ShareUnlike(Region region, const std::vector<Rgb>& colours, int tolerance = 24) const;
+    /// The mean colour of the region.
+    Rgb Mean(Region region = {}) const;
+    /// The mean per-channel difference (0..255) from a picture of the same size over the region.
+    double MeanDifference(const Picture& other, Region region = {}) const;
 };
 
 }  // namespace lockhaul::testing

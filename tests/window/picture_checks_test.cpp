@@ -48,5 +48,17 @@ TEST(WindowPictureChecks, MeasuresSeeOnlyTheirRegion) {
     EXPECT_DOUBLE_EQ(picture.EdgeShare({0.7f, 0.7f, 0.2f, 0.2f}), 0) << "an empty region";
 }
 
+TEST(WindowPictureChecks, MeanAndDifferenceStayInTheirRegion) {
+    Picture a = Filled(100, 100, {10, 20, 30});
+    Picture b = a;
+    Paint(b, 50, 0, 100, 100, {70, 80, 90});
+    const Rgb left = b.Mean({0, 0, 0.5f, 1}), whole = b.Mean();
+    EXPECT_EQ(left.r, 10);
+    EXPECT_EQ(whole.g, 50);
+    EXPECT_DOUBLE_EQ(a.MeanDifference(b, {0, 0, 0.5f, 1}), 0);
+    EXPECT_DOUBLE_EQ(a.MeanDifference(b, {0.5f, 0, 1, 1}), 60);
+    EXPECT_DOUBLE_EQ(a.MeanDifference(Filled(10, 10, {0, 0, 0})), 255) << "sizes differ";
+}
+
 }  // namespace
 }  // namespace lockhaul::testing

@@ -149,6 +149,14 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class WindowFlowTest : public ::testing::Test {
 protected:
+    static std::filesystem::path ShotsFolder() {
+        return std::filesystem::path(LOCKHAUL_BINARY).parent_path() / "window-screenshots";
+    }
+    // Emptied once for the whole suite, so each test's shots stay beside the others'.
+    static void SetUpTestSuite() {
+        std::filesystem::remove_all(ShotsFolder());
+        std::filesystem::create_directories(ShotsFolder());
+    }
     void SetUp() override {
         const char* enabled = std::getenv("LOCKHAUL_WINDOW_TESTS");
         if (!enabled || std::string(enabled) != "1") {
@@ -158,9 +166,7 @@ protected:
                 ("lockhaul-window-flow-" + std::to_string(::getpid()));
         std::filesystem::remove_all(work_);
         std::filesystem::create_directories(work_ / "data");
-        shots_ = std::filesystem::path(LOCKHAUL_BINARY).parent_path() / "window-screenshots";
-        std::filesystem::remove_all(shots_);
-        std::filesystem::create_directories(shots_);
+        shots_ = ShotsFolder();
     }
     void TearDown() override {
         if (!work_.empty()) {
@@ -171,10 +177,15 @@ protected:
     GameAnswers Play(const std::string& script) {
         std::ofstream(work_ / "script.txt") << script;
         // No sound card on a CI machine: SDL's silent device stands in.
-        const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + LOCKHAUL_BINARY +
-                                    "' --seed 7 --script '" + (work_ / "script.txt").string() +
-                                    "' --data-dir '" + (work_ / "data").string() + "' 2>'" +
-                                    (shots_ / "stderr.txt").string() + "'";
+        const std::string command =
+            std::string("SDL_AUDIODRIVER=dummy '") + LOCKHAUL_BINARY + "' --seed 7 --script '" +
+            (work_ / "script.txt").string() + "' --data-dir '" + (work_ / "data").string() +
+            "' 2>'" +
+            (shots_ /
+             (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+              "_stderr.txt"))
+                .string() +
+            "'";
         GameAnswers run;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (!pipe) {
@@ -248,6 +259,94 @@ TEST_F(WindowFlowTest, FromTheSplashToAMissionEveryScreenIsDrawn) {
             EXPECT_GT(picture->LumaSpread(lower), 4.0) << screen.file << ": a flat 3D view";
         }
     }
+}
+
+// Gameplay on level 15 at each quality level the settings offer, the level entered afresh from
+// the main menu each time: its first barrier gate right ahead of the truck at the start, then a
+// town street with the traffic coming, and at the lowest level the cab view.
+std::string GameplayScript(const std::filesystem::path& shots) {
+    const std::string d = shots.string() + "/";
+    std::string script =
+        "adnet mode manual\n"
+        "wait-scene MainMenu 20\n"
+        "pref set SelectedLevel int 14\n";
+    for (int quality = 1; quality <= 3; ++quality) {
+        const std::string q = std::to_string(quality);
+        script +=
+            "call LoadingManager.LoadScene \"MainMenu\"\n"
+            "wait-scene MainMenu 20\n"
+            "frames 2\n"
+            "call Canvas/GraphicsSettingDialogue:MainmenuSettingsHandler."
+            "QualitySettingsFunctions " +
+            q +
+            "\n"
+            "call LoadingManager.LoadScene \"Gameplay\"\n"
+            "wait-scene Gameplay 40\n"
+            "frames 30\n"
+            "click Canvas/ObjectiveScreen/Panel/Close\n"
+            "frames 60\n"
+            "quality\n"
+            "screenshot " +
+            d + "2" + q + "_gate_q" + q +
+            ".png\n"
+            // A town street where, with this seed, the first car comes the other way;
+            // the crates go along on the bed, so no cargo is lost.
+            "move tag:Player 115 0.05 202 270\n"
+            "move Level15/Cargo/Crate1 116.44 1.65 201.6 270\n"
+            "move Level15/Cargo/Crate2 116.44 1.65 202.4 270\n"
+            "move Level15/Cargo/Crate3 117.24 1.65 201.6 270\n"
+            "move Level15/Cargo/Crate4 117.24 1.65 202.4 270\n"
+            "frames 40\n"
+            "screenshot " +
+            d + "2" + q + "_town_traffic_q" + q + ".png\n";
+        if (quality == 1) {
+            script +=
+                "click Canvas/DrivingScreen/CameraButton\n"
+                "frames 30\n"
+                "screenshot " +
+                d + "20_cab_view.png\n";
+        }
+    }
+    return script + "quit\n";
+}
+
+TEST_F(WindowFlowTest, GameplayShowsTheGateTheTownTrafficAndTheCabAtEachQuality) {
+    const std::string script = GameplayScript(shots_);
+    const std::vector<std::string> commands = Lines(script);
+    const GameAnswers run = Play(script);
+    ASSERT_EQ(run.exitCode, 0) << run.Transcript();
+    ASSERT_EQ(run.answers.size(), commands.size()) << run.Transcript();
+    int quality = 0;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        EXPECT_EQ(run.answers[i].rfind("ok", 0), 0u) << commands[i] << " -> " << run.answers[i];
+        if (commands[i] == "quality") {
+            EXPECT_EQ(run.answers[i], "ok " + std::to_string(++quality));
+        }
+    }
+    const Region sky{0.05f, 0.02f, 0.7f, 0.12f};
+    const Region lower{0.02f, 0.55f, 0.98f, 0.98f};
+    std::vector<Picture> towns;
+    for (const char* file :
+         {"21_gate_q1.png", "21_town_traffic_q1.png", "20_cab_view.png", "22_gate_q2.png",
+          "22_town_traffic_q2.png", "23_gate_q3.png", "23_town_traffic_q3.png"}) {
+        auto picture = Picture::Load(shots_ / file);
+        ASSERT_TRUE(picture) << file << " was not written";
+        EXPECT_GT(picture->LumaSpread(lower), 6.0) << file << ": a flat 3D view";
+        // The sky is a gradient with clouds, not one clear colour.
+        EXPECT_GT(picture->LumaSpread(sky), 2.0) << file << ": a flat sky";
+        const Rgb top = picture->Mean(sky);
+        EXPECT_GT(top.b, top.r) << file << ": the sky is not blue";
+        if (std::string(file).find("town") != std::string::npos) {
+            towns.push_back(std::move(*picture));
+        }
+    }
+    ASSERT_EQ(towns.size(), 3u);
+    // Quality shows: the levels differ in resolution, draw distance and shadows.
+    EXPECT_GT(towns[0].MeanDifference(towns[2], lower), 1.0) << "low and high look the same";
+    const auto chase = Picture::Load(shots_ / "21_town_traffic_q1.png");
+    const auto cab = Picture::Load(shots_ / "20_cab_view.png");
+    ASSERT_TRUE(chase && cab);
+    EXPECT_GT(chase->MeanDifference(*cab), 8.0) << "the cab view looks like the chase view";
 }
 
 }  // namespace

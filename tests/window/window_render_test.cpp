@@ -133,8 +133,34 @@ TEST_F(WindowRenderTest, SurfacesShowOnlyTheirFrontFace) {
     camera->transform().SetPosition({0, -10, 0});
     camera->transform().SetEulerAngles({-90, 0, 0});  // below, looking up: its back is culled
     const Rgb behind = Centre(Render(Quality()));
-    EXPECT_EQ(behind.r, 0);
-    EXPECT_EQ(behind.b, 255) << "the camera's clear colour";
+    EXPECT_LT(behind.r, 128) << "the plane's back shows";
+    EXPECT_GT(behind.b, 200) << "the sky of the camera's clear colour";
+}
+
+TEST_F(WindowRenderTest, TheSkyFadesFromTheHorizonUpAndShowsTheSun) {
+    GameObject* settings = engine().CreateObject("Settings");
+    settings->AddComponent<RenderSettings>()->fogColor = {1, 1, 1, 1};  // the horizon's colour
+    GameObject* sun = engine().CreateObject("Sun");
+    sun->transform().SetEulerAngles({20, 200, 0});  // low in the sky, ahead and a little left
+    sun->AddComponent<Light>()->shadows = false;
+    Camera* camera = AddCamera({0, 2, 0}, {-25, 0, 0});  // looking up over the horizon
+    const Picture picture = Render(Quality());
+    // Near the horizon the sky is the fog's white; up high the camera's blue.
+    const Rgb high = picture.Mean({0, 0, 1, 0.1f});
+    const Rgb low = picture.Mean({0, 0.9f, 1, 1});
+    EXPECT_GT(low.r, high.r + 40) << "no gradient from the horizon up";
+    EXPECT_GT(high.b, high.r + 40) << "the zenith is not blue";
+    // The sun's disc where its light comes from.
+    const Vec3 eye = camera->transform().position();
+    const Vec3 at =
+        camera->WorldToViewportPoint(eye - 100.0f * sun->GetComponent<Light>()->direction(),
+                                     static_cast<float>(width_) / static_cast<float>(height_));
+    ASSERT_GT(at.z, 0) << "the sun is behind the camera";
+    ASSERT_TRUE(at.x > 0.1f && at.x < 0.9f && at.y > 0.1f && at.y < 0.9f) << at.x << ", " << at.y;
+    const Rgb disc =
+        picture.At(static_cast<int>(at.x * width_), static_cast<int>((1 - at.y) * height_));
+    EXPECT_GT(disc.r, 235);
+    EXPECT_GT(disc.g, 235);
 }
 
 TEST_F(WindowRenderTest, TheSunLightsFacesTurnedToIt) {

@@ -4,6 +4,11 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -26,6 +31,16 @@ namespace lockhaul {
 namespace {
 
 WindowedApp* current = nullptr;
+
+// Taken while the program's statics are made, just before main: the start the launch figures
+// ("first drawn N ms after start") count from.
+const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
+
+double MillisecondsSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                     processStart)
+        .count();
+}
 
 // Without vertical sync (some drivers, a virtual display) frames are paced to about this rate.
 constexpr double kPacedFrameSeconds = 1.0 / 120.0;
@@ -50,6 +65,41 @@ const bool registered = [] {
                 driver.Error(error);
             }
         });
+    // The measured frames since the last "render-stats reset": frame rates (median and the
+    // slowest 1 %), mean counts of what was drawn, and the process's peak memory.
+    AutomationDriver::RegisterCommand("render-stats", [](AutomationDriver& driver,
+                                                         const std::vector<std::string>&,
+                                                         const std::string& rest) {
+        WindowedApp* app = WindowedApp::Current();
+        if (!app) {
+            driver.Error("no window");
+            return;
+        }
+        if (rest == "reset") {
+            app->meter().Reset();
+            driver.Ok();
+            return;
+        }
+        if (!rest.empty()) {
+            driver.Error("usage: render-stats [reset]");
+            return;
+        }
+        const FrameTimeMeter::Summary s = app->meter().Summarise();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "{\"frames\":%d,\"medianFps\":%.1f,\"lowFps\":%.1f,"
+                      "\"drawCalls\":%.0f,\"maxDrawCalls\":%d,\"shadowDrawCalls\":%.0f,"
+                      "\"uiDrawCalls\":%.0f,"
+                      "\"triangles\":%.0f,\"stateChanges\":%.0f,\"gpuMb\":%.1f,"
+                      "\"peakRssMb\":%.1f}",
+                      s.frames, s.medianFps, s.lowFps, s.meanDrawCalls, s.maxDrawCalls,
+                      s.meanShadowDrawCalls, s.meanUiDrawCalls, s.meanTriangles, s.meanStateChanges,
+                      static_cast<double>(s.maxGpuBytes) / (1024.0 * 1024.0),
+                      static_cast<double>(usage.ru_maxrss) / 1024.0);
+        driver.Ok(text);
+    });
     return true;
 }();
 
@@ -312,6 +362,15 @@ void WindowedApp::PumpEvents() {
 }
 
 void WindowedApp::RunFrame(double realDeltaSeconds) {
+    // Wall time from one frame's start to the next, whatever step the game is given (a script
+    // gives a fixed one), so the overlay and the bench show what the frames really cost.
+    const uint64_t start = SDL_GetPerformanceCounter();
+    if (lastFrameStart_ != 0) {
+        meter_.Record(static_cast<double>(start - lastFrameStart_) /
+                          static_cast<double>(SDL_GetPerformanceFrequency()),
+                      drawnStats_);
+    }
+    lastFrameStart_ = start;
     PumpEvents();
     input_.Update(realDeltaSeconds);
     // The phone's keyboard comes up only while a field is being edited.
@@ -325,6 +384,11 @@ void WindowedApp::RunFrame(double realDeltaSeconds) {
     if (Drawable()) {
         Draw();
         SDL_GL_SwapWindow(window_);
+        if (engine_->activeSceneName() != firstDrawnScene_) {
+            firstDrawnScene_ = engine_->activeSceneName();
+            Log::Info("Window: scene " + firstDrawnScene_ + " first drawn " +
+                      std::to_string(std::lround(MillisecondsSinceStart())) + " ms after start");
+        }
     }
 }
 
@@ -335,7 +399,7 @@ void WindowedApp::Draw() {
     ui.Refresh();
 
     const RenderQuality quality = RenderQuality::Current(width, height);
-    const FrameView frame = RenderList::Collect(*engine_, quality);
+    const FrameView frame = RenderList::Collect(*engine_, quality, &batcher_);
     scene_.Draw(frame, cache_, width, height);
 
     ImGuiIO& io = ImGui::GetIO();
@@ -358,9 +422,14 @@ void WindowedApp::Draw() {
         width,  height, Vec2(io.Fonts->TexUvWhitePixel.x, io.Fonts->TexUvWhitePixel.y)};
     UiPainter::Paint(*ImGui::GetBackgroundDrawList(), ui.elements(), context);
     ads_.Paint(*ImGui::GetForegroundDrawList(), fonts_, width, height);
-    devOverlay_.Draw(*engine_, cache_, lastFrameSeconds_);
+    devOverlay_.Draw(*engine_, cache_, meter_);
     ImGui::Render();
     drawData_.Draw(*ImGui::GetDrawData(), *io.Fonts, width, height);
+    drawnStats_ = scene_.stats();
+    drawnStats_.drawCalls += drawData_.stats().drawCalls;
+    drawnStats_.uiDrawCalls = drawData_.stats().uiDrawCalls;
+    drawnStats_.triangles += drawData_.stats().triangles;
+    drawnStats_.gpuBytes = cache_.bytes() + scene_.targetBytes();
     cache_.EndFrame();
 }
 
@@ -391,6 +460,7 @@ int WindowedApp::RunInteractive() {
         }
         if (resumed_) {
             last = SDL_GetPerformanceCounter();
+            lastFrameStart_ = 0;  // the time away is no frame's
             resumed_ = false;
         }
         Input::BeginFrame();

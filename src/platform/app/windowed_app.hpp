@@ -9,8 +9,10 @@
 #include "platform/app/windowed_ad_overlay.hpp"
 #include "platform/app/windowed_dev_overlay.hpp"
 #include "platform/render/draw_data_renderer.hpp"
+#include "platform/render/frame_time_meter.hpp"
 #include "platform/render/gpu_cache.hpp"
 #include "platform/render/scene_renderer.hpp"
+#include "platform/render/static_batcher.hpp"
 #include "platform/render/ui_fonts.hpp"
 
 struct SDL_Window;
@@ -54,6 +56,8 @@ public:
     static WindowedApp* Current();
     /// Draws the current state again and writes it to `path` (a .png); false with `error` set.
     bool SaveScreenshot(const std::string& path, std::string& error);
+    /// The measured frames (wall time from one frame's start to the next, and their counts).
+    FrameTimeMeter& meter() { return meter_; }
 
 private:
     bool Open();
@@ -79,6 +83,7 @@ private:
     SdlInput input_;
     GpuCache cache_;
     SceneRenderer scene_;
+    StaticBatcher batcher_;
     DrawDataRenderer drawData_;
     UiFonts fonts_;
     WindowedAdOverlay ads_;
@@ -92,6 +97,10 @@ private:
     std::atomic<bool> leavingForeground_{false};
     bool resumed_ = false;  // back from the background: the frame clock restarts
     double lastFrameSeconds_ = 1.0 / 60.0;
+    FrameTimeMeter meter_;
+    uint64_t lastFrameStart_ = 0;             // SDL performance counter at the last frame's start
+    RenderStats drawnStats_;                  // what the last drawn frame issued
+    std::string firstDrawnScene_;             // the scene whose first drawn frame was logged last
     const InputField* caretField_ = nullptr;  // compared only, never followed
     std::string caretText_;
     double caretSince_ = 0;

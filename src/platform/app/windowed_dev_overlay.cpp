@@ -4,21 +4,27 @@
 
 #include "platform/engine/application.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/render/frame_time_meter.hpp"
 #include "platform/render/gpu_cache.hpp"
 #include "platform/ui/screen.hpp"
 
 namespace lockhaul {
 
-void WindowedDevOverlay::Draw(Engine& engine, const GpuCache& cache, double frameSeconds) {
-    smoothedFrame_ = smoothedFrame_ <= 0 ? frameSeconds : smoothedFrame_ * 0.9 + frameSeconds * 0.1;
+void WindowedDevOverlay::Draw(Engine& engine, const GpuCache& cache, const FrameTimeMeter& meter) {
     if (!visible_) {
         return;
     }
     ImGui::SetNextWindowPos(ImVec2(12, 12), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.8f);
     if (ImGui::Begin("Developer (F1)", &visible_, ImGuiWindowFlags_AlwaysAutoResize)) {
-        ImGui::Text("%.1f ms  (%.0f fps)", smoothedFrame_ * 1000.0,
-                    smoothedFrame_ > 0 ? 1.0 / smoothedFrame_ : 0.0);
+        const double frame = meter.averageSeconds();
+        const RenderStats& drawn = meter.last();
+        ImGui::Text("%.1f ms  (%.0f fps)", frame * 1000.0, frame > 0 ? 1.0 / frame : 0.0);
+        ImGui::Text("%d draw calls (%d shadow, %d interface)", drawn.drawCalls,
+                    drawn.shadowDrawCalls, drawn.uiDrawCalls);
+        ImGui::Text("%lld triangles, %d state changes", static_cast<long long>(drawn.triangles),
+                    drawn.stateChanges);
+        ImGui::Text("GPU memory %.1f MB", static_cast<double>(drawn.gpuBytes) / (1024.0 * 1024.0));
         ImGui::Text("Scene %s, %zu objects", engine.activeSceneName().c_str(),
                     engine.objectCount());
         ImGui::Text("Screen %dx%d, time scale %.3f", Screen::width(), Screen::height(),

@@ -70,14 +70,19 @@ bool DrawDataRenderer::Prepare(ImFontAtlas& fonts) {
         glBindVertexArray(0);
     }
     if (!fontTexture_) {
+        // The atlas is coverage only: one byte a texel, read as white with that alpha. A quarter
+        // of the upload and memory of the RGBA copy ImGui would otherwise make and keep.
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;
-        fonts.GetTexDataAsRGBA32(&pixels, &width, &height);
+        fonts.GetTexDataAsAlpha8(&pixels, &width, &height);
         glGenTextures(1, &fontTexture_);
         glBindTexture(GL_TEXTURE_2D, fontTexture_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -89,6 +94,7 @@ bool DrawDataRenderer::Prepare(ImFontAtlas& fonts) {
 
 void DrawDataRenderer::Draw(const ImDrawData& data, ImFontAtlas& fonts, int framebufferWidth,
                             int framebufferHeight) {
+    stats_ = {};
     if (framebufferWidth <= 0 || framebufferHeight <= 0 || !Prepare(fonts)) {
         return;
     }
@@ -132,6 +138,8 @@ void DrawDataRenderer::Draw(const ImDrawData& data, ImFontAtlas& fonts, int fram
                           static_cast<GLuint>(reinterpret_cast<intptr_t>(command.GetTexID())));
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.ElemCount), indexType,
                            reinterpret_cast<const void*>(command.IdxOffset * sizeof(ImDrawIdx)));
+            stats_.CountDraw(command.ElemCount / 3);
+            ++stats_.uiDrawCalls;
         }
     }
     glBindVertexArray(0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/render/gl_shader.hpp"
+#include "platform/render/render_stats.hpp"
 
 struct ImDrawData;
 struct ImFontAtlas;
@@ -28,6 +29,8 @@ public:
     /// Whether its GL objects still exist in the current context (false after the context was
     /// silently replaced, as some phones do on resume). Context current.
     bool Alive() const;
+    /// What the last Draw issued (draw calls counted as the interface's).
+    const RenderStats& stats() const { return stats_; }
     /// Deletes the GL objects (context current).
     void Release();
     /// Forgets the GL objects without GL calls (the context is gone).
@@ -42,6 +45,7 @@ private:
     unsigned vertexBuffer_ = 0;
     unsigned indexBuffer_ = 0;
     unsigned fontTexture_ = 0;
+    RenderStats stats_;
 };
 
 }  // namespace lockhaul

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/engine/log.hpp"
@@ -10,6 +11,27 @@
 #include "platform/ui/sprite.hpp"
 
 namespace lockhaul {
+namespace {
+
+// One interleaved vertex as the shaders read it.
+struct GpuVertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+    uint32_t color;  // RGBA8
+};
+
+// An RGBA8 picture with its full mipmap chain takes about a third more than its top level.
+int64_t TextureBytes(int width, int height) {
+    return static_cast<int64_t>(width) * height * 4 * 4 / 3;
+}
+
+int64_t MeshBytes(const Mesh& mesh, const GpuMesh& gpu) {
+    return static_cast<int64_t>(mesh.positions.size()) * sizeof(GpuVertex) +
+           static_cast<int64_t>(gpu.indexCount) * sizeof(uint32_t);
+}
+
+}  // namespace
 
 void GpuCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
     if (!gpu.vertexArray) {
@@ -17,19 +39,18 @@ void GpuCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
         glGenBuffers(1, &gpu.vertexBuffer);
         glGenBuffers(1, &gpu.indexBuffer);
     }
-    // Interleaved: position, normal, texture coordinate (8 floats a vertex).
     const size_t count = mesh.positions.size();
-    std::vector<float> vertices;
-    vertices.reserve(count * 8);
+    std::vector<GpuVertex> vertices(count);
     for (size_t i = 0; i < count; ++i) {
-        const Vec3 p = mesh.positions[i];
-        const Vec3 n = i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0);
-        const Vec2 t = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0, 0);
-        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y});
+        GpuVertex& v = vertices[i];
+        v.position = mesh.positions[i];
+        v.normal = i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0);
+        v.uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0, 0);
+        v.color = i < mesh.colors.size() ? mesh.colors[i] : 0xffffffffu;
     }
     glBindVertexArray(gpu.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
                  vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
     // Indices past the vertices would read outside the buffer; such a mesh draws nothing.
@@ -40,15 +61,18 @@ void GpuCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(indicesValid ? mesh.indices.size() * sizeof(uint32_t) : 0),
                  indicesValid ? mesh.indices.data() : nullptr, GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
+    const GLsizei stride = sizeof(GpuVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(6 * sizeof(float)));
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, color)));
     glBindVertexArray(0);
     gpu.indexCount = indicesValid ? static_cast<int>(mesh.indices.size()) : 0;
 }
@@ -76,6 +100,10 @@ const GpuMesh& GpuCache::MeshFor(const Mesh& mesh) {
     if (!entry.gpu.vertexArray || entry.version != mesh.version) {
         Upload(mesh, entry.gpu);
         entry.version = mesh.version;
+        meshBytes_ -= entry.bytes;
+        entry.bytes = MeshBytes(mesh, entry.gpu);
+        meshBytes_ += entry.bytes;
+        ++uploads_;
     }
     entry.lastUsed = frame_;
     return entry.gpu;
@@ -87,6 +115,9 @@ unsigned GpuCache::TextureFor(const Texture& texture) {
         entry.texture = UploadPixels(texture.width(), texture.height(), texture.pixels().data(),
                                      texture.repeat, entry.texture);
         entry.version = texture.version;
+        textureBytes_ += TextureBytes(texture.width(), texture.height()) - entry.bytes;
+        entry.bytes = TextureBytes(texture.width(), texture.height());
+        ++uploads_;
     }
     entry.lastUsed = frame_;
     return entry.texture;
@@ -107,6 +138,9 @@ unsigned GpuCache::TextureFor(const Sprite& sprite) {
             width = height = 1;
         }
         entry.texture = UploadPixels(width, height, rgba.data(), false, entry.texture);
+        textureBytes_ += TextureBytes(width, height) - entry.bytes;
+        entry.bytes = TextureBytes(width, height);
+        ++uploads_;
         entry.file = sprite.file();
         entry.color = sprite.color();
     }
@@ -118,6 +152,7 @@ unsigned GpuCache::WhiteTexture() {
     if (!white_) {
         const unsigned char white[4] = {255, 255, 255, 255};
         white_ = UploadPixels(1, 1, white, true, 0);
+        ++uploads_;
     }
     return white_;
 }
@@ -132,6 +167,7 @@ void GpuCache::EndFrame() {
             glDeleteVertexArrays(1, &it->second.gpu.vertexArray);
             glDeleteBuffers(1, &it->second.gpu.vertexBuffer);
             glDeleteBuffers(1, &it->second.gpu.indexBuffer);
+            meshBytes_ -= it->second.bytes;
             it = meshes_.erase(it);
         } else {
             ++it;
@@ -141,6 +177,7 @@ void GpuCache::EndFrame() {
         for (auto it = map.begin(); it != map.end();) {
             if (frame_ - it->second.lastUsed > kKeepFrames) {
                 glDeleteTextures(1, &it->second.texture);
+                textureBytes_ -= it->second.bytes;
                 it = map.erase(it);
             } else {
                 ++it;
@@ -174,6 +211,7 @@ void GpuCache::Drop() {
     textures_.clear();
     sprites_.clear();
     white_ = 0;
+    meshBytes_ = textureBytes_ = 0;
 }
 
 }  // namespace lockhaul

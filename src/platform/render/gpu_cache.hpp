@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,8 +14,8 @@ class Mesh;
 class Sprite;
 class Texture;
 
-/// A mesh on the GPU: vertex array with positions (location 0), normals (1) and texture
-/// coordinates (2), and 32-bit indices.
+/// A mesh on the GPU: vertex array with positions (location 0), normals (1), texture
+/// coordinates (2) and colours (3, white when the mesh has none), and 32-bit indices.
 struct GpuMesh {
     unsigned vertexArray = 0;
     unsigned vertexBuffer = 0;
@@ -51,6 +52,10 @@ public:
     void Drop();
 
     size_t meshCount() const { return meshes_.size(); }
+    /// Bytes of vertex and index buffers and of textures (with their mipmaps) held now.
+    int64_t bytes() const { return meshBytes_ + textureBytes_; }
+    /// Counts every upload, each of which leaves its own buffer or texture bound.
+    uint64_t uploadCount() const { return uploads_; }
     size_t textureCount() const { return textures_.size() + sprites_.size(); }
 
     static constexpr long long kKeepFrames = 600;
@@ -58,16 +63,19 @@ public:
 private:
     struct MeshEntry {
         GpuMesh gpu;
+        int64_t bytes = 0;
         uint64_t version = 0;
         long long lastUsed = 0;
     };
     struct TextureEntry {
         unsigned texture = 0;
+        int64_t bytes = 0;
         uint64_t version = 0;
         long long lastUsed = 0;
     };
     struct SpriteEntry {
         unsigned texture = 0;
+        int64_t bytes = 0;
         std::filesystem::path file;  // a freed sprite's address may be reused by another
         Color color;
         long long lastUsed = 0;
@@ -81,6 +89,9 @@ private:
     std::unordered_map<const Sprite*, SpriteEntry> sprites_;
     unsigned white_ = 0;
     long long frame_ = 0;
+    int64_t meshBytes_ = 0;
+    int64_t textureBytes_ = 0;
+    uint64_t uploads_ = 0;
 };
 
 }  // namespace lockhaul

@@ -43,6 +43,7 @@ Mesh::Mesh(const Mesh& other)
       positions(other.positions),
       normals(other.normals),
       uvs(other.uvs),
+      colors(other.colors),
       indices(other.indices),
       version(other.version) {}
 
@@ -52,6 +53,7 @@ Mesh& Mesh::operator=(const Mesh& other) {
         positions = other.positions;
         normals = other.normals;
         uvs = other.uvs;
+        colors = other.colors;
         indices = other.indices;
         version = other.version;
         serial_ = NextSerial();

@@ -231,6 +231,10 @@ std::shared_ptr<Mesh> MeshBuilder::Arrow(float length, float width, float thickn
     return mesh;
 }
 
+namespace {
+constexpr int kSceneSphereSegments = 16;
+}  // namespace
+
 std::shared_ptr<Mesh> MeshBuilder::Sphere(float radius, int segments) {
     const float r = Positive(radius);
     const int n = ClampSegments(segments);
@@ -299,7 +303,9 @@ std::shared_ptr<Mesh> MeshBuilder::Primitive(std::string_view name, Vec3 size, s
         return need({size.x, size.y, size.z}) ? Arrow(size.z, size.x, size.y) : nullptr;
     }
     if (name == "sphere") {
-        return need({size.x}) ? Sphere(size.x / 2) : nullptr;
+        // Scenes use spheres for tree crowns and lamp globes, seen by the hundred: 16 segments
+        // keep them round at a third of the triangles of the default.
+        return need({size.x}) ? Sphere(size.x / 2, kSceneSphereSegments) : nullptr;
     }
     if (name == "quad") {
         return need({size.x, size.y}) ? Quad(Vec2(size.x, size.y)) : nullptr;

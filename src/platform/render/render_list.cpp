@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
 
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
+#include "platform/engine/time.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh.hpp"
+#include "platform/render/mesh_builder.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "platform/render/static_batcher.hpp"
 
 namespace lockhaul {
 namespace {
@@ -33,6 +39,8 @@ struct SpriteItem {
     float radius;
 };
 
+constexpr float kBackdropMetres = 500;
+
 bool Transparent(const MeshItem& item) {
     return item.renderer->ResolveMaterial().transparent() || item.renderer->color.a < 0.999f;
 }
@@ -43,9 +51,53 @@ MeshDraw MakeDraw(const MeshItem& item, const Vec3& eye) {
     draw.material = &item.renderer->ResolveMaterial();
     draw.tint = item.renderer->color;
     draw.model = item.model;
-    draw.distance = glm::distance(eye, item.center);
+    // Something as big as the ground sorts behind everything: drawn last among the opaque,
+    // only the pixels nothing else covered are shaded.
+    draw.distance = item.radius > kBackdropMetres ? std::numeric_limits<float>::max()
+                                                  : glm::distance(eye, item.center);
     draw.castShadows = item.renderer->castShadows;
     return draw;
+}
+
+MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
+    MeshDraw draw;
+    draw.mesh = chunk.mesh.get();
+    draw.material = chunk.material.get();
+    draw.model = chunk.model;
+    // From the nearest point of its bounds: a big chunk around the eye sorts first.
+    draw.distance = std::max(0.0f, glm::distance(eye, chunk.center) - chunk.radius);
+    draw.castShadows = chunk.castShadows;
+    return draw;
+}
+
+// A soft dark oval: where there is no shadow map, it sits under whatever drives about.
+struct BlobLook {
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Material> material;
+};
+
+const BlobLook& Blob() {
+    static const BlobLook look = [] {
+        constexpr int kSize = 64;
+        std::vector<unsigned char> rgba(kSize * kSize * 4, 0);
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
+                const float r = std::sqrt(dx * dx + dy * dy);
+                const float alpha = std::clamp(1.0f - r, 0.0f, 1.0f);
+                rgba[static_cast<size_t>((y * kSize + x) * 4 + 3)] =
+                    static_cast<unsigned char>(std::lround(255 * alpha * alpha * (3 - 2 * alpha)));
+            }
+        }
+        std::string error;
+        BlobLook blob;
+        blob.mesh = MeshBuilder::Plane({1, 1});
+        blob.material = Material::Solid({0, 0, 0, 0.75f}, false);
+        blob.material->texture = Texture::FromPixels(kSize, kSize, std::move(rgba), error);
+        blob.material->texture->repeat = false;
+        return blob;
+    }();
+    return look;
 }
 
 }  // namespace
@@ -94,9 +146,11 @@ Mat4 RenderList::ShadowMatrix(const Vec3& eye, const Vec3& forward, const Vec3& 
     return box * lightRotation;
 }
 
-FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
+FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
+                              StaticBatcher* batcher) {
     FrameView frame;
     frame.quality = quality;
+    frame.skyTime = static_cast<float>(std::fmod(Time::time(), 100000.0));
     frame.settings = RenderSettings::Current(quality.drawDistance);
     Light* light = Light::Active();
     if (light) {
@@ -120,6 +174,9 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
         return frame;
     }
 
+    if (batcher) {
+        batcher->BeginFrame();
+    }
     std::vector<MeshItem> meshes;
     for (MeshRenderer* renderer : engine.FindObjectsOfType<MeshRenderer>()) {
         if (!renderer->isActiveAndEnabled()) {
@@ -130,8 +187,14 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
             continue;
         }
         MeshItem item{renderer, mesh, renderer->transform().localToWorldMatrix(), {}, 0};
+        if (batcher && !Transparent(item) && batcher->Offer(*renderer, *mesh, item.model)) {
+            continue;
+        }
         WorldSphere(*mesh, item.model, item.center, item.radius);
         meshes.push_back(item);
+    }
+    if (batcher) {
+        batcher->EndFrame();
     }
     std::vector<SpriteItem> sprites;
     for (SpriteRenderer* renderer : engine.FindObjectsOfType<SpriteRenderer>()) {
@@ -170,6 +233,14 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
             (Transparent(item) ? view.transparent : view.opaque)
                 .push_back(MakeDraw(item, view.position));
         }
+        if (batcher) {
+            for (const StaticBatcher::Chunk* chunk : batcher->chunks()) {
+                if (camera->SeesLayer(chunk->layer) &&
+                    SphereInView(viewProjection, chunk->center, chunk->radius)) {
+                    view.opaque.push_back(ChunkDraw(*chunk, view.position));
+                }
+            }
+        }
         const Quat cameraRotation = camera->transform().rotation();
         for (const SpriteItem& item : sprites) {
             if (!camera->SeesLayer(item.renderer->layer) ||
@@ -188,6 +259,26 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
             draw.model = glm::translate(Mat4(1), item.position) * turn *
                          glm::scale(Mat4(1), Vec3(item.size, 1));
             view.sprites.push_back(draw);
+        }
+        // Without shadow maps, a blob under each rider keeps it from floating over the road.
+        if (batcher && !quality.shadows && !camera->orthographic) {
+            const BlobLook& blob = Blob();
+            for (const StaticBatcher::Rider& rider : batcher->riders()) {
+                const Vec3 size = rider.boundsMax - rider.boundsMin;
+                const Vec3 middle = (rider.boundsMax + rider.boundsMin) * 0.5f;
+                MeshDraw draw;
+                draw.mesh = blob.mesh.get();
+                draw.material = blob.material.get();
+                draw.castShadows = false;
+                draw.model = rider.model *
+                             glm::translate(Mat4(1), Vec3(middle.x, 0.06f, middle.z)) *
+                             glm::scale(Mat4(1), Vec3(size.x * 1.25f, 1, size.z * 1.15f));
+                const Vec3 at = Vec3(draw.model[3]);
+                if (SphereInView(viewProjection, at, std::max(size.x, size.z))) {
+                    draw.distance = glm::distance(view.position, at);
+                    view.transparent.push_back(draw);
+                }
+            }
         }
         std::sort(view.opaque.begin(), view.opaque.end(),
                   [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
@@ -221,6 +312,14 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality) {
             if (item.renderer->castShadows && !Transparent(item) &&
                 SphereInView(frame.shadow.lightViewProjection, item.center, item.radius)) {
                 frame.shadow.casters.push_back(MakeDraw(item, shadowCamera->position));
+            }
+        }
+        if (batcher) {
+            for (const StaticBatcher::Chunk* chunk : batcher->chunks()) {
+                if (chunk->castShadows &&
+                    SphereInView(frame.shadow.lightViewProjection, chunk->center, chunk->radius)) {
+                    frame.shadow.casters.push_back(ChunkDraw(*chunk, shadowCamera->position));
+                }
             }
         }
     }

@@ -13,6 +13,7 @@ class Engine;
 class Material;
 class Mesh;
 class Sprite;
+class StaticBatcher;
 
 /// One mesh to draw: geometry, look and placement.
 struct MeshDraw {
@@ -68,6 +69,7 @@ struct FrameView {
     RenderSettings::Values settings;
     ShadowView shadow;
     RenderQuality quality;
+    float skyTime = 0;  // seconds of game time, drifting the clouds
 };
 
 /// Gathers a frame: active, enabled cameras sorted by depth, and for each the renderers it sees —
@@ -76,8 +78,10 @@ struct FrameView {
 class RenderList {
 public:
     /// Collects what `engine`'s cameras see with `quality` (its target size is the size of the
-    /// 3D image the viewports are fractions of).
-    static FrameView Collect(Engine& engine, const RenderQuality& quality);
+    /// 3D image the viewports are fractions of). With a `batcher`, opaque renderers that stand
+    /// still are drawn through its merged chunks instead of one by one.
+    static FrameView Collect(Engine& engine, const RenderQuality& quality,
+                             StaticBatcher* batcher = nullptr);
 
     /// Whether a sphere (world centre and radius, metres) is at least partly inside the view
     /// volume of a view-projection matrix (GL clip space, -w..w on every axis).

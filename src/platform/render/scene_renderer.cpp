@@ -7,7 +7,9 @@
 #include "platform/engine/log.hpp"
 #include "platform/render/gpu_cache.hpp"
 #include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
 #include "platform/render/mesh_builder.hpp"
+#include "platform/render/texture.hpp"
 #include "platform/ui/sprite.hpp"
 
 namespace lockhaul {
@@ -17,6 +19,7 @@ constexpr const char* kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
@@ -26,8 +29,10 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
 out vec4 vShadow;
+out vec4 vColor;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
+    vColor = aColor;
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv * uUvScale;
@@ -40,13 +45,13 @@ constexpr const char* kLitFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
 uniform sampler2D uTexture;
+uniform bool uTextured;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;
 uniform bool uLit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform bool uShadows;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform bool uFog;
@@ -57,9 +62,12 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
 in vec4 vShadow;
+in vec4 vColor;
 out vec4 fragColor;
 
-// 0 in full shadow, 1 in full light: four filtered taps of the shadow map.
+#ifdef SHADOWS
+// 0 in full shadow, 1 in full light: one tap of the shadow map, whose linear filter already
+// blends the four nearest depth comparisons (more taps cost too much on software GL).
 float Lightness(vec3 normal) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
@@ -67,16 +75,16 @@ float Lightness(vec3 normal) {
     }
     float slope = 1.0 - clamp(dot(normal, -uLightDirection), 0.0, 1.0);
     float bias = uShadowTexel * (1.0 + 3.0 * slope);
-    float sum = 0.0;
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
-    return sum * 0.25;
+    return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
+#endif
 
 void main() {
-    vec4 base = uColor * texture(uTexture, vUv);
+    vec4 base = uColor * vColor;
+    // Most of the county is plain colour: skip the filtered fetch of a white texel there.
+    if (uTextured) {
+        base *= texture(uTexture, vUv);
+    }
     vec3 color = base.rgb;
     if (uLit) {
         vec3 normal = normalize(vNormal);
@@ -84,7 +92,11 @@ void main() {
             normal = -normal;
         }
         float diffuse = max(dot(normal, -uLightDirection), 0.0);
-        float light = uShadows ? mix(1.0, Lightness(normal), uShadowStrength) : 1.0;
+#ifdef SHADOWS
+        float light = mix(1.0, Lightness(normal), uShadowStrength);
+#else
+        float light = 1.0;
+#endif
         // A little light from the sky on faces turned up keeps shadowed sides readable.
         float sky = 0.15 * (normal.y * 0.5 + 0.5);
         color = base.rgb * (uAmbient + sky + uLightColor * diffuse * light);
@@ -113,6 +125,49 @@ precision mediump float;
 void main() {}
 )";
 
+// The sky behind the world: drawn after the opaque meshes at the far plane, so only the pixels
+// they left are shaded. A gradient from the horizon (the fog's colour, so the far world melts
+// into it) to a deeper zenith, the sun's disc and glow, and clouds on a high plane.
+constexpr const char* kSkyVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uInverseViewProjection;
+out vec3 vRay;
+void main() {
+    vec4 far = uInverseViewProjection * vec4(aPosition.xy, 1.0, 1.0);
+    vec4 near = uInverseViewProjection * vec4(aPosition.xy, -1.0, 1.0);
+    vRay = far.xyz / far.w - near.xyz / near.w;
+    gl_Position = vec4(aPosition.xy, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uClouds;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform float uCloudShift;
+in vec3 vRay;
+out vec4 fragColor;
+void main() {
+    vec3 ray = normalize(vRay);
+    float up = max(ray.y, 0.0);
+    vec3 color = mix(uHorizon, uZenith, sqrt(up));
+    float toSun = max(dot(ray, uSunDirection), 0.0);
+    float glow = toSun * toSun;
+    glow *= glow;
+    glow *= glow * glow;  // toSun to the 12th: a soft halo
+    color += uSunColor * (glow * 0.25 + smoothstep(0.9985, 0.9993, toSun));
+    if (ray.y > 0.02) {
+        vec2 at = ray.xz / ray.y * 0.12 + vec2(uCloudShift, 0.0);
+        float cloud = texture(uClouds, at).r * smoothstep(0.02, 0.25, ray.y);
+        color = mix(color, vec3(0.97, 0.98, 1.0), cloud * 0.85);
+    }
+    fragColor = vec4(color, 1.0);
+}
+)";
+
 constexpr int kFallbackShadowSize = 16;
 
 Vec3 Rgb(const Color& c) {
@@ -121,20 +176,36 @@ Vec3 Rgb(const Color& c) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer() : quad_(MeshBuilder::Quad({1, 1})) {}
+SceneRenderer::SceneRenderer()
+    : skyTriangle_(std::make_shared<Mesh>()), quad_(MeshBuilder::Quad({1, 1})) {
+    // One triangle over the whole screen (clip coordinates).
+    skyTriangle_->positions = {{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}};
+    skyTriangle_->indices = {0, 1, 2};
+}
 
 SceneRenderer::~SceneRenderer() = default;
 
+std::string WithDefine(const char* source, const char* define) {
+    // Defines go after the version line, which must come first.
+    std::string text(source);
+    const size_t line = text.find('\n') + 1;
+    return text.insert(line, std::string("#define ") + define + "\n");
+}
+
 bool SceneRenderer::Prepare() {
-    if (lit_.valid() && depth_.valid()) {
+    if (lit_.valid() && litShadowed_.valid() && depth_.valid() && sky_.valid()) {
         return true;
     }
     if (failed_) {
         return false;
     }
     std::string error;
+    // Two builds of the lit shader: software GL pays for every instruction, so frames without
+    // shadows get one without the shadow map's taps.
     if (!lit_.Build(kLitVertex, kLitFragment, error) ||
-        !depth_.Build(kDepthVertex, kDepthFragment, error)) {
+        !litShadowed_.Build(kLitVertex, WithDefine(kLitFragment, "SHADOWS"), error) ||
+        !depth_.Build(kDepthVertex, kDepthFragment, error) ||
+        !sky_.Build(kSkyVertex, kSkyFragment, error)) {
         Log::Error("The 3D shaders do not build: " + error);
         failed_ = true;
         return false;
@@ -184,10 +255,12 @@ void SceneRenderer::Draw(const FrameView& frame, GpuCache& cache, int windowWidt
     glDepthMask(GL_TRUE);
     glClearColor(kBackground.r, kBackground.g, kBackground.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    stats_ = {};
     if (frame.cameras.empty() || !Prepare()) {
         return;
     }
     PrepareTargets(frame);
+    ForgetBindings();
     if (frame.shadow.enabled) {
         DrawShadowMap(frame, cache);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -221,9 +294,10 @@ void SceneRenderer::Draw(const FrameView& frame, GpuCache& cache, int windowWidt
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    lit_.Use();
-    glUniform1i(lit_.Uniform("uTexture"), 0);
-    glUniform1i(lit_.Uniform("uShadowMap"), 1);
+    active_ = frame.shadow.enabled ? &litShadowed_ : &lit_;
+    active_->Use();
+    glUniform1i(active_->Uniform("uTexture"), 0);
+    glUniform1i(active_->Uniform("uShadowMap"), 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glActiveTexture(GL_TEXTURE0);
@@ -231,17 +305,16 @@ void SceneRenderer::Draw(const FrameView& frame, GpuCache& cache, int windowWidt
     const Vec3 lightColor =
         frame.hasLight ? Rgb(frame.lightColor) * frame.lightIntensity : Vec3(0.55f);
     glUniform3fv(
-        lit_.Uniform("uLightDirection"), 1,
+        active_->Uniform("uLightDirection"), 1,
         glm::value_ptr(frame.hasLight ? lightDirection : glm::normalize(Vec3(0.3f, -1, 0.4f))));
-    glUniform3fv(lit_.Uniform("uLightColor"), 1, glm::value_ptr(lightColor));
-    glUniform3fv(lit_.Uniform("uAmbient"), 1, glm::value_ptr(Rgb(frame.settings.ambientColor)));
-    glUniform1i(lit_.Uniform("uShadows"), frame.shadow.enabled ? 1 : 0);
-    glUniform1f(lit_.Uniform("uShadowStrength"), frame.shadowStrength);
-    glUniform1f(lit_.Uniform("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_));
-    glUniformMatrix4fv(lit_.Uniform("uLightViewProjection"), 1, GL_FALSE,
+    glUniform3fv(active_->Uniform("uLightColor"), 1, glm::value_ptr(lightColor));
+    glUniform3fv(active_->Uniform("uAmbient"), 1, glm::value_ptr(Rgb(frame.settings.ambientColor)));
+    glUniform1f(active_->Uniform("uShadowStrength"), frame.shadowStrength);
+    glUniform1f(active_->Uniform("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_));
+    glUniformMatrix4fv(active_->Uniform("uLightViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(frame.shadow.lightViewProjection));
-    glUniform3fv(lit_.Uniform("uFogColor"), 1, glm::value_ptr(Rgb(frame.settings.fogColor)));
-    glUniform2f(lit_.Uniform("uFogRange"), frame.settings.fogStart, frame.settings.fogEnd);
+    glUniform3fv(active_->Uniform("uFogColor"), 1, glm::value_ptr(Rgb(frame.settings.fogColor)));
+    glUniform2f(active_->Uniform("uFogRange"), frame.settings.fogStart, frame.settings.fogEnd);
 
     for (const CameraView& view : frame.cameras) {
         DrawCamera(frame, view, cache);
@@ -284,11 +357,14 @@ void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
             continue;
         }
         glUniformMatrix4fv(depth_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
-        glBindVertexArray(gpu.vertexArray);
+        BindVertexArray(gpu.vertexArray, cache);
         glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+        stats_.CountDraw(gpu.indexCount / 3);
+        ++stats_.shadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
+    ForgetBindings();
 }
 
 void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
@@ -299,16 +375,19 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
     const Material& material = *draw.material;
     const Color c{material.color.r * draw.tint.r, material.color.g * draw.tint.g,
                   material.color.b * draw.tint.b, material.color.a * draw.tint.a};
-    glUniformMatrix4fv(lit_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
+    glUniformMatrix4fv(active_->Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(draw.model)));
-    glUniformMatrix3fv(lit_.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4f(lit_.Uniform("uColor"), c.r, c.g, c.b, c.a);
-    glUniform1i(lit_.Uniform("uLit"), material.lit ? 1 : 0);
-    glUniform2f(lit_.Uniform("uUvScale"), material.textureScale.x, material.textureScale.y);
-    glBindTexture(GL_TEXTURE_2D,
-                  material.texture ? cache.TextureFor(*material.texture) : cache.WhiteTexture());
-    glBindVertexArray(gpu.vertexArray);
+    glUniformMatrix3fv(active_->Uniform("uNormalMatrix"), 1, GL_FALSE,
+                       glm::value_ptr(normalMatrix));
+    glUniform4f(active_->Uniform("uColor"), c.r, c.g, c.b, c.a);
+    glUniform1i(active_->Uniform("uLit"), material.lit ? 1 : 0);
+    glUniform2f(active_->Uniform("uUvScale"), material.textureScale.x, material.textureScale.y);
+    glUniform1i(active_->Uniform("uTextured"), material.texture ? 1 : 0);
+    BindTexture(material.texture ? cache.TextureFor(*material.texture) : cache.WhiteTexture(),
+                cache);
+    BindVertexArray(gpu.vertexArray, cache);
     glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    stats_.CountDraw(gpu.indexCount / 3);
 }
 
 void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, GpuCache& cache) {
@@ -324,12 +403,12 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
         glClear(GL_DEPTH_BUFFER_BIT);
     }
     const Mat4 viewProjection = view.projection * view.view;
-    glUniformMatrix4fv(lit_.Uniform("uViewProjection"), 1, GL_FALSE,
+    glUniformMatrix4fv(active_->Uniform("uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(viewProjection));
-    glUniform3fv(lit_.Uniform("uEye"), 1, glm::value_ptr(view.position));
+    glUniform3fv(active_->Uniform("uEye"), 1, glm::value_ptr(view.position));
     // The map view is a plan, not a landscape: no fog.
     const bool fog = frame.settings.fog && !view.camera->orthographic;
-    glUniform1i(lit_.Uniform("uFog"), fog ? 1 : 0);
+    glUniform1i(active_->Uniform("uFog"), fog ? 1 : 0);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -343,6 +422,10 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
         DrawMesh(draw, cache);
     }
 
+    if (view.clearFlags == ClearFlags::SolidColor && !view.camera->orthographic) {
+        DrawSky(frame, view, viewProjection, cache);
+    }
+
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -351,25 +434,103 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
     }
 
     glDisable(GL_CULL_FACE);
-    glUniform1i(lit_.Uniform("uFog"), 0);
-    glUniform1i(lit_.Uniform("uLit"), 0);
-    glUniform2f(lit_.Uniform("uUvScale"), 1, 1);
+    glUniform1i(active_->Uniform("uFog"), 0);
+    glUniform1i(active_->Uniform("uLit"), 0);
+    glUniform2f(active_->Uniform("uUvScale"), 1, 1);
+    glUniform1i(active_->Uniform("uTextured"), 1);
     const GpuMesh& quad = cache.MeshFor(*quad_);
-    glBindVertexArray(quad.vertexArray);
+    BindVertexArray(quad.vertexArray, cache);
     for (const SpriteDraw& draw : view.sprites) {
-        glUniformMatrix4fv(lit_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
-        glUniform4f(lit_.Uniform("uColor"), draw.color.r, draw.color.g, draw.color.b, draw.color.a);
-        glBindTexture(GL_TEXTURE_2D,
-                      draw.sprite ? cache.TextureFor(*draw.sprite) : cache.WhiteTexture());
+        glUniformMatrix4fv(active_->Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
+        glUniform4f(active_->Uniform("uColor"), draw.color.r, draw.color.g, draw.color.b,
+                    draw.color.a);
+        BindTexture(draw.sprite ? cache.TextureFor(*draw.sprite) : cache.WhiteTexture(), cache);
         glDrawElements(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_INT, nullptr);
+        stats_.CountDraw(quad.indexCount / 3);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
 
+void SceneRenderer::DrawSky(const FrameView& frame, const CameraView& view,
+                            const Mat4& viewProjection, GpuCache& cache) {
+    if (!clouds_) {
+        // Drawn by tools/make_textures; without it the sky has no clouds but still its light.
+        std::string error;
+        clouds_ = Assets::Load<Texture>("sky_clouds", error);
+        if (!clouds_) {
+            std::vector<unsigned char> clear = {0, 0, 0, 0};
+            clouds_ = Texture::FromPixels(1, 1, std::move(clear), error);
+        }
+    }
+    const Vec3 sunDirection =
+        -glm::normalize(frame.hasLight ? frame.lightDirection : Vec3(0.3f, -1, 0.4f));
+    const Vec3 horizon = frame.settings.fog ? Rgb(frame.settings.fogColor) : Rgb(view.clearColor);
+    const Vec3 zenith = Rgb(view.clearColor) * Vec3(0.55f, 0.7f, 0.95f);
+    const Vec3 sun = frame.hasLight ? Rgb(frame.lightColor) : Vec3(1, 0.95f, 0.85f);
+    sky_.Use();
+    glUniformMatrix4fv(sky_.Uniform("uInverseViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(glm::inverse(viewProjection)));
+    glUniform3fv(sky_.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
+    glUniform3fv(sky_.Uniform("uZenith"), 1, glm::value_ptr(zenith));
+    glUniform3fv(sky_.Uniform("uSunDirection"), 1, glm::value_ptr(sunDirection));
+    glUniform3fv(sky_.Uniform("uSunColor"), 1, glm::value_ptr(sun));
+    glUniform1f(sky_.Uniform("uCloudShift"), frame.skyTime * 0.002f);
+    glUniform1i(sky_.Uniform("uClouds"), 0);
+    BindTexture(cache.TextureFor(*clouds_), cache);
+    const GpuMesh& triangle = cache.MeshFor(*skyTriangle_);
+    BindVertexArray(triangle.vertexArray, cache);
+    // At the far plane behind everything drawn: the depth test passes only where nothing is.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDrawElements(GL_TRIANGLES, triangle.indexCount, GL_UNSIGNED_INT, nullptr);
+    stats_.CountDraw(1);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    active_->Use();
+    stats_.stateChanges += 2;
+}
+
+void SceneRenderer::ForgetBindings() {
+    boundTexture_ = boundVertexArray_ = kUnknownBinding;
+}
+
+void SceneRenderer::BindTexture(unsigned texture, const GpuCache& cache) {
+    // An upload binds what it uploads: what was bound before is no longer known.
+    if (cache.uploadCount() != uploadsSeen_) {
+        uploadsSeen_ = cache.uploadCount();
+        ForgetBindings();
+    }
+    if (texture != boundTexture_) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        boundTexture_ = texture;
+        ++stats_.stateChanges;
+    }
+}
+
+void SceneRenderer::BindVertexArray(unsigned vertexArray, const GpuCache& cache) {
+    if (cache.uploadCount() != uploadsSeen_) {
+        uploadsSeen_ = cache.uploadCount();
+        ForgetBindings();
+    }
+    if (vertexArray != boundVertexArray_) {
+        glBindVertexArray(vertexArray);
+        boundVertexArray_ = vertexArray;
+        ++stats_.stateChanges;
+    }
+}
+
+int64_t SceneRenderer::targetBytes() const {
+    // Depth texels of the shadow map, colour and depth of the scaled target: 4 bytes each.
+    return static_cast<int64_t>(shadowSize_) * shadowSize_ * 4 +
+           static_cast<int64_t>(targetWidth_) * targetHeight_ * 8;
+}
+
 void SceneRenderer::Release() {
     lit_.Release();
+    litShadowed_.Release();
     depth_.Release();
+    sky_.Release();
     if (shadowTexture_) {
         glDeleteTextures(1, &shadowTexture_);
         glDeleteFramebuffers(1, &shadowFramebuffer_);
@@ -384,7 +545,9 @@ void SceneRenderer::Release() {
 
 void SceneRenderer::Drop() {
     lit_.Drop();
+    litShadowed_.Drop();
     depth_.Drop();
+    sky_.Drop();
     failed_ = false;
     shadowFramebuffer_ = shadowTexture_ = 0;
     shadowSize_ = 0;

@@ -1,18 +1,22 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/render/gl_shader.hpp"
 #include "platform/render/render_list.hpp"
+#include "platform/render/render_stats.hpp"
 
 namespace lockhaul {
 
 class GpuCache;
 class Mesh;
+class Texture;
 
 /// Draws a gathered frame with OpenGL ES 3.0: the sun's shadow map (when the frame has one),
-/// then each camera into its viewport (opaque meshes front to back, see-through meshes back to
-/// front, then sprites), lit by the sun and the ambient light, fogged with distance. The frame is
+/// then each camera into its viewport (opaque meshes front to back, the sky behind them for a
+/// perspective camera that clears to a colour, see-through meshes back to front, then sprites),
+/// lit by the sun and the ambient light, fogged with distance. The frame is
 /// drawn at the quality level's resolution and stretched to the window when that is smaller.
 /// Needs the GL context current for Draw and Release.
 class SceneRenderer {
@@ -31,6 +35,11 @@ public:
     /// next Draw.
     void Drop();
 
+    /// What the last Draw issued (its gpuBytes left 0: the cache's and targetBytes() make it).
+    const RenderStats& stats() const { return stats_; }
+    /// Bytes held by the shadow map and the scaled 3D target.
+    int64_t targetBytes() const;
+
     /// The colour behind everything where no camera draws (menus without a 3D view).
     static constexpr Color kBackground{0.07f, 0.08f, 0.10f, 1};
 
@@ -40,9 +49,20 @@ private:
     void DrawShadowMap(const FrameView& frame, GpuCache& cache);
     void DrawCamera(const FrameView& frame, const CameraView& view, GpuCache& cache);
     void DrawMesh(const MeshDraw& draw, GpuCache& cache);
+    void DrawSky(const FrameView& frame, const CameraView& view, const Mat4& viewProjection,
+                 GpuCache& cache);
+    // Binds only when the object differs from the one bound, counting the change.
+    void BindTexture(unsigned texture, const GpuCache& cache);
+    void BindVertexArray(unsigned vertexArray, const GpuCache& cache);
+    void ForgetBindings();
 
     GlShader lit_;
+    GlShader litShadowed_;
+    GlShader* active_ = &lit_;
     GlShader depth_;
+    GlShader sky_;
+    std::shared_ptr<Mesh> skyTriangle_;
+    std::shared_ptr<Texture> clouds_;
     bool failed_ = false;
     std::shared_ptr<Mesh> quad_;
     unsigned shadowFramebuffer_ = 0;
@@ -53,6 +73,11 @@ private:
     unsigned targetDepth_ = 0;
     int targetWidth_ = 0;
     int targetHeight_ = 0;
+    RenderStats stats_;
+    static constexpr unsigned kUnknownBinding = ~0u;
+    unsigned boundTexture_ = kUnknownBinding;
+    unsigned boundVertexArray_ = kUnknownBinding;
+    uint64_t uploadsSeen_ = 0;
 };
 
 }  // namespace lockhaul

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Frame rates of the windowed game on a machine without a GPU: level 15 (the busiest) at
+# 1280x720 under a virtual X display (Xvfb) with Mesa's software OpenGL ES (llvmpipe), the
+# mission autopilot driving, at each quality level. Each level runs in a fresh process, so the
+# peak memory is that level's. Prints one table row per quality level:
+#   fps median and 1 % low (wall time per frame), mean draw calls (all; the shadow pass's and the
+#   interface's shares), mean
+#   triangles, state changes, GPU memory, peak resident memory of the process.
+# BUILD_DIR, FRAMES (measured frames, default 900) and QUALITIES (default "1 2 3", the levels
+# the settings offer) may be set. The game runs its script at a fixed step as fast as it draws;
+# the frame rate is wall time per drawn frame. On a shared machine, run it more than once.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir="${BUILD_DIR:-build}"
+frames="${FRAMES:-900}"
+qualities="${QUALITIES:-1 2 3}"
+if [[ ! -x "$build_dir/lockhaul" ]]; then
+  scripts/ensure_deps.sh
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+  cmake --build "$build_dir" --target lockhaul
+fi
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+printf '%-8s %8s %8s %7s %7s %7s %9s %7s %7s %8s\n' quality fps_med fps_1% draws shadow ui \
+  triangles states gpu_mb rss_mb
+for quality in $qualities; do
+  rm -rf "$work/data"
+  mkdir -p "$work/data"
+  cat >"$work/script.txt" <<SCRIPT
+adnet mode manual
+pref set SelectedLevel int 14
+wait-scene MainMenu 30
+frames 2
+call Canvas/GraphicsSettingDialogue:MainmenuSettingsHandler.QualitySettingsFunctions $quality
+call LoadingManager.LoadScene "Gameplay"
+wait-scene Gameplay 30
+frames 30
+click Canvas/ObjectiveScreen/Panel/Close
+autopilot on
+frames 120
+render-stats reset
+frames $frames
+quality
+render-stats
+quit
+SCRIPT
+  answers="$(LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
+    xvfb-run -a -s "-screen 0 1280x720x24" \
+    "$build_dir/lockhaul" --seed 7 --script "$work/script.txt" --data-dir "$work/data" \
+    2>"$work/stderr.txt")" || { cat "$work/stderr.txt" >&2; echo "$answers" >&2; exit 1; }
+  stats="$(grep -o '{"frames".*}' <<<"$answers" | tail -1)"
+  level="$(grep -E '^ok [0-9]+$' <<<"$answers" | tail -1 | cut -d' ' -f2)"
+  if [[ -z "$stats" || "$level" != "$quality" ]]; then
+    echo "quality $quality: no figures (quality answered '$level')" >&2
+    echo "$answers" >&2
+    exit 1
+  fi
+  python3 - "$quality" "$stats" <<'PY'
+import json, sys
+q, s = sys.argv[1], json.loads(sys.argv[2])
+print(f"{q:<8} {s['medianFps']:8.1f} {s['lowFps']:8.1f} {s['drawCalls']:7.0f} "
+      f"{s['shadowDrawCalls']:7.0f} {s.get('uiDrawCalls', 0):7.0f} {s['triangles']:9.0f} {s['stateChanges']:7.0f} "
+      f"{s['gpuMb']:7.1f} {s['peakRssMb']:8.1f}")
+PY
+done

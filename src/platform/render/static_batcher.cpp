@@ -1,0 +1,300 @@
+#include "platform/render/static_batcher.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/transform.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/render/mesh_renderer.hpp"
+
+namespace lockhaul {
+namespace {
+
+uint32_t PackColor(const Color& c) {
+    const auto byte = [](float v) {
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16 | byte(c.a) << 24;
+}
+
+}  // namespace
+
+bool StaticBatcher::Look::operator==(const Look& o) const {
+    return mesh == o.mesh && meshSerial == o.meshSerial && meshVersion == o.meshVersion &&
+           material == o.material && color == o.color && texture == o.texture &&
+           textureSerial == o.textureSerial && textureScale == o.textureScale && lit == o.lit &&
+           tint == o.tint && layer == o.layer && castShadows == o.castShadows;
+}
+
+StaticBatcher::StaticBatcher() = default;
+StaticBatcher::~StaticBatcher() = default;
+
+void StaticBatcher::BeginFrame() {
+    ++frame_;
+}
+
+void StaticBatcher::Reset(Record& record, const Look& look, const Mat4& model,
+                          MeshRenderer& renderer) {
+    record.look = look;
+    record.model = model;
+    record.stillFrames = 0;
+    record.anchor = kWorld;
+    record.depth = 0;
+    for (const Transform* t = &renderer.transform(); t && record.depth < kMaxDepth;
+         t = t->parent()) {
+        record.chain[static_cast<size_t>(record.depth)] = t;
+        record.changes[static_cast<size_t>(record.depth)] = t->changes();
+        ++record.depth;
+    }
+}
+
+bool StaticBatcher::Offer(MeshRenderer& renderer, const Mesh& mesh, const Mat4& model) {
+    const Material& material = renderer.ResolveMaterial();
+    Look look;
+    look.mesh = &mesh;
+    look.meshSerial = mesh.serial();
+    look.meshVersion = mesh.version;
+    look.material = &material;
+    look.color = material.color;
+    look.texture = material.texture.get();
+    look.textureSerial = material.texture ? material.texture->serial() : 0;
+    look.textureScale = material.textureScale;
+    look.lit = material.lit;
+    look.tint = renderer.color;
+    look.layer = renderer.layer;
+    look.castShadows = renderer.castShadows;
+
+    const uint64_t order = renderer.gameObject().order();
+    auto [it, added] = records_.try_emplace(&renderer);
+    Record& record = it->second;
+    if (!added && record.objectOrder != order) {
+        Leave(record, &renderer);  // another renderer at a freed one's address
+        record = Record{};
+        added = true;
+    }
+    record.lastOffered = frame_;
+    if (added) {
+        record.objectOrder = order;
+        Reset(record, look, model, renderer);
+        return false;
+    }
+    // The lowest transform on the chain that moved; a different chain (a new parent) is a reset.
+    int moved = kWorld;
+    bool sameChain = true;
+    {
+        const Transform* t = &renderer.transform();
+        for (int level = 0; level < record.depth; ++level, t = t ? t->parent() : nullptr) {
+            const auto i = static_cast<size_t>(level);
+            if (t != record.chain[i]) {
+                sameChain = false;
+                break;
+            }
+            if (moved == kWorld && t->changes() != record.changes[i]) {
+                moved = level;
+            }
+            record.changes[i] = t->changes();
+        }
+        sameChain = sameChain && (record.depth == kMaxDepth || !t);
+    }
+    record.model = model;
+    if (!sameChain || !(record.look == look) || moved < record.anchor) {
+        if (record.chunk >= 0) {
+            Leave(record, &renderer);
+            // It had to leave once: wait longer before merging it again.
+            record.settleFrames = std::min(record.settleFrames * 2, kMaxSettleFrames);
+        }
+        // Still against the parent that moved (a car's parts on the car), or, when its own
+        // transform moved, nothing to ride on: it starts again on the world.
+        const bool keepsChain = sameChain && record.look == look && moved > 0;
+        Reset(record, look, model, renderer);
+        record.anchor = keepsChain ? moved : kWorld;
+        return false;
+    }
+    if (record.chunk >= 0) {
+        return true;
+    }
+    if (record.settleFrames == std::numeric_limits<int>::max()) {
+        return false;
+    }
+    if (++record.stillFrames >= record.settleFrames) {
+        // Something larger than a cell (the ground under the whole county) stays on its own:
+        // drawn last, behind everything, it is shaded only where nothing covers it.
+        const Vec3 extent = Vec3(model * Vec4(mesh.boundsMax() - mesh.boundsMin(), 0));
+        if (glm::length(extent) > 2 * kCellMetres) {
+            record.settleFrames = std::numeric_limits<int>::max();
+            return false;
+        }
+        Join(record, &renderer);
+        return true;  // the chunk rebuilt at the end of this frame draws it
+    }
+    return false;
+}
+
+void StaticBatcher::Join(Record& record, MeshRenderer* renderer) {
+    const Look& look = record.look;
+    ChunkKey key;
+    if (record.anchor < record.depth) {
+        key.anchor = record.chain[static_cast<size_t>(record.anchor)];
+        record.relative = glm::inverse(key.anchor->localToWorldMatrix()) * record.model;
+    } else {
+        record.relative = record.model;
+        const Vec3 lo = look.mesh->boundsMin(), hi = look.mesh->boundsMax();
+        const Vec3 center = Vec3(record.model * Vec4((lo + hi) * 0.5f, 1));
+        key.cellX = static_cast<int>(std::floor(center.x / kCellMetres));
+        key.cellZ = static_cast<int>(std::floor(center.z / kCellMetres));
+    }
+    key.texture = look.texture;
+    key.lit = look.lit;
+    key.layer = look.layer;
+    key.castShadows = look.castShadows;
+    int index = -1;
+    int spare = -1;
+    for (size_t i = 0; i < chunks_.size(); ++i) {
+        if (chunks_[i]->key == key) {
+            index = static_cast<int>(i);
+            break;
+        }
+        if (spare < 0 && chunks_[i]->members.empty() && !chunks_[i]->dirty) {
+            spare = static_cast<int>(i);
+        }
+    }
+    if (index < 0) {
+        // An emptied chunk is reused, so cars coming and going do not grow the list.
+        if (spare < 0) {
+            spare = static_cast<int>(chunks_.size());
+            chunks_.push_back(std::make_unique<ChunkState>());
+            chunks_.back()->chunk.mesh = std::make_shared<Mesh>();
+            chunks_.back()->chunk.material = std::make_shared<Material>();
+        }
+        index = spare;
+        ChunkState& state = *chunks_[static_cast<size_t>(index)];
+        state.key = key;
+        state.anchor = key.anchor;
+        state.chunk.material->lit = key.lit;
+        state.texture = renderer->ResolveMaterial().texture;
+        state.chunk.material->texture = state.texture;
+        state.chunk.layer = key.layer;
+        state.chunk.castShadows = key.castShadows;
+    }
+    ChunkState& state = *chunks_[static_cast<size_t>(index)];
+    state.members.push_back(renderer);
+    state.dirty = true;
+    anyDirty_ = true;
+    record.chunk = index;
+    ++merged_;
+}
+
+void StaticBatcher::Leave(Record& record, MeshRenderer* renderer) {
+    if (record.chunk < 0) {
+        return;
+    }
+    ChunkState& state = *chunks_[static_cast<size_t>(record.chunk)];
+    auto& members = state.members;
+    members.erase(std::remove(members.begin(), members.end(), renderer), members.end());
+    state.dirty = true;
+    anyDirty_ = true;
+    record.chunk = -1;
+    --merged_;
+}
+
+void StaticBatcher::EndFrame() {
+    for (auto it = records_.begin(); it != records_.end();) {
+        if (it->second.lastOffered != frame_) {
+            Leave(it->second, it->first);
+            it = records_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (anyDirty_) {
+        anyDirty_ = false;
+        live_.clear();
+        for (auto& state : chunks_) {
+            if (state->dirty) {
+                Rebuild(*state);
+            }
+            if (!state->members.empty()) {
+                live_.push_back(&state->chunk);
+            }
+        }
+    }
+    // Chunks riding on an anchor follow it: its placement from a member's world matrix.
+    riders_.clear();
+    for (auto& state : chunks_) {
+        if (state->anchor && !state->members.empty()) {
+            const Record& first = records_.at(state->members.front());
+            Chunk& chunk = state->chunk;
+            chunk.model = first.model * glm::inverse(first.relative);
+            chunk.center = Vec3(chunk.model * Vec4(state->localCenter, 1));
+            const float scale =
+                std::max({glm::length(Vec3(chunk.model[0])), glm::length(Vec3(chunk.model[1])),
+                          glm::length(Vec3(chunk.model[2]))});
+            chunk.radius = state->localRadius * scale;
+            auto rider = std::find_if(riders_.begin(), riders_.end(),
+                                      [&](const Rider& r) { return r.anchor == state->anchor; });
+            if (rider == riders_.end()) {
+                riders_.push_back({state->anchor, chunk.model, state->localMin, state->localMax});
+            } else {
+                rider->boundsMin = glm::min(rider->boundsMin, state->localMin);
+                rider->boundsMax = glm::max(rider->boundsMax, state->localMax);
+            }
+        }
+    }
+}
+
+void StaticBatcher::Rebuild(ChunkState& state) {
+    state.dirty = false;
+    Mesh& out = *state.chunk.mesh;
+    out.positions.clear();
+    out.normals.clear();
+    out.uvs.clear();
+    out.colors.clear();
+    out.indices.clear();
+    for (MeshRenderer* member : state.members) {
+        const Record& record = records_.at(member);
+        const Look& look = record.look;
+        const Mat4& place = record.relative;
+        const Mesh& mesh = *look.mesh;
+        const auto base = static_cast<uint32_t>(out.positions.size());
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(place)));
+        // A mirrored placement turns the winding round: swap two corners to keep faces outward.
+        const bool mirrored = glm::determinant(glm::mat3(place)) < 0;
+        const uint32_t color = PackColor({look.color.r * look.tint.r, look.color.g * look.tint.g,
+                                          look.color.b * look.tint.b, look.color.a * look.tint.a});
+        for (size_t i = 0; i < mesh.positions.size(); ++i) {
+            out.positions.push_back(Vec3(place * Vec4(mesh.positions[i], 1)));
+            const Vec3 n = i < mesh.normals.size() ? normalMatrix * mesh.normals[i] : Vec3(0, 1, 0);
+            const float length = glm::length(n);
+            out.normals.push_back(length > 1e-12f ? n / length : Vec3(0, 1, 0));
+            out.uvs.push_back((i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0)) * look.textureScale);
+            out.colors.push_back(color);
+        }
+        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+            if (a >= mesh.positions.size() || b >= mesh.positions.size() ||
+                c >= mesh.positions.size()) {
+                continue;  // a broken triangle would read another member's vertices
+            }
+            if (mirrored) {
+                out.indices.insert(out.indices.end(), {base + a, base + c, base + b});
+            } else {
+                out.indices.insert(out.indices.end(), {base + a, base + b, base + c});
+            }
+        }
+    }
+    ++out.version;
+    const Vec3 lo = out.boundsMin(), hi = out.boundsMax();
+    state.localCenter = (lo + hi) * 0.5f;
+    state.localMin = lo;
+    state.localMax = hi;
+    state.localRadius = glm::length(hi - lo) * 0.5f;
+    state.chunk.model = Mat4(1);
+    state.chunk.center = state.localCenter;
+    state.chunk.radius = state.localRadius;
+    state.chunk.members = static_cast<int>(state.members.size());
+}
+
+}  // namespace lockhaul

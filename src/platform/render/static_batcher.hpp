@@ -1,0 +1,153 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/math.hpp"
+
+namespace lockhaul {
+
+class Material;
+class Mesh;
+class MeshRenderer;
+class Texture;
+class Transform;
+
+/// Merges what stands still into few big meshes, so a county of thousands of boxes draws in a
+/// few dozen calls and a car of a dozen boxes in one or two. Every frame each drawable opaque
+/// renderer is offered with its world matrix. Its anchor is the lowest object on its chain of
+/// parents that moved since it was last reset (read from the transforms' change counts): the
+/// world when nothing on the chain moves, a car's root when the car drives. One that has kept its
+/// anchor, mesh and look for a while (kSettleFrames, doubled each time it had to leave, so a car
+/// waiting at a junction is not merged and split over and over) joins the chunk of its anchor
+/// and look (texture, lit, layer, shadow casting); chunks of the world are split further by grid
+/// cell (kCellMetres square) so they are culled apart. Colour and texture scale are baked into
+/// the chunk's vertices, which are in the anchor's space. A member that moves against its anchor,
+/// changes or is no longer offered (switched off, destroyed) leaves its chunk, which is rebuilt at
+/// the end of the frame. Anything wider than two cells (the ground) is never merged. Works on
+/// the CPU copies only: the same headless.
+class StaticBatcher {
+public:
+    /// One merged mesh: everything of one look on one anchor (and, on the world, in one grid
+    /// cell), in the anchor's coordinates.
+    struct Chunk {
+        std::shared_ptr<Mesh> mesh;
+        std::shared_ptr<Material> material;
+        Mat4 model{1};  // the anchor's world placement this frame
+        int layer = 0;
+        bool castShadows = true;
+        Vec3 center{0, 0, 0};  // bounding sphere, world
+        float radius = 0;
+        int members = 0;
+    };
+
+    StaticBatcher();
+    ~StaticBatcher();
+    StaticBatcher(const StaticBatcher&) = delete;
+    StaticBatcher& operator=(const StaticBatcher&) = delete;
+
+    /// Starts a frame's offers.
+    void BeginFrame();
+    /// Offers an active, enabled, opaque renderer drawing `mesh` under `model` this frame. True
+    /// when a chunk draws it (the caller then leaves it out).
+    bool Offer(MeshRenderer& renderer, const Mesh& mesh, const Mat4& model);
+    /// Ends the frame: renderers not offered leave their chunks, and chunks that changed are
+    /// rebuilt.
+    void EndFrame();
+
+    /// Something moving with merged parts on it (a car, the truck, a walker): its world
+    /// placement and the bounds of its merged parts in its own space.
+    struct Rider {
+        const Transform* anchor = nullptr;
+        Mat4 model{1};
+        Vec3 boundsMin{0, 0, 0};
+        Vec3 boundsMax{0, 0, 0};
+    };
+
+    /// The chunks with at least one member (valid until the next EndFrame).
+    const std::vector<const Chunk*>& chunks() const { return live_; }
+    /// This frame's riders, one per moving anchor (valid until the next EndFrame).
+    const std::vector<Rider>& riders() const { return riders_; }
+    /// Renderers merged into chunks now.
+    int mergedCount() const { return merged_; }
+
+    static constexpr int kSettleFrames = 20;
+    static constexpr int kMaxSettleFrames = 20 * 64;
+    static constexpr float kCellMetres = 120;
+    /// Parents looked at above a renderer; an anchor is never higher than this.
+    static constexpr int kMaxDepth = 8;
+
+private:
+    // What a renderer looked like when last offered: any difference means it changed.
+    struct Look {
+        const Mesh* mesh = nullptr;
+        uint64_t meshSerial = 0;
+        uint64_t meshVersion = 0;
+        const Material* material = nullptr;
+        Color color;
+        const Texture* texture = nullptr;
+        uint64_t textureSerial = 0;
+        Vec2 textureScale{1, 1};
+        bool lit = true;
+        Color tint;
+        int layer = 0;
+        bool castShadows = true;
+        bool operator==(const Look& other) const;
+    };
+    struct Record {
+        uint64_t objectOrder = 0;  // the address of a destroyed renderer may be reused
+        Look look;
+        // The chain from the renderer's own transform up, with each one's change count.
+        std::array<const Transform*, kMaxDepth> chain{};
+        std::array<uint32_t, kMaxDepth> changes{};
+        int depth = 0;
+        int anchor = kWorld;  // index into chain, or kWorld
+        Mat4 model{1};        // world matrix at the last offer
+        Mat4 relative{1};     // placement in the anchor's space while merged
+        int stillFrames = 0;
+        int settleFrames = kSettleFrames;
+        int chunk = -1;  // index into chunks_, -1 while drawn on its own
+        uint64_t lastOffered = 0;
+    };
+    static constexpr int kWorld = kMaxDepth;
+    struct ChunkKey {
+        const Transform* anchor = nullptr;  // null: the world
+        int cellX = 0;
+        int cellZ = 0;
+        const Texture* texture = nullptr;
+        bool lit = true;
+        int layer = 0;
+        bool castShadows = true;
+        bool operator==(const ChunkKey& other) const = default;
+    };
+    struct ChunkState {
+        ChunkKey key;
+        Chunk chunk;
+        std::vector<MeshRenderer*> members;
+        std::shared_ptr<Texture> texture;  // keeps the material's texture alive
+        const Transform* anchor = nullptr;
+        Vec3 localCenter{0, 0, 0};
+        float localRadius = 0;
+        Vec3 localMin{0, 0, 0};
+        Vec3 localMax{0, 0, 0};
+        bool dirty = false;
+    };
+
+    void Reset(Record& record, const Look& look, const Mat4& model, MeshRenderer& renderer);
+    void Leave(Record& record, MeshRenderer* renderer);
+    void Join(Record& record, MeshRenderer* renderer);
+    void Rebuild(ChunkState& state);
+
+    std::unordered_map<MeshRenderer*, Record> records_;
+    std::vector<std::unique_ptr<ChunkState>> chunks_;
+    std::vector<const Chunk*> live_;
+    std::vector<Rider> riders_;
+    uint64_t frame_ = 0;
+    int merged_ = 0;
+    bool anyDirty_ = false;
+};
+
+}  // namespace lockhaul
