@@ -47,8 +47,12 @@ public:
     }
     Engine& engine() { return engine_; }
     double frameStep() const { return frameStep_; }
-    /// Writes a JSON value as the driver does (floats with up to 9 significant digits).
+    /// Writes a JSON value as the driver does (floats with up to 9 significant digits; a float
+    /// that is not finite is written null, so the answer stays JSON).
     static std::string FormatValue(const nlohmann::json& value);
+    /// The text after the first `count` words of `text`, leading blanks trimmed (the words and
+    /// blanks as the driver splits a command line).
+    static std::string TextAfterWords(const std::string& text, size_t count);
 
 private:
     void Answer(const std::string& line);
