@@ -282,6 +282,17 @@ private:
     std::vector<PendingFields> fields_;
 };
 
+bool ReadText(const std::filesystem::path& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<SceneFile> SceneFile::Parse(const std::string& text, std::string label,
@@ -302,14 +313,12 @@ std::unique_ptr<SceneFile> SceneFile::Parse(const std::string& text, std::string
 }
 
 std::unique_ptr<SceneFile> SceneFile::Read(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadText(path, text)) {
         error = path.filename().string() + ": cannot be read";
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path.filename().string(), error);
+    return Parse(text, path.filename().string(), error);
 }
 
 bool SceneFile::Build(std::vector<std::unique_ptr<GameObject>>& out, std::string& error) const {
@@ -323,7 +332,17 @@ std::shared_ptr<Prefab> Prefab::LoadAsset(std::string_view name, std::string& er
     if (path.empty()) {
         return nullptr;
     }
-    std::unique_ptr<SceneFile> file = SceneFile::Read(path, error);
+    std::string text;
+    if (!ReadText(path, text)) {
+        error = path.filename().string() + ": cannot be read";
+        return nullptr;
+    }
+    return Parse(text, path.filename().string(), error);
+}
+
+std::shared_ptr<Prefab> Prefab::Parse(const std::string& text, std::string label,
+                                      std::string& error) {
+    std::unique_ptr<SceneFile> file = SceneFile::Parse(text, std::move(label), error);
     if (!file) {
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,10 @@ public:
     /// Loads and decodes the file; null with `error` set for an unsafe or missing name or a file
     /// that is not a readable image.
     static std::shared_ptr<Texture> LoadAsset(std::string_view name, std::string& error);
+    /// Decodes a PNG or JPEG file's bytes; null with `error` starting with `label` when they are
+    /// not a readable image.
+    static std::shared_ptr<Texture> Decode(std::string_view bytes, const std::string& label,
+                                           std::string& error);
     /// A texture from decoded pixels (width*height*4 bytes); null with `error` set when the
     /// sizes do not match or are not positive.
     static std::shared_ptr<Texture> FromPixels(int width, int height,
