@@ -93,15 +93,14 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     using Underlying = std::underlying_type_t<T>;
-    static std::string Read(const nlohmann::json& value, T& out, LoadContext&) {
+    static std::string Read(const nlohmann::json& value, T& out, LoadContext& context) {
         if (!value.is_number_integer()) {
             return field_detail::TypeMismatch("an integer (enum value)", value);
         }
-        long long v = 0;
-        std::string error = field_detail::ReadInteger(value, std::numeric_limits<Underlying>::min(),
-                                                      std::numeric_limits<Underlying>::max(), v);
+        Underlying number{};
+        std::string error = FieldTraits<Underlying>::Read(value, number, context);
         if (error.empty()) {
-            out = static_cast<T>(v);
+            out = static_cast<T>(number);
         }
         return error;
     }
