@@ -33,10 +33,9 @@ TEST(QuotedValueTest, TextIsCutOnACharacterBoundaryAndKeptOnOneLine) {
 }
 
 TEST(QuotedValueTest, JsonIsCutInLengthAndDepth) {
-    nlohmann::json deep = 1;
-    for (int i = 0; i < 100000; ++i) {
-        deep = nlohmann::json::array({std::move(deep)});
-    }
+    // Parsed, not built: copying a value this deep would itself recurse 100,000 levels.
+    const nlohmann::json deep =
+        nlohmann::json::parse(std::string(100000, '[') + std::string(100000, ']'));
     nlohmann::json wide = nlohmann::json::array();
     for (int i = 0; i < 100000; ++i) {
         wide.push_back(i);
@@ -48,13 +47,13 @@ TEST(QuotedValueTest, JsonIsCutInLengthAndDepth) {
     const Case cases[] = {
         {nlohmann::json::parse(R"({"a": [1, 2.5, "x\ny"], "b": null})"),
          R"({"a":[1,2.5,"x\ny"],"b":null})"},
-        {deep, "[[[[[...]]]]]"},
         {nlohmann::json(std::string(500, 'z')),
          "\"" + std::string(kMaxQuotedBytes - 1, 'z') + "..."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QuotedJson(c.value), c.quoted);
     }
+    EXPECT_EQ(QuotedJson(deep), "[[[[[...]]]]]");
     const std::string quotedWide = QuotedJson(wide);
     EXPECT_LE(quotedWide.size(), kMaxQuotedBytes + 3);
     EXPECT_EQ(quotedWide.substr(0, 8), "[0,1,2,3");
