@@ -28,7 +28,7 @@ public:
     /// the templates it holds; the shipped scenes use at most 10.
     static constexpr int kMaxObjectDepth = 64;
     /// Objects one build may make, templates expanded; the gameplay scene, the largest shipped
-    /// (the county and a level), makes about 2,300.
+    /// (the county and a level), makes under 3,000.
     static constexpr int kMaxObjects = 20000;
 
     /// Parses JSON text. `label` names the file in error texts. Null with `error` set when the
