@@ -23,7 +23,7 @@ public:
     /// that is not a readable image.
     static std::shared_ptr<Texture> LoadAsset(std::string_view name, std::string& error);
     /// Decodes a PNG or JPEG file's bytes; null with `error` starting with `label` when they are
-    /// not a readable image.
+    /// not a readable image or it is wider or taller than 4096 pixels.
     static std::shared_ptr<Texture> Decode(std::string_view bytes, const std::string& label,
                                            std::string& error);
     /// A texture from decoded pixels (width*height*4 bytes); null with `error` set when the
