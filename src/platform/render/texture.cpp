@@ -17,7 +17,7 @@ uint64_t Texture::NextSerial() {
 
 std::shared_ptr<Texture> Texture::LoadAsset(std::string_view name, std::string& error) {
     std::string textureError;
-    std::filesystem::path path = Assets::FindFile("textures", name, {".png", ".jpg"}, textureError);
+    std::filesystem::path path = Assets::FindFile("textures", name, {".png"}, textureError);
     if (path.empty()) {
         std::string spriteError;
         path = Assets::FindFile("sprites", name, {".png"}, spriteError);

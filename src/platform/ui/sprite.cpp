@@ -7,12 +7,11 @@
 #include "platform/engine/field_traits.hpp"
 
 // The one definition of stb_image in the program; the renderer decodes textures through it too.
-// Pictures are PNG (sprites) or JPEG (textures), so stb_image's other readers are left out, and
-// a picture wider or taller than 4096 pixels is refused before its pixels are allocated: a few
-// bytes of a forged file could otherwise claim hundreds of megabytes (the image fuzz target
-// found a 114-byte Targa file that took seconds and 900 MB).
+// Every picture is PNG, so stb_image's other readers are left out (its JPEG reader writes past a
+// Huffman table given a forged one), and a picture wider or taller than 4096 pixels is refused
+// before its pixels are allocated: a few bytes of a forged file could otherwise claim hundreds
+// of megabytes (the image fuzz target found a 114-byte Targa file that took seconds and 900 MB).
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_MAX_DIMENSIONS 4096
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>

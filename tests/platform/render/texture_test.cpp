@@ -27,7 +27,7 @@ std::string PngHeader(uint32_t width, uint32_t height) {
            be32(height) + Bytes({8, 6, 0, 0, 0}) + be32(0);
 }
 
-TEST(TextureTest, OnlyPngAndJpegOfBoundedSizeAreDecoded) {
+TEST(TextureTest, OnlyPngOfBoundedSizeIsDecoded) {
     const std::filesystem::path circle =
         std::filesystem::path(LOCKHAUL_TESTS_DIR) / "../assets/sprites/circle.png";
     std::ifstream in(circle, std::ios::binary);
@@ -45,6 +45,9 @@ TEST(TextureTest, OnlyPngAndJpegOfBoundedSizeAreDecoded) {
     const Case cases[] = {
         {"shipped sprite", png, ""},
         {"targa", targa, "is not a readable image"},
+        // A JPEG whose Huffman table counts 16 x 255 codes (at most 256 fit the decoder's table).
+        {"jpeg", Bytes({0xff, 0xd8, 0xff, 0xc4, 0x00, 0x13, 0x00}) + std::string(16, '\xff'),
+         "is not a readable image"},
         {"PNG of 8192 x 8192", PngHeader(8192, 8192), "too large"},
         {"PNG of 5 x 100000", PngHeader(5, 100000), "too large"},
     };
