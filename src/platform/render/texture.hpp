@@ -11,8 +11,9 @@
 namespace lockhaul {
 
 /// A picture for 3D materials: 8-bit RGBA rows, top row first, kept on the CPU side so the GPU
-/// copy can be rebuilt after a lost graphics context. Loaded by name from assets/textures/<name>.png,
-/// or from assets/sprites/<name>.png when no texture of that name exists.
+/// copy can be rebuilt after a lost graphics context. Loaded by name from
+/// assets/textures/<name>.png, or from assets/sprites/<name>.png when no texture of that name
+/// exists.
 class Texture : public Asset {
 public:
     Texture() = default;
