@@ -49,6 +49,9 @@ TEST(TextureTest, OnlyPngOfBoundedSizeIsDecoded) {
         {"jpeg", Bytes({0xff, 0xd8, 0xff, 0xc4, 0x00, 0x13, 0x00}) + std::string(16, '\xff'),
          "is not a readable image"},
         {"PNG of 8192 x 8192", PngHeader(8192, 8192), "too large"},
+        // A data chunk that says it holds 2 GB, in a file of a few bytes.
+        {"PNG chunk of 2 GB", PngHeader(16, 16) + Bytes({0x7f, 0xff, 0xff, 0xf0}) + "IDAT",
+         "outofmem"},
         {"PNG of 5 x 100000", PngHeader(5, 100000), "too large"},
     };
     for (const Case& c : cases) {
