@@ -8,6 +8,7 @@ packages=(
   libimgui-dev libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core python3
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do

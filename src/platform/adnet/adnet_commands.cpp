@@ -18,23 +18,6 @@ constexpr const char* kUsage =
     "adnet primary interstitial|banner fail MESSAGE | adnet primary rewarded earn | "
     "adnet video ready PLACEMENT true|false | adnet video end failed|skipped|finished";
 
-// The text after the first `count` words of `text`, leading blanks trimmed.
-std::string TextAfterWords(const std::string& text, std::size_t count) {
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        at = text.find_first_not_of(" \t", at);
-        if (at == std::string::npos) {
-            return {};
-        }
-        at = text.find_first_of(" \t", at);
-        if (at == std::string::npos) {
-            return {};
-        }
-    }
-    at = text.find_first_not_of(" \t", at);
-    return at == std::string::npos ? std::string() : text.substr(at);
-}
-
 void Answer(AutomationDriver& driver, const ControlResult& result) {
     if (result.Succeeded()) {
         driver.Ok();
@@ -60,7 +43,7 @@ void RunPrimary(AutomationDriver& driver, const std::vector<std::string>& args,
         Answer(driver, simulator.CompleteOldestLoad(*kind));
     } else if (action == "fail" && *kind != AdKind::Rewarded) {
         // The message is the rest of the line as written, blanks included.
-        const std::string message = TextAfterWords(rest, 3);
+        const std::string message = AutomationDriver::TextAfterWords(rest, 3);
         if (message.empty()) {
             driver.Error("adnet primary " + args[1] + " fail needs a MESSAGE");
             return;

@@ -2,50 +2,46 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 
 #include "platform/app/driver_targets.hpp"
 #include "platform/engine/application.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/input.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/quoted_value.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/store/prefs.hpp"
 
 namespace lockhaul {
 namespace {
 
+// What separates words: every blank the C locale knows, so a line of only blanks is blank.
+constexpr const char* kBlanks = " \t\r\n\v\f";
+
+// The longest run of frames one command may ask for (about 46 hours at 60 frames a second), and
+// the longest wait: a script that means more is mistaken, and would never end.
+constexpr double kMaxFrames = 10'000'000;
+constexpr double kMaxWaitSeconds = 86'400;
+// How far `move` may put an object: far beyond the county, near enough for float positions to
+// stay precise in the physics.
+constexpr double kMaxMoveMetres = 100'000;
+
 std::vector<std::string> SplitWords(const std::string& line) {
     std::vector<std::string> words;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word) {
-        words.push_back(word);
+    size_t at = line.find_first_not_of(kBlanks);
+    while (at != std::string::npos) {
+        const size_t end = line.find_first_of(kBlanks, at);
+        words.push_back(line.substr(at, end - at));
+        at = end == std::string::npos ? end : line.find_first_not_of(kBlanks, end);
     }
     return words;
 }
 
-// The text after the first `count` words of `line`, leading spaces trimmed.
-std::string RestAfter(const std::string& line, size_t count) {
-    size_t at = 0;
-    for (size_t i = 0; i < count; ++i) {
-        at = line.find_first_not_of(" \t", at);
-        if (at == std::string::npos) {
-            return {};
-        }
-        at = line.find_first_of(" \t", at);
-        if (at == std::string::npos) {
-            return {};
-        }
-    }
-    at = line.find_first_not_of(" \t", at);
-    return at == std::string::npos ? std::string() : line.substr(at);
-}
-
+// A finite number written as the whole word: an embedded NUL or trailing text is no number.
 bool ParseNumber(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0' && std::isfinite(out);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
 }
 
 // Parts of the game that register their commands when they are built into the executable.
@@ -82,6 +78,22 @@ void TreeLines(GameObject& object, int depth, std::vector<std::string>& out) {
 
 }  // namespace
 
+std::string AutomationDriver::TextAfterWords(const std::string& text, size_t count) {
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i) {
+        at = text.find_first_not_of(kBlanks, at);
+        if (at == std::string::npos) {
+            return {};
+        }
+        at = text.find_first_of(kBlanks, at);
+        if (at == std::string::npos) {
+            return {};
+        }
+    }
+    at = text.find_first_not_of(kBlanks, at);
+    return at == std::string::npos ? std::string() : text.substr(at);
+}
+
 std::map<std::string, AutomationDriver::Handler>& AutomationDriver::Commands() {
     static std::map<std::string, Handler> commands;
     return commands;
@@ -102,14 +114,19 @@ void AutomationDriver::Answer(const std::string& line) {
     }
 }
 
+// Every answer is one line (a block, one line per entry), whatever names and values hold.
 void AutomationDriver::Ok() { Answer("ok"); }
-void AutomationDriver::Ok(const std::string& value) { Answer("ok " + value); }
-void AutomationDriver::Error(const std::string& message) { Answer("error " + message); }
+void AutomationDriver::Ok(const std::string& value) {
+    Answer("ok " + OneLine(value));
+}
+void AutomationDriver::Error(const std::string& message) {
+    Answer("error " + OneLine(message));
+}
 
 void AutomationDriver::Block(const std::vector<std::string>& lines) {
     std::string all;
     for (const std::string& line : lines) {
-        all += line + "\n";
+        all += OneLine(line) + "\n";
     }
     all += ".";
     Answer(all);
@@ -136,6 +153,10 @@ void AutomationDriver::RunFrame() {
 
 std::string AutomationDriver::FormatValue(const nlohmann::json& value) {
     if (value.is_number_float()) {
+        // JSON has no infinity or NaN; like nlohmann's own writer, they are written null.
+        if (!std::isfinite(value.get<double>())) {
+            return "null";
+        }
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.9g", value.get<double>());
         return buffer;
@@ -151,7 +172,7 @@ std::string AutomationDriver::FormatValue(const nlohmann::json& value) {
         std::string out = "{";
         bool first = true;
         for (const auto& [key, item] : value.items()) {
-            out += (first ? "" : ",") + nlohmann::json(key).dump() + ":" + FormatValue(item);
+            out += (first ? "" : ",") + FormatValue(nlohmann::json(key)) + ":" + FormatValue(item);
             first = false;
         }
         return out + "}";
@@ -178,14 +199,14 @@ int AutomationDriver::Run(std::istream& in, std::ostream& out) {
 }
 
 bool AutomationDriver::Execute(const std::string& line) {
-    const size_t first = line.find_first_not_of(" \t");
+    const size_t first = line.find_first_not_of(kBlanks);
     if (first == std::string::npos || line[first] == '#') {
         return true;
     }
     const std::vector<std::string> words = SplitWords(line);
     const std::string& command = words[0];
     const std::vector<std::string> args(words.begin() + 1, words.end());
-    const std::string rest = RestAfter(line, 1);
+    const std::string rest = TextAfterWords(line, 1);
     try {
         if (command == "expect") {
             if (lastAnswer_ == rest) {
@@ -209,7 +230,7 @@ bool AutomationDriver::Execute(const std::string& line) {
             if (const char* part = MissingPartOf(command)) {
                 Error(command + ": this build has no " + part + " yet");
             } else {
-                Error("unknown command '" + command + "'");
+                Error("unknown command " + QuotedText(command));
             }
         }
     } catch (const std::exception& e) {
@@ -229,6 +250,10 @@ bool AutomationDriver::RunBuiltIn(const std::string& command, const std::vector<
             Error("usage: frames N (a whole number of frames)");
             return true;
         }
+        if (n > kMaxFrames) {
+            Error("frames: N is at most " + FormatValue(kMaxFrames));
+            return true;
+        }
         for (long long i = 0; i < static_cast<long long>(n) && !finished_; ++i) {
             RunFrame();
         }
@@ -237,6 +262,10 @@ bool AutomationDriver::RunBuiltIn(const std::string& command, const std::vector<
         double seconds = 0;
         if (args.size() != 1 || !ParseNumber(args[0], seconds) || seconds < 0) {
             Error("usage: wait SECONDS");
+            return true;
+        }
+        if (seconds > kMaxWaitSeconds) {
+            Error("wait: SECONDS is at most " + FormatValue(kMaxWaitSeconds));
             return true;
         }
         const double until = engine_.realTime() + seconds - 1e-9;
@@ -248,6 +277,10 @@ bool AutomationDriver::RunBuiltIn(const std::string& command, const std::vector<
         double seconds = 0;
         if (args.size() != 2 || !ParseNumber(args[1], seconds) || seconds < 0) {
             Error("usage: wait-scene NAME SECONDS");
+            return true;
+        }
+        if (seconds > kMaxWaitSeconds) {
+            Error("wait-scene: SECONDS is at most " + FormatValue(kMaxWaitSeconds));
             return true;
         }
         const double until = engine_.realTime() + seconds - 1e-9;
@@ -312,7 +345,7 @@ bool AutomationDriver::RunBuiltIn(const std::string& command, const std::vector<
             Error(args[0] + " has no class-wide instance");
         } else {
             Component* instance = info->instance();
-            Ok(instance ? nlohmann::json(instance->gameObject().Path()).dump() : "null");
+            Ok(instance ? FormatValue(nlohmann::json(instance->gameObject().Path())) : "null");
         }
     } else if (command == "pref") {
         RunPref(args, rest);
@@ -374,10 +407,10 @@ void AutomationDriver::RunGet(const std::string& rest) {
 }
 
 void AutomationDriver::RunCall(const std::string& rest) {
-    const size_t space = rest.find_first_of(" \t");
+    const size_t space = rest.find_first_of(kBlanks);
     const std::string target = rest.substr(0, space);
     const std::string argumentText =
-        space == std::string::npos ? std::string() : RestAfter(rest, 1);
+        space == std::string::npos ? std::string() : TextAfterWords(rest, 1);
     std::string error;
     std::string member;
     Component* component = ResolveTargetMember(engine_, target, member, error);
@@ -404,7 +437,7 @@ void AutomationDriver::RunCall(const std::string& rest) {
         }
         error = Registry::ConvertArgument(value, op->argument, argument);
         if (!error.empty()) {
-            Error(error);
+            Error(member + ": " + error);
             return;
         }
     } else if (!argumentText.empty()) {
@@ -449,7 +482,7 @@ void AutomationDriver::RunPref(const std::vector<std::string>& args, const std::
         }
         Prefs::SetInt(args[1], static_cast<int>(value)) ? Ok() : Error(kNotSaved);
     } else if (args.size() >= 3 && args[0] == "set" && args[2] == "string") {
-        std::string text = RestAfter(rest, 3);
+        std::string text = TextAfterWords(rest, 3);
         if (!text.empty() && text.front() == '"') {
             const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
             if (!parsed.is_string()) {
@@ -511,7 +544,14 @@ void AutomationDriver::RunMove(const std::vector<std::string>& args) {
         }
         for (size_t i = 1; i < args.size(); ++i) {
             if (!ParseNumber(args[i], v[i - 1])) {
-                Error("'" + args[i] + "' is not a number");
+                Error(QuotedText(args[i]) + " is not a number");
+                return;
+            }
+            if (std::abs(v[i - 1]) > kMaxMoveMetres) {
+                const std::string range =
+                    FormatValue(-kMaxMoveMetres) + " to " + FormatValue(kMaxMoveMetres);
+                Error(i < 4 ? "move: x, y and z are metres from " + range
+                            : "move: yaw is degrees from " + range);
                 return;
             }
         }

@@ -15,7 +15,10 @@ class Engine;
 
 /// Plays the real game from a script of commands, one per line, answering each on `out` (flushed
 /// at once): `ok`, `ok VALUE`, `error MESSAGE`, or a block ended by a line ".". The engine log goes
-/// to standard error, never to `out`.
+/// to standard error, never to `out`. Every answer is one line (a block, one line per entry):
+/// line breaks and control characters in names and texts are written as escapes. Numbers are
+/// whole words; `frames` runs at most 10,000,000 frames, `wait` and `wait-scene` at most
+/// 86,400 s, `move` places within 100,000 m of the origin; beyond that is an error.
 class AutomationDriver {
 public:
     /// One command's handler: the words after the command name, and the raw rest of the line.
@@ -47,8 +50,12 @@ public:
     }
     Engine& engine() { return engine_; }
     double frameStep() const { return frameStep_; }
-    /// Writes a JSON value as the driver does (floats with up to 9 significant digits).
+    /// Writes a JSON value as the driver does (floats with up to 9 significant digits; a float
+    /// that is not finite is written null, so the answer stays JSON).
     static std::string FormatValue(const nlohmann::json& value);
+    /// The text after the first `count` words of `text`, leading blanks trimmed (the words and
+    /// blanks as the driver splits a command line).
+    static std::string TextAfterWords(const std::string& text, size_t count);
 
 private:
     void Answer(const std::string& line);

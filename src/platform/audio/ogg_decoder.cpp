@@ -1,6 +1,8 @@
 #include "platform/audio/ogg_decoder.hpp"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -38,6 +40,78 @@ std::string DescribeError(int code) {
     }
 }
 
+uint32_t ReadLe32(std::string_view bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    }
+    return value;
+}
+
+// The stream's second packet, the Vorbis comment header, put together from the Ogg pages; false
+// when the pages end or break before it is whole.
+bool CommentPacket(std::string_view bytes, std::string& packet) {
+    int index = 0;
+    size_t page = 0;
+    while (page + 27 <= bytes.size() && bytes.substr(page, 4) == "OggS") {
+        const size_t segments = static_cast<unsigned char>(bytes[page + 26]);
+        size_t data = page + 27 + segments;
+        if (data > bytes.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < segments; ++i) {
+            const size_t length = static_cast<unsigned char>(bytes[page + 27 + i]);
+            if (data + length > bytes.size()) {
+                return false;
+            }
+            if (index == 1) {
+                packet.append(bytes.substr(data, length));
+            }
+            data += length;
+            if (length < 255 && index++ == 1) {
+                return true;
+            }
+        }
+        page = data;
+    }
+    return false;
+}
+
+// stb_vorbis trusts the comment header's lengths: a count or a length beyond the packet makes it
+// read outside its buffers or, when the count's allocation fails, follow a null list while it
+// cleans up. So every length is checked against the packet before stb_vorbis sees the stream.
+bool CommentHeaderFits(std::string_view packet) {
+    if (packet.size() < 7 || packet[0] != 3 || packet.substr(1, 6) != "vorbis") {
+        return false;
+    }
+    size_t at = 7;
+    auto take = [&](uint32_t& value) {
+        if (packet.size() - at < 4) {
+            return false;
+        }
+        value = ReadLe32(packet, at);
+        at += 4;
+        return true;
+    };
+    uint32_t vendorBytes = 0;
+    if (!take(vendorBytes) || vendorBytes > packet.size() - at) {
+        return false;
+    }
+    at += vendorBytes;
+    uint32_t comments = 0;
+    if (!take(comments) || comments > (packet.size() - at) / 4) {
+        return false;
+    }
+    for (uint32_t i = 0; i < comments; ++i) {
+        uint32_t commentBytes = 0;
+        if (!take(commentBytes) || commentBytes > packet.size() - at) {
+            return false;
+        }
+        at += commentBytes;
+    }
+    return true;
+}
+
 struct VorbisCloser {
     void operator()(stb_vorbis* vorbis) const { stb_vorbis_close(vorbis); }
 };
@@ -56,13 +130,19 @@ bool OggDecoder::Decode(std::string_view bytes, const std::string& fileLabel, Pc
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
         return fail("is too large to decode");
     }
+    std::string comments;
+    if (!CommentPacket(bytes, comments) || !CommentHeaderFits(comments)) {
+        return fail("has a damaged comment header");
+    }
     // The decoder works inside a buffer we own: it then allocates nothing itself, so an open that
     // fails half-way (which would leak its scratch memory) leaves nothing behind. The buffer
-    // grows until the stream's code books fit.
+    // grows until the stream's code books fit; the first is large enough for the comments
+    // (a list entry of 8 bytes for each 4-byte length), whose allocation must never fail.
     std::vector<char> arena;
     std::unique_ptr<stb_vorbis, VorbisCloser> vorbis;
     int code = 0;
-    for (size_t arenaBytes = kFirstArenaBytes; !vorbis; arenaBytes *= 2) {
+    for (size_t arenaBytes = std::max(kFirstArenaBytes, 4 * comments.size()); !vorbis;
+         arenaBytes *= 2) {
         arena.assign(arenaBytes, 0);
         const stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
         vorbis.reset(stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),

@@ -1,5 +1,7 @@
 #include "platform/engine/application.hpp"
 
+#include <algorithm>
+
 #include "platform/engine/log.hpp"
 
 namespace lockhaul {
@@ -44,6 +46,45 @@ const QualityLevel& Application::CurrentQuality() {
     return QualityLevels()[static_cast<size_t>(GetState().quality)];
 }
 
+namespace {
+
+// A host of dot-separated ASCII labels (letters, digits, inner hyphens): anything else, from an
+// empty label to a letter of another script that looks like a Latin one, is refused.
+bool IsPlainHost(std::string_view host) {
+    if (host.empty() || host.size() > 253) {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= host.size()) {
+        const size_t dot = std::min(host.find('.', start), host.size());
+        const std::string_view label = host.substr(start, dot - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') {
+            return false;
+        }
+        for (const char c : label) {
+            const bool letterOrDigit =
+                (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            if (!letterOrDigit && c != '-') {
+                return false;
+            }
+        }
+        start = dot + 1;
+    }
+    return true;
+}
+
+// An optional ":PORT" after the host, 1 to 65535.
+bool IsPlainPort(std::string_view port) {
+    if (port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false;
+    }
+    const int value = std::stoi(std::string(port));
+    return value >= 1 && value <= 65535;
+}
+
+}  // namespace
+
 bool Application::IsSafeHttpsUrl(std::string_view url) {
     constexpr std::string_view scheme = "https://";
     if (url.substr(0, scheme.size()) != scheme || url.size() == scheme.size()) {
@@ -55,12 +96,12 @@ bool Application::IsSafeHttpsUrl(std::string_view url) {
         }
     }
     const std::string_view rest = url.substr(scheme.size());
-    const size_t hostEnd = rest.find_first_of("/?#");
-    const std::string_view host = rest.substr(0, hostEnd);
-    if (host.empty() || host.find('@') != std::string_view::npos) {
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    const size_t colon = authority.find(':');
+    if (colon != std::string_view::npos && !IsPlainPort(authority.substr(colon + 1))) {
         return false;
     }
-    return true;
+    return IsPlainHost(authority.substr(0, colon));
 }
 
 void Application::OpenURL(std::string_view url) {

@@ -43,8 +43,8 @@ public:
     static bool quitRequested();
     static void ResetQuit();
 
-    /// Whether a https address is well formed: scheme "https://", a host, no spaces or control
-    /// characters.
+    /// Whether a https address is well formed: scheme "https://", a host of dot-separated ASCII
+    /// labels (letters, digits, inner hyphens), an optional port, no spaces or control characters.
     static bool IsSafeHttpsUrl(std::string_view url);
 };
 

@@ -3,6 +3,7 @@
 // How each kind of field is read from a scene file and written for the automation driver.
 // Included by registry.hpp; a new field kind is a new FieldTraits specialisation.
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -32,6 +33,13 @@ nlohmann::json WriteEvent(const Event& event);
 nlohmann::json PathOf(const GameObject* object);
 std::string ResolvePath(const nlohmann::json& value, LoadContext& context, GameObject*& out);
 std::string TypeMismatch(const char* expected, const nlohmann::json& value);
+/// What ReadInteger answers for a value that is not a whole number.
+inline constexpr const char* kNotAnInteger = "expected an integer";
+/// A whole JSON number from `min` to `max` (a float with no fraction counts); an error text
+/// otherwise: kNotAnInteger, or one quoting the out-of-range number.
+std::string ReadInteger(const nlohmann::json& value, long long min, long long max, long long& out);
+/// A JSON number within float range (finite after the conversion); an error text quoting it.
+std::string ReadFloat(const nlohmann::json& value, float& out);
 }  // namespace field_detail
 
 template <class T, class Enable = void>
@@ -62,32 +70,39 @@ struct FieldTraits<bool> {
     static nlohmann::json Write(bool value) { return value; }
 };
 
+// Integers are checked against the field's type as written in the file: a value out of its
+// range is an error, never wrapped.
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static_assert(sizeof(T) <= sizeof(int), "integer fields are at most 32 bits");
     static std::string Read(const nlohmann::json& value, T& out, LoadContext&) {
         if (!value.is_number_integer()) {
             return field_detail::TypeMismatch("an integer", value);
         }
-        const long long v = value.get<long long>();
-        if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
-            (v > 0 && static_cast<unsigned long long>(v) >
-                          static_cast<unsigned long long>(std::numeric_limits<T>::max()))) {
-            return "integer " + std::to_string(v) + " is out of range";
+        long long v = 0;
+        std::string error = field_detail::ReadInteger(value, std::numeric_limits<T>::min(),
+                                                      std::numeric_limits<T>::max(), v);
+        if (error.empty()) {
+            out = static_cast<T>(v);
         }
-        out = static_cast<T>(v);
-        return {};
+        return error;
     }
     static nlohmann::json Write(T value) { return value; }
 };
 
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
-    static std::string Read(const nlohmann::json& value, T& out, LoadContext&) {
+    using Underlying = std::underlying_type_t<T>;
+    static std::string Read(const nlohmann::json& value, T& out, LoadContext& context) {
         if (!value.is_number_integer()) {
             return field_detail::TypeMismatch("an integer (enum value)", value);
         }
-        out = static_cast<T>(value.get<int>());
-        return {};
+        Underlying number{};
+        std::string error = FieldTraits<Underlying>::Read(value, number, context);
+        if (error.empty()) {
+            out = static_cast<T>(number);
+        }
+        return error;
     }
     static nlohmann::json Write(T value) { return static_cast<int>(value); }
 };
@@ -98,8 +113,12 @@ struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
         if (!value.is_number()) {
             return field_detail::TypeMismatch("a number", value);
         }
-        out = value.get<T>();
-        return {};
+        if constexpr (std::is_same_v<T, float>) {
+            return field_detail::ReadFloat(value, out);
+        } else {
+            out = value.get<T>();
+            return {};
+        }
     }
     static nlohmann::json Write(T value) { return value; }
 };

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/engine/quoted_value.hpp"
+
 namespace lockhaul {
 namespace {
 
@@ -39,16 +41,17 @@ std::vector<Log::Line> Log::TakeRecorded() {
 }
 
 void Log::Write(Level level, std::string_view text) {
+    // One event is one line, whatever the text quotes: readers split the log at line breaks.
+    std::string line = OneLine(text);
     std::lock_guard lock(LogMutex());
     if (echo) {
-        std::fprintf(stderr, "[%s] %.*s\n", level == Level::Info ? "info" : "error",
-                     static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "[%s] %s\n", level == Level::Info ? "info" : "error", line.c_str());
     }
     auto& lines = Recorded();
     if (lines.size() >= kMaxRecordedLines) {
         lines.erase(lines.begin(), lines.begin() + kMaxRecordedLines / 2);
     }
-    lines.push_back({level, std::string(text)});
+    lines.push_back({level, std::move(line)});
 }
 
 }  // namespace lockhaul

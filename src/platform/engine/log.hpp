@@ -6,8 +6,10 @@
 
 namespace lockhaul {
 
-/// The engine log: single lines at information or error level. Lines go to standard error
-/// (never standard output, which belongs to the automation driver) and are kept for `TakeRecorded`.
+/// The engine log: single lines at information or error level (line breaks and other control
+/// characters in a text are written as escapes, so one event is always one line). Lines go to
+/// standard error (never standard output, which belongs to the automation driver) and are kept
+/// for `TakeRecorded`.
 class Log {
 public:
     enum class Level { Info, Error };

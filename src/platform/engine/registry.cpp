@@ -1,9 +1,12 @@
 #include "platform/engine/registry.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 
 #include "platform/engine/log.hpp"
+#include "platform/engine/quoted_value.hpp"
 
 namespace lockhaul {
 namespace {
@@ -92,30 +95,32 @@ std::string Registry::ConvertArgument(const Json& value, ArgKind kind, OpArg& ou
         case ArgKind::None:
             out = std::monostate{};
             return {};
-        case ArgKind::Int:
-            if (value.is_number_integer()) {
-                const long long v = value.get<long long>();
-                if (v < INT32_MIN || v > INT32_MAX) {
-                    return "argument is out of the integer range";
-                }
-                out = static_cast<int>(v);
-                return {};
+        case ArgKind::Int: {
+            if (!value.is_number()) {
+                return "argument must be an integer";
             }
-            if (value.is_number_float()) {
-                const double d = value.get<double>();
-                if (d == static_cast<double>(static_cast<long long>(d)) && d >= INT32_MIN &&
-                    d <= INT32_MAX) {
-                    out = static_cast<int>(d);
-                    return {};
-                }
+            long long whole = 0;
+            std::string error = field_detail::ReadInteger(value, INT32_MIN, INT32_MAX, whole);
+            if (!error.empty()) {
+                return error == field_detail::kNotAnInteger
+                           ? "argument must be an integer"
+                           : "argument " + QuotedJson(value) +
+                                 " is outside the 32-bit integer range";
             }
-            return "argument must be an integer";
-        case ArgKind::Float:
+            out = static_cast<int>(whole);
+            return {};
+        }
+        case ArgKind::Float: {
             if (!value.is_number()) {
                 return "argument must be a number";
             }
-            out = value.get<float>();
+            float number = 0;
+            if (!field_detail::ReadFloat(value, number).empty()) {
+                return "argument " + QuotedJson(value) + " is outside the float range";
+            }
+            out = number;
             return {};
+        }
         case ArgKind::Bool:
             if (!value.is_boolean()) {
                 return "argument must be true or false";
@@ -153,7 +158,49 @@ namespace field_detail {
 const TypeInfo* FindRecord(std::type_index type) { return Registry::Find(type); }
 
 std::string TypeMismatch(const char* expected, const nlohmann::json& value) {
-    return std::string("expected ") + expected + ", got " + value.dump();
+    return std::string("expected ") + expected + ", got " + QuotedJson(value);
+}
+
+std::string ReadInteger(const nlohmann::json& value, long long min, long long max, long long& out) {
+    // Every check is made on the JSON number as written, before any conversion: an unsigned
+    // value read as signed wraps, and a float cast to an integer out of its range is undefined.
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<unsigned long long>();
+        if (max < 0 || v > static_cast<unsigned long long>(max)) {
+            return "integer " + QuotedJson(value) + " is out of range";
+        }
+        out = static_cast<long long>(v);
+        return {};
+    }
+    if (value.is_number_integer()) {
+        const auto v = value.get<long long>();
+        if (v < min || v > max) {
+            return "integer " + QuotedJson(value) + " is out of range";
+        }
+        out = v;
+        return {};
+    }
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (d != std::floor(d) || !std::isfinite(d)) {
+            return kNotAnInteger;
+        }
+        if (d < static_cast<double>(min) || d > static_cast<double>(max)) {
+            return "integer " + QuotedJson(value) + " is out of range";
+        }
+        out = static_cast<long long>(d);
+        return {};
+    }
+    return kNotAnInteger;
+}
+
+std::string ReadFloat(const nlohmann::json& value, float& out) {
+    const double d = value.get<double>();
+    if (!(std::abs(d) <= std::numeric_limits<float>::max())) {
+        return "number " + QuotedJson(value) + " is out of the float range";
+    }
+    out = static_cast<float>(d);
+    return {};
 }
 
 std::string ReadRecord(const TypeInfo& info, void* record, const nlohmann::json& value,
@@ -185,13 +232,17 @@ nlohmann::json WriteRecord(const TypeInfo& info, const void* record) {
 std::string ReadFloats(const nlohmann::json& value, float* out, int count, const char* what) {
     if (!value.is_array() || static_cast<int>(value.size()) != count) {
         return std::string("expected a ") + what + " of " + std::to_string(count) +
-               " numbers, got " + value.dump();
+               " numbers, got " + QuotedJson(value);
     }
     for (int i = 0; i < count; ++i) {
-        if (!value[static_cast<size_t>(i)].is_number()) {
-            return std::string("expected a ") + what + " of numbers, got " + value.dump();
+        const nlohmann::json& item = value[static_cast<size_t>(i)];
+        if (!item.is_number()) {
+            return std::string("expected a ") + what + " of numbers, got " + QuotedJson(value);
         }
-        out[i] = value[static_cast<size_t>(i)].get<float>();
+        std::string error = ReadFloat(item, out[i]);
+        if (!error.empty()) {
+            return what + (": " + error);
+        }
     }
     return {};
 }
@@ -202,7 +253,7 @@ std::string ReadColor(const nlohmann::json& value, Color& out) {
         const std::string text = value.get<std::string>();
         if ((text.size() != 7 && text.size() != 9) || text[0] != '#' ||
             text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
-            return "expected a colour like \"#RRGGBB\" or \"#RRGGBBAA\", got " + value.dump();
+            return "expected a colour like \"#RRGGBB\" or \"#RRGGBBAA\", got " + QuotedJson(value);
         }
         auto channel = [&](size_t at) { return std::stoi(text.substr(at, 2), nullptr, 16) / 255.0f; };
         out = {channel(1), channel(3), channel(5), text.size() == 9 ? channel(7) : 1.0f};
@@ -216,7 +267,7 @@ std::string ReadColor(const nlohmann::json& value, Color& out) {
         }
         return error;
     }
-    return "expected a colour ([r,g,b], [r,g,b,a] or \"#RRGGBB\"), got " + value.dump();
+    return "expected a colour ([r,g,b], [r,g,b,a] or \"#RRGGBB\"), got " + QuotedJson(value);
 }
 
 nlohmann::json PathOf(const GameObject* object) {

@@ -23,12 +23,20 @@ struct PendingFields {
 /// Builds one file's objects and resolves references among them.
 class Builder : public LoadContext {
 public:
-    Builder(const std::string& label, int depth) : label_(label), depth_(depth) {}
+    /// `templateDepth`: how many template instances hold this file; `objectDepth`: the level of
+    /// the hierarchy its roots are built at (1 for a scene's roots); `objectCount`: the objects
+    /// built so far for the whole scene, shared with the builders of the templates it holds.
+    Builder(const std::string& label, int templateDepth, int objectDepth, int& objectCount)
+        : label_(label),
+          depth_(templateDepth),
+          objectDepth_(objectDepth),
+          objectCount_(objectCount) {}
 
     bool BuildRoots(const nlohmann::json& objects, std::vector<std::unique_ptr<GameObject>>& out,
                     std::string& error) {
         for (size_t i = 0; i < objects.size(); ++i) {
-            GameObject* root = BuildObject(objects[i], nullptr, "objects[" + std::to_string(i) + "]");
+            GameObject* root = BuildObject(objects[i], nullptr,
+                                           "objects[" + std::to_string(i) + "]", objectDepth_);
             if (!root) {
                 return Fail(error);
             }
@@ -138,12 +146,18 @@ private:
         return true;
     }
 
-    GameObject* BuildObject(const nlohmann::json& node, GameObject* parent, const std::string& where) {
+    GameObject* BuildObject(const nlohmann::json& node, GameObject* parent,
+                            const std::string& where, int level) {
         if (!node.is_object()) {
             return Error(where, "an object entry must be a JSON object");
         }
-        GameObject* object = node.contains("prefab") ? BuildInstance(node, where)
-                                                     : BuildPlain(node, where);
+        // Bounds the builder's recursion (and every later walk of the hierarchy).
+        if (level > SceneFile::kMaxObjectDepth) {
+            return Error(where, "objects nested more than " +
+                                    std::to_string(SceneFile::kMaxObjectDepth) + " deep");
+        }
+        GameObject* object =
+            node.contains("prefab") ? BuildInstance(node, where, level) : BuildPlain(node, where);
         if (!object) {
             return nullptr;
         }
@@ -160,7 +174,7 @@ private:
             }
             for (size_t i = 0; i < children.size(); ++i) {
                 if (!BuildObject(children[i], object,
-                                 where + "/children[" + std::to_string(i) + "]")) {
+                                 where + "/children[" + std::to_string(i) + "]", level + 1)) {
                     return nullptr;
                 }
             }
@@ -169,6 +183,12 @@ private:
     }
 
     GameObject* BuildPlain(const nlohmann::json& node, const std::string& where) {
+        // Counted before building, so a few bytes of templates cannot make millions of objects.
+        if (++objectCount_ > SceneFile::kMaxObjects) {
+            return Error(where, "the scene expands to more than " +
+                                    std::to_string(SceneFile::kMaxObjects) +
+                                    " objects (templates included)");
+        }
         auto owned = std::make_unique<GameObject>("GameObject");
         GameObject* object = owned.get();
         built_.push_back(std::move(owned));
@@ -202,7 +222,7 @@ private:
         return object;
     }
 
-    GameObject* BuildInstance(const nlohmann::json& node, const std::string& where) {
+    GameObject* BuildInstance(const nlohmann::json& node, const std::string& where, int level) {
         if (!node["prefab"].is_string()) {
             return Error(where, "'prefab' must be a template name");
         }
@@ -217,7 +237,7 @@ private:
         if (!prefab) {
             return Error(where, error);
         }
-        Builder nested(prefab->file().label(), depth_ + 1);
+        Builder nested(prefab->file().label(), depth_ + 1, level, objectCount_);
         std::vector<std::unique_ptr<GameObject>> objects;
         if (!nested.BuildRoots(prefab->file().json()["objects"], objects, error)) {
             return Error(where, error);
@@ -254,11 +274,24 @@ private:
 
     std::string label_;
     int depth_;
+    int objectDepth_;
+    int& objectCount_;
     std::string error_;
     std::vector<GameObject*> roots_;
     std::vector<std::unique_ptr<GameObject>> built_;
     std::vector<PendingFields> fields_;
 };
+
+bool ReadText(const std::filesystem::path& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
 
 }  // namespace
 
@@ -280,18 +313,17 @@ std::unique_ptr<SceneFile> SceneFile::Parse(const std::string& text, std::string
 }
 
 std::unique_ptr<SceneFile> SceneFile::Read(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadText(path, text)) {
         error = path.filename().string() + ": cannot be read";
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path.filename().string(), error);
+    return Parse(text, path.filename().string(), error);
 }
 
 bool SceneFile::Build(std::vector<std::unique_ptr<GameObject>>& out, std::string& error) const {
-    Builder builder(label_, 0);
+    int objectCount = 0;
+    Builder builder(label_, 0, 1, objectCount);
     return builder.BuildRoots(json_["objects"], out, error);
 }
 
@@ -300,7 +332,17 @@ std::shared_ptr<Prefab> Prefab::LoadAsset(std::string_view name, std::string& er
     if (path.empty()) {
         return nullptr;
     }
-    std::unique_ptr<SceneFile> file = SceneFile::Read(path, error);
+    std::string text;
+    if (!ReadText(path, text)) {
+        error = path.filename().string() + ": cannot be read";
+        return nullptr;
+    }
+    return Parse(text, path.filename().string(), error);
+}
+
+std::shared_ptr<Prefab> Prefab::Parse(const std::string& text, std::string label,
+                                      std::string& error) {
+    std::unique_ptr<SceneFile> file = SceneFile::Parse(text, std::move(label), error);
     if (!file) {
         return nullptr;
     }

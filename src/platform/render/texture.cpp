@@ -1,7 +1,9 @@
 #include "platform/render/texture.hpp"
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 // stb_image's one definition lives with the sprites (platform/ui/sprite.cpp).
 #include <stb_image.h>
@@ -15,7 +17,7 @@ uint64_t Texture::NextSerial() {
 
 std::shared_ptr<Texture> Texture::LoadAsset(std::string_view name, std::string& error) {
     std::string textureError;
-    std::filesystem::path path = Assets::FindFile("textures", name, {".png", ".jpg"}, textureError);
+    std::filesystem::path path = Assets::FindFile("textures", name, {".png"}, textureError);
     if (path.empty()) {
         std::string spriteError;
         path = Assets::FindFile("sprites", name, {".png"}, spriteError);
@@ -25,16 +27,20 @@ std::shared_ptr<Texture> Texture::LoadAsset(std::string_view name, std::string& 
         }
     }
     std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Decode(bytes, "texture '" + std::string(name) + "': " + path.filename().string(), error);
+}
+
+std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, const std::string& label,
+                                         std::string& error) {
     int width = 0, height = 0, channels = 0;
     unsigned char* decoded =
-        bytes.empty() ? nullptr
-                      : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
-                                              &height, &channels, 4);
+        bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)
+            ? nullptr
+            : stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                    static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!decoded) {
-        error = "texture '" + std::string(name) + "': " + path.filename().string() +
-                " is not a readable image" +
+        error = label + " is not a readable image" +
                 (bytes.empty() ? std::string() : std::string(" (") + stbi_failure_reason() + ")");
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,8 +11,9 @@
 namespace lockhaul {
 
 /// A picture for 3D materials: 8-bit RGBA rows, top row first, kept on the CPU side so the GPU
-/// copy can be rebuilt after a lost graphics context. Loaded by name from assets/textures/<name>
-/// (.png or .jpg), or from assets/sprites/<name>.png when no texture of that name exists.
+/// copy can be rebuilt after a lost graphics context. Loaded by name from
+/// assets/textures/<name>.png, or from assets/sprites/<name>.png when no texture of that name
+/// exists.
 class Texture : public Asset {
 public:
     Texture() = default;
@@ -21,6 +23,10 @@ public:
     /// Loads and decodes the file; null with `error` set for an unsafe or missing name or a file
     /// that is not a readable image.
     static std::shared_ptr<Texture> LoadAsset(std::string_view name, std::string& error);
+    /// Decodes a PNG file's bytes; null with `error` starting with `label` when they are not a
+    /// readable PNG or it is wider or taller than 4096 pixels.
+    static std::shared_ptr<Texture> Decode(std::string_view bytes, const std::string& label,
+                                           std::string& error);
     /// A texture from decoded pixels (width*height*4 bytes); null with `error` set when the
     /// sizes do not match or are not positive.
     static std::shared_ptr<Texture> FromPixels(int width, int height,

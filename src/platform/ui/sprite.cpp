@@ -1,12 +1,31 @@
 #include "platform/ui/sprite.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/field_traits.hpp"
 
 // The one definition of stb_image in the program; the renderer decodes textures through it too.
+// Every picture is PNG, so stb_image's other readers are left out (its JPEG reader writes past a
+// Huffman table given a forged one), and a picture wider or taller than 4096 pixels is refused
+// before its pixels are allocated: a few bytes of a forged file could otherwise claim hundreds
+// of megabytes (the image fuzz target found a 114-byte Targa file that took seconds and 900 MB).
+#define STBI_ONLY_PNG
+#define STBI_MAX_DIMENSIONS 4096
+// stb_image sizes a chunk's buffer from the length the file gives before it checks that the file
+// holds that much (a 1 KB file asked for 2 GB); no allocation beyond what the largest picture it
+// may decode needs (4096 x 4096 at 16 bits a channel) is made.
+namespace {
+constexpr size_t kMaxImageAllocationBytes = size_t{4096} * 4096 * 8 + (size_t{1} << 20);
+void* BoundedImageRealloc(void* block, size_t bytes) {
+    return bytes > kMaxImageAllocationBytes ? nullptr : std::realloc(block, bytes);
+}
+}  // namespace
+#define STBI_MALLOC(bytes) BoundedImageRealloc(nullptr, bytes)
+#define STBI_REALLOC(block, bytes) BoundedImageRealloc(block, bytes)
+#define STBI_FREE(block) std::free(block)
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 

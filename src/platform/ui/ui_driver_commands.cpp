@@ -34,15 +34,10 @@ void Answer(AutomationDriver& driver, UiSystem::Result result, const std::string
 // The text after the first word of `rest`: a JSON string when it starts with a quote (to keep
 // leading or trailing spaces, or to write escapes), else the plain rest with trailing spaces cut.
 bool TypedText(const std::string& rest, std::string& text) {
-    size_t at = rest.find_first_of(" \t");
-    if (at == std::string::npos) {
+    std::string raw = AutomationDriver::TextAfterWords(rest, 1);
+    if (raw.empty()) {
         return false;
     }
-    at = rest.find_first_not_of(" \t", at);
-    if (at == std::string::npos) {
-        return false;
-    }
-    std::string raw = rest.substr(at);
     raw.erase(raw.find_last_not_of(" \t") + 1);
     if (raw.front() != '"') {
         text = raw;

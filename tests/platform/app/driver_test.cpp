@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
+#include <string_view>
 
 #include "platform/app/automation_driver.hpp"
 #include "platform/engine/application.hpp"
@@ -20,16 +22,21 @@ public:
     std::string label = "a \"b\"";
     void Awake() override { Instance = this; }
     void Add(int n) { count += n; }
+    void SetSpeed(float value) { speed = value; }
     bool IsBig() const { return count > 10; }
     void Quit() { Application::Quit(); }
 };
 
 LOCKHAUL_COMPONENT(DriverProbe, field("count", &DriverProbe::count),
                    field("speed", &DriverProbe::speed), field("label", &DriverProbe::label),
-                   operation("Add", &DriverProbe::Add), operation("IsBig", &DriverProbe::IsBig),
-                   operation("Quit", &DriverProbe::Quit), instance(&DriverProbe::Instance));
+                   operation("Add", &DriverProbe::Add),
+                   operation("SetSpeed", &DriverProbe::SetSpeed),
+                   operation("IsBig", &DriverProbe::IsBig), operation("Quit", &DriverProbe::Quit),
+                   instance(&DriverProbe::Instance));
 
 namespace {
+
+using namespace std::string_literals;
 
 class DriverTest : public ::testing::Test {
 protected:
@@ -103,13 +110,15 @@ TEST_F(DriverTest, MalformedCommandsAnswerAnErrorAndTheRunGoesOn) {
         {"get DriverProbe.nope", "error no field nope on DriverProbe"},
         {"get Missing/Path:DriverProbe.count", "error no object Missing/Path"},
         {"call DriverProbe.Add", "error Add needs an argument"},
-        {"call DriverProbe.Add \"x\"", "error argument must be an integer"},
+        {"call DriverProbe.Add \"x\"", "error Add: argument must be an integer"},
         {"call DriverProbe.Add {", "error the argument is not a JSON value: {"},
         {"call DriverProbe.IsBig 3", "error IsBig takes no argument"},
         {"active Nowhere", "error no object Nowhere"},
         {"pref set K int 1.5", "error usage: pref set KEY int N (a 32-bit integer)"},
         {"pref set K int 99999999999", "error usage: pref set KEY int N (a 32-bit integer)"},
-        {"pref frob", "error usage: pref get KEY | pref has KEY | pref set KEY int N | pref set KEY string TEXT"},
+        {"pref frob",
+         "error usage: pref get KEY | pref has KEY | pref set KEY int N | pref set KEY string "
+         "TEXT"},
         {"key front", "error usage: key back"},
         {"move Root 1 2", "error usage: move OBJECT x y z [yaw]"},
         {"move Root 1 two 3", "error 'two' is not a number"},
@@ -178,6 +187,93 @@ TEST_F(DriverTest, PoseAndMovePlaceObjects) {
     EXPECT_NE(answers[1].find("\"up\":[0,1,0]"), std::string::npos);
     EXPECT_EQ(answers[2], "ok");
     EXPECT_LT(glm::length(engine.FindByPath("Root/Child")->transform().position()), 1e-5f);
+}
+
+TEST_F(DriverTest, LinesOfOnlyBlanksOfAnyKindAreSkipped) {
+    // Vertical tab, form feed and carriage return are blanks to the word splitter as well.
+    const auto answers = Run("\v\n\f\n \r \n\v\f \t\n\r\r\nframes\v2\nscene\n");
+    EXPECT_EQ(answers, (std::vector<std::string>{"ok", "ok "}));
+}
+
+TEST_F(DriverTest, NumbersAreWholeWordsWithinTheirRange) {
+    struct Case {
+        std::string command;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"frames \0"s, "error usage: frames N (a whole number of frames)"},
+        {"frames 2\0"
+         "0"s,
+         "error usage: frames N (a whole number of frames)"},
+        {"frames 1e15", "error frames: N is at most 10000000"},
+        {"frames 1e19", "error frames: N is at most 10000000"},
+        {"wait 2\0"
+         "000000"s,
+         "error usage: wait SECONDS"},
+        {"wait 1e300", "error wait: SECONDS is at most 86400"},
+        {"wait-scene Nowhere 1e300", "error wait-scene: SECONDS is at most 86400"},
+        {"pref set K int 7\0junk"s, "error usage: pref set KEY int N (a 32-bit integer)"},
+        {"pref get K", "ok absent"},
+        {"call DriverProbe.Add 18446744073709551615",
+         "error Add: argument 18446744073709551615 is outside the 32-bit integer range"},
+        {"call DriverProbe.Add 2147483648",
+         "error Add: argument 2147483648 is outside the 32-bit integer range"},
+        {"call DriverProbe.Add -1e300",
+         "error Add: argument -1e+300 is outside the 32-bit integer range"},
+        {"call DriverProbe.Add 5e9",
+         "error Add: argument 5000000000.0 is outside the 32-bit integer range"},
+        {"get DriverProbe.count", "ok 3"},
+        {"call DriverProbe.SetSpeed 1e39",
+         "error SetSpeed: argument 1e+39 is outside the float range"},
+        {"get DriverProbe.speed", "ok 0.100000001"},
+        {"move Root 1e39 0 0", "error move: x, y and z are metres from -100000 to 100000"},
+        {"move Root 0 -3e38 0", "error move: x, y and z are metres from -100000 to 100000"},
+        {"move Root 0 0 0 1e39", "error move: yaw is degrees from -100000 to 100000"},
+        {"move Root 0 nan 0", "error 'nan' is not a number"},
+        {"pose Root",
+         "ok {\"forward\":[0,0,1],\"position\":[0,0,0],\"right\":[1,0,0],\"up\":[0,1,0]}"},
+    };
+    std::string script;
+    for (const Case& c : cases) {
+        script += c.command + "\n";
+    }
+    const auto answers = Run(script);
+    ASSERT_EQ(answers.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(answers[i], cases[i].answer) << cases[i].command;
+    }
+    EXPECT_EQ(engine.frameCount(), 0) << "no refused command ran a frame";
+}
+
+TEST_F(DriverTest, ValuesAreValidJsonEvenWhenAFloatIsNotFinite) {
+    DriverProbe::Instance->speed = std::numeric_limits<float>::infinity();
+    engine.FindByPath("Root")->transform().SetPosition(Vec3(std::nanf(""), 1, 2));
+    const auto answers = Run("get DriverProbe.speed\npose Root\ntime\n");
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0], "ok null");
+    for (const std::string& answer : answers) {
+        ASSERT_EQ(answer.substr(0, 3), "ok ");
+        EXPECT_FALSE(nlohmann::json::parse(answer.substr(3), nullptr, false).is_discarded())
+            << answer;
+    }
+    EXPECT_NE(answers[1].find("\"position\":[null,1,2]"), std::string::npos) << answers[1];
+}
+
+TEST_F(DriverTest, EveryAnswerStaysOneLineWithBadValuesQuotedShort) {
+    engine.CreateObject("two\nlines");
+    Log::Error("first\nsecond\r\n.");
+    const std::string longWord(5000, 'x');
+    const auto answers = Run("log\ntree two\nlines\nfr\x01ob\n" + longWord + "\n");
+    ASSERT_EQ(answers.size(), 6u) << "one line per log entry, then the end of each block";
+    EXPECT_EQ(answers[0], "error first\\nsecond\\r\\n.");
+    EXPECT_EQ(answers[1], ".");
+    EXPECT_EQ(answers[2], "error no object two");
+    EXPECT_EQ(answers[3], "error unknown command 'lines'");
+    EXPECT_EQ(answers[4], "error unknown command 'fr\\x01ob'");
+    EXPECT_EQ(answers[5].substr(0, 31), "error unknown command 'xxxxxxxx");
+    EXPECT_LT(answers[5].size(), 200u);
+    const auto tree = Run("tree\n");
+    EXPECT_NE(std::find(tree.begin(), tree.end(), "two\\nlines [Untagged]"), tree.end());
 }
 
 TEST_F(DriverTest, BackKeyGoesDownInTheNextFrameOnly) {

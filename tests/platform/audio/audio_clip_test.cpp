@@ -302,7 +302,26 @@ TEST(AudioClip, DamagedOggIsRefusedWithoutCrashing) {
     for (size_t i = 60; i < scrambled.size(); i += 7) {
         scrambled[i] = static_cast<char>(scrambled[i] ^ 0x5a);
     }
+    // The comment header's lengths, forged: the decoder must not trust them.
+    const size_t comments = ogg.find("\x03vorbis");
+    ASSERT_NE(comments, std::string::npos);
+    size_t vendorBytes = 0;
+    for (int i = 3; i >= 0; --i) {
+        vendorBytes = vendorBytes * 256 + static_cast<unsigned char>(ogg[comments + 7 + i]);
+    }
+    auto forged = [&](size_t at, uint32_t value) {
+        std::string bytes = ogg;
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xffu);
+        }
+        return bytes;
+    };
+    const size_t count = comments + 11 + vendorBytes;
     const std::vector<Case> cases = {
+        {"comment count beyond the packet", forged(count, 0x7fffffffu), "damaged comment header"},
+        {"comment count of a few too many", forged(count, 1000), "damaged comment header"},
+        {"negative vendor length", forged(comments + 7, 0xffffff00u), "damaged comment header"},
+        {"vendor length beyond the packet", forged(comments + 7, 100000), "damaged comment header"},
         {"empty", "", "is not an Ogg Vorbis stream"},
         {"wav bytes", testing::SilentWav(10), "is not an Ogg Vorbis stream"},
         {"capture pattern only", "OggS", ""},

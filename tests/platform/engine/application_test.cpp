@@ -26,6 +26,22 @@ TEST(ApplicationTest, OnlyPlainHttpsAddressesAreOpened) {
         {"https://user@evil.example/", false},
         {"HTTPS://example.com", false},
         {"", false},
+        {"https://./", false},
+        {"https://../privacy", false},
+        {"https://example..com/", false},
+        {"https://.example.com/", false},
+        {"https://example.com./", false},
+        {"https://-example.com/", false},
+        {"https://example-.com/", false},
+        {"https://ex_ample.com/", false},
+        {"https://\xd0\xb5xample.com/", false},  // a Cyrillic letter that looks like 'e'
+        {"https://xn--xample-2of.com/", true},
+        {"https://[::1]/", false},
+        {"https://example.com:8443/a", true},
+        {"https://example.com:/a", false},
+        {"https://example.com:99999/", false},
+        {"https://example.com:80x/", false},
+        {"https://a.b-c.d9/x?y#z", true},
     };
     for (const Case& c : cases) {
         Application::OpenURL(c.url);

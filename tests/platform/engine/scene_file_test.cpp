@@ -14,9 +14,12 @@ struct Stop {
     int seconds = 0;
 };
 
+enum class Mood { Calm, Angry };
+
 class Board : public Component {
 public:
     int count = 0;
+    Mood mood = Mood::Calm;
     float speed = 0;
     bool open = false;
     std::string title;
@@ -35,12 +38,13 @@ public:
 
 LOCKHAUL_RECORD(Stop, field("label", &Stop::label), field("point", &Stop::point),
                 field("seconds", &Stop::seconds));
-LOCKHAUL_COMPONENT(Board, field("count", &Board::count), field("speed", &Board::speed),
-                   field("open", &Board::open), field("title", &Board::title),
-                   field("tint", &Board::tint), field("target", &Board::target),
-                   field("peer", &Board::peer), field("stops", &Board::stops),
-                   field("onPress", &Board::onPress), operation("Hear", &Board::Hear),
-                   operation("Ping", &Board::Ping), operation("Twice", &Board::Twice));
+LOCKHAUL_COMPONENT(Board, field("count", &Board::count), field("mood", &Board::mood),
+                   field("speed", &Board::speed), field("open", &Board::open),
+                   field("title", &Board::title), field("tint", &Board::tint),
+                   field("target", &Board::target), field("peer", &Board::peer),
+                   field("stops", &Board::stops), field("onPress", &Board::onPress),
+                   operation("Hear", &Board::Hear), operation("Ping", &Board::Ping),
+                   operation("Twice", &Board::Twice));
 
 namespace {
 
@@ -156,6 +160,18 @@ TEST_F(SceneFileTest, DamagedFilesNameTheFileAndEntryAndKeepTheCurrentScene) {
         {R"({"objects": [{"prefab": "missing"}]})", "objects[0]: no asset 'missing'"},
         {R"({"objects": [{"prefab": "../scenes/Second"}]})", "is not a valid asset name"},
         {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "objects[0]: expected a position"},
+        {R"({"objects": [{"components": [{"type": "Board", "count": 18446744073709551615}]}]})",
+         "objects[0]/components[0].count: integer 18446744073709551615 is out of range"},
+        {R"({"objects": [{"components": [{"type": "Board", "count": -2147483649}]}]})",
+         "objects[0]/components[0].count: integer -2147483649 is out of range"},
+        {R"({"objects": [{"components": [{"type": "Board", "mood": 4294967296}]}]})",
+         "objects[0]/components[0].mood: integer 4294967296 is out of range"},
+        {R"({"objects": [{"components": [{"type": "Board", "stops": [{"seconds": 1e300}]}]}]})",
+         "objects[0]/components[0].stops: [0]: seconds: expected an integer, got 1e+300"},
+        {R"({"objects": [{"components": [{"type": "Board", "speed": 1e39}]}]})",
+         "objects[0]/components[0].speed: number 1e+39 is out of the float range"},
+        {R"({"objects": [{"name": "A", "position": [0, -1e39, 0]}]})",
+         "objects[0]: position: number -1e+39 is out of the float range"},
     };
     for (const Case& c : cases) {
         assets.Write("scenes/Broken.json", c.text);
@@ -165,6 +181,71 @@ TEST_F(SceneFileTest, DamagedFilesNameTheFileAndEntryAndKeepTheCurrentScene) {
         EXPECT_EQ(engine.activeSceneName(), "Second");
         EXPECT_NE(engine.FindObject("Second"), nullptr);
     }
+}
+
+// A scene of one object and `depth` levels of children below it.
+std::string NestedScene(int depth) {
+    std::string text = R"({"objects": [{"name": "Top")";
+    for (int i = 0; i < depth; ++i) {
+        text += R"(, "children": [{"name": "Deeper")";
+    }
+    for (int i = 0; i < depth; ++i) {
+        text += "}]";
+    }
+    return text + "}]}";
+}
+
+TEST_F(SceneFileTest, NestingIsLimitedAndHugeValuesAreQuotedShort) {
+    ASSERT_TRUE(engine.LoadScene("Second"));
+    assets.Write("scenes/Deep.json", NestedScene(63));
+    ASSERT_TRUE(engine.LoadScene("Deep")) << "64 levels of objects are allowed: " << LastError();
+    const std::string tooDeep = NestedScene(20000);
+    const std::string deepValue = R"({"objects": [{"components": [{"type": "Board", "count": )" +
+                                  std::string(100000, '[') + std::string(100000, ']') + "}]}]}";
+    struct Case {
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {NestedScene(64), "objects nested more than 64 deep"},
+        {tooDeep, "Broken.json: objects[0]/children[0]/children[0]/children[0]/"},
+        {tooDeep, "objects nested more than 64 deep"},
+        {deepValue, "Broken.json: objects[0]/components[0].count: expected an integer, got [[[[["},
+        // A template's objects count from the depth of its instance.
+        {R"({"objects": [{"children": [{"children": [{"prefab": "tower"}]}]}]})",
+         "objects nested more than 64 deep"},
+    };
+    assets.Write("prefabs/tower.json", NestedScene(62));
+    for (const Case& c : cases) {
+        assets.Write("scenes/Broken.json", c.text);
+        EXPECT_FALSE(engine.LoadScene("Broken"));
+        const std::string error = LastError();
+        EXPECT_NE(error.find(c.expected), std::string::npos) << "got: " << error.substr(0, 300);
+        EXPECT_LT(error.size(), 1500u) << "a bad value is quoted at bounded length";
+        EXPECT_EQ(engine.activeSceneName(), "Deep");
+    }
+}
+
+TEST_F(SceneFileTest, ASceneThatExpandsPastTheObjectBudgetIsRefused) {
+    // Each level of templates holds sixteen copies of the one below: 16^4 = 65536 objects from a
+    // few hundred bytes.
+    assets.Write("prefabs/fan0.json", R"({"objects": [{"name": "Leaf"}]})");
+    for (int level = 1; level <= 4; ++level) {
+        std::string text = R"({"objects": [{"name": "Fan", "children": [)";
+        for (int i = 0; i < 16; ++i) {
+            text += std::string(i ? "," : "") + R"({"prefab": "fan)" + std::to_string(level - 1) +
+                    "\"}";
+        }
+        assets.Write("prefabs/fan" + std::to_string(level) + ".json", text + "]}]}");
+    }
+    assets.Write("scenes/Fan3.json", R"({"objects": [{"prefab": "fan3"}, {"prefab": "fan3"}]})");
+    assets.Write("scenes/Fan4.json", R"({"objects": [{"name": "Root"}, {"prefab": "fan4"}]})");
+    ASSERT_TRUE(engine.LoadScene("Fan3")) << "2 x 4369 objects fit: " << LastError();
+    EXPECT_FALSE(engine.LoadScene("Fan4"));
+    const std::string error = LastError();
+    EXPECT_NE(error.find("Fan4.json: objects[1]: "), std::string::npos) << error;
+    EXPECT_NE(error.find("more than 20000 objects"), std::string::npos) << error;
+    EXPECT_EQ(engine.activeSceneName(), "Fan3");
 }
 
 TEST_F(SceneFileTest, SceneNamesAreLookedUpAmongShippedFilesOnly) {
@@ -218,6 +299,37 @@ TEST_F(SceneFileTest, RegistryReadsFieldsAndCallsOperationsByName) {
     EXPECT_EQ(result, 42);
     EXPECT_FALSE(Registry::ConvertArgument("x", ArgKind::Int, arg).empty());
     EXPECT_FALSE(Registry::ConvertArgument(1.5, ArgKind::Int, arg).empty());
+}
+
+TEST(RegistryArgumentTest, NumbersOutsideTheArgumentTypeAreRefusedNotWrapped) {
+    struct Case {
+        Json value;
+        ArgKind kind;
+        OpArg expected;  // monostate: refused
+    };
+    const Case cases[] = {
+        {Json(18446744073709551615ull), ArgKind::Int, std::monostate{}},
+        {Json(2147483648ll), ArgKind::Int, std::monostate{}},
+        {Json(-2147483649ll), ArgKind::Int, std::monostate{}},
+        {Json(1e300), ArgKind::Int, std::monostate{}},
+        {Json(-9.3e18), ArgKind::Int, std::monostate{}},
+        {Json(2147483647.0), ArgKind::Int, OpArg(2147483647)},
+        {Json(-2147483648ll), ArgKind::Int, OpArg(INT32_MIN)},
+        {Json(1e39), ArgKind::Float, std::monostate{}},
+        {Json(-1e300), ArgKind::Float, std::monostate{}},
+        {Json(3e38), ArgKind::Float, OpArg(3e38f)},
+        {Json(18446744073709551615ull), ArgKind::Float, OpArg(1.8446744e19f)},
+    };
+    for (const Case& c : cases) {
+        OpArg arg;
+        const std::string error = Registry::ConvertArgument(c.value, c.kind, arg);
+        if (std::holds_alternative<std::monostate>(c.expected)) {
+            EXPECT_NE(error.find("is outside the"), std::string::npos) << c.value << ": " << error;
+        } else {
+            EXPECT_EQ(error, "") << c.value;
+            EXPECT_EQ(arg, c.expected) << c.value;
+        }
+    }
 }
 
 }  // namespace

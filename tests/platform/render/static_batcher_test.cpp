@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"Unlit", {2, 0, 2}, true, 0, true, 2},
                       PairCase{"OtherLayer", {2, 0, 2}, false, 5, true, 2},
                       PairCase{"CastsNoShadow", {2, 0, 2}, false, 0, false, 2}),
-    [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PairCase>& row) { return std::string(row.param.name); });
 
 TEST_F(StaticBatcherTest, TheGroundIsNeverMergedAndDrawsAfterEverythingElse) {
     GameObject* ground = engine.CreateObject("Ground");
