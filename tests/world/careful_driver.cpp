@@ -13,8 +13,10 @@ constexpr float kLaneOffset = 2.0f;
 constexpr float kShortStretch = 30.0f;
 // The speeds aimed at stay this far under the limits, m/s: a pedal held for one decision
 // changes the speed by a few tenths.
-constexpr float kSpeedMargin = 1.0f;
+constexpr float kSpeedMargin = 0.6f;
 constexpr float kTurnMargin = 0.8f;
+// Faster than this under the turn speed, m/s, the steering buttons are only tapped.
+constexpr float kTapMargin = 0.3f;
 // A turn this sharp ahead (radians to turn towards the lane) is taken at turn speed.
 constexpr float kSharpTurn = 0.17f;
 // The slowing a player plans for by tapping the brake, m/s².
@@ -37,20 +39,30 @@ constexpr float kLookPerSpeed = 0.6f;
 // current turning), and how small a difference is let be (radians).
 constexpr float kSteerLead = 0.4f;
 constexpr float kSteerDeadband = 0.045f;
+// The wheels as the player knows them from the buttons held, in decisions of holding: a
+// button held one decision turns them about 7 degrees, full lock is about four and a half, and
+// letting go brings them back about one and a half a decision. Beyond about 8 degrees the
+// vehicle is turning.
+constexpr float kFullLock = 4.5f;
+constexpr float kReturnSteps = 1.5f;
+constexpr float kWheelsTurned = 1.2f;
 // What moves in front: seen this far ahead in a corridor this wide each side of the path,
 // metres; the nose this far ahead of the vehicle's middle; kept this far from it.
 constexpr float kSight = 40.0f;
 constexpr float kCorridor = 2.6f;
 constexpr float kNarrowCorridor = 1.6f;
 constexpr float kNose = 5.0f;
-constexpr float kKeepClear = 4.0f;
+constexpr float kKeepClear = 6.0f;
 constexpr float kStopping = 2.0f;  // m/s² planned to stop short of it
 // Wedged: standing this long with the gas pressed. Blocked: standing this long with something
 // in the way; after the first span only what is straight ahead counts, after the second the
 // player backs off to let it pass.
 constexpr float kStuckSeconds = 2.0f;
-constexpr float kBlockedNarrowSeconds = 5.0f;
+constexpr float kBlockedNarrowSeconds = 4.0f;
 constexpr float kBlockedBackSeconds = 10.0f;
+// Edging past what stands at the side: for this long, at this speed (m/s).
+constexpr float kNarrowSeconds = 6.0f;
+constexpr float kCreepSpeed = 1.5f;
 constexpr float kBackOutSeconds = 2.5f;
 constexpr float kBackOutSpeed = 2.5f;
 // With cargo aboard the brake is tapped once in this many decisions.
@@ -127,8 +139,8 @@ CarefulDriver::Aim CarefulDriver::Look(const DriverView& view) const {
                                : glm::vec2(0);
     const float at = glm::dot(here - from - lane, along);
     aim.toGo = (length > 1.0f ? length : glm::length(to - here)) - at;
-    const float look = std::clamp(kLookNear + kLookPerSpeed * std::abs(view.speed), kLookNear,
-                                  kLookFar);
+    const float look =
+        std::clamp(kLookNear + kLookPerSpeed * std::abs(view.speed), kLookNear, kLookFar);
     const glm::vec2 point = from + lane + along * (at + look);
     aim.point = Vec3(point.x, view.position.y, point.y);
     aim.error = AngleTo(view, point - here);
@@ -138,8 +150,8 @@ CarefulDriver::Aim CarefulDriver::Look(const DriverView& view) const {
 float CarefulDriver::WantedSpeed(const DriverView& view, const Aim& aim, float& clear) const {
     float wanted = (view.cargoAboard ? kCargoSpeed : kTopSpeed) - kSpeedMargin;
     const float turnSpeed = kTurnSpeed - kTurnMargin;
-    // In a turn: the lane lies well to a side, or a steering button has been held.
-    if (std::abs(aim.error) > kSharpTurn || (lastSteer_ != 0 && lastSteer_ == heldSteer_)) {
+    // In a turn: the lane lies well to a side, or the wheels are still turned.
+    if (std::abs(aim.error) > kSharpTurn || std::abs(wheelsFelt_) > kWheelsTurned) {
         wanted = std::min(wanted, turnSpeed);
     }
     if (!aim.final) {
@@ -161,7 +173,11 @@ float CarefulDriver::WantedSpeed(const DriverView& view, const Aim& aim, float& 
         }
     }
     const glm::vec2 towards = Flat(aim.point) - Flat(view.position);
-    clear = ClearAhead(view, Vec3(towards.x, 0, towards.y), blockedFor_ > kBlockedNarrowSeconds);
+    const bool edging = narrowFor_ > 0;
+    clear = ClearAhead(view, Vec3(towards.x, 0, towards.y), edging);
+    if (edging) {
+        wanted = std::min(wanted, kCreepSpeed);
+    }
     return std::min(wanted, clear);
 }
 
@@ -196,10 +212,17 @@ int CarefulDriver::Steer(const DriverView& view, const Aim& aim) {
     const float expected = error - turnRate_ * kSteerLead;
     int steer = std::abs(expected) > kSteerDeadband ? Sign(expected) : 0;
     // Above turn speed only taps: a button held longer would turn the wheels too far.
-    if (view.speed > kTurnSpeed - kTurnMargin && steer != 0 && steer == lastSteer_) {
+    if (view.speed > kTurnSpeed - kTapMargin && steer != 0 && steer == lastSteer_) {
         steer = 0;
     }
-    heldSteer_ = lastSteer_;
+    // The wheels turn out about one step a decision while a button is held and come back about
+    // one and a half steps when it is let go.
+    if (steer != 0 && (steer == Sign(wheelsFelt_) || wheelsFelt_ == 0)) {
+        wheelsFelt_ = std::clamp(wheelsFelt_ + static_cast<float>(steer), -kFullLock, kFullLock);
+    } else {
+        const float back = std::min(std::abs(wheelsFelt_), kReturnSteps);
+        wheelsFelt_ -= static_cast<float>(Sign(wheelsFelt_)) * back;
+    }
     return steer;
 }
 
@@ -229,12 +252,17 @@ bool CarefulDriver::BackingOut(const DriverView& view, const Aim& aim, float wan
         return true;
     }
     const bool standing = std::abs(view.speed) < 0.3f;
-    stuckFor_ = standing && wanted > 1.0f && lastThrottle_ == 1 ? stuckFor_ + kDecisionSeconds
-                                                                : 0.0f;
+    stuckFor_ =
+        standing && wanted > 1.0f && lastThrottle_ == 1 ? stuckFor_ + kDecisionSeconds : 0.0f;
     const bool blocked = standing && clear < 0.5f;
     blockedFor_ = blocked ? blockedFor_ + kDecisionSeconds : 0.0f;
     if (blocked) {
         waited_ += kDecisionSeconds;
+    }
+    narrowFor_ = std::max(narrowFor_ - kDecisionSeconds, 0.0f);
+    if (blockedFor_ > kBlockedNarrowSeconds && narrowFor_ <= 0 &&
+        blockedFor_ < kBlockedBackSeconds) {
+        narrowFor_ = kNarrowSeconds;
     }
     if (stuckFor_ < kStuckSeconds && blockedFor_ < kBlockedBackSeconds) {
         return false;

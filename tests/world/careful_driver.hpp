@@ -9,10 +9,10 @@ namespace lockhaul::testing {
 /// What a touch player has to go by at one moment: what the screen shows and how the vehicle
 /// feels. Positions are world metres; only their ground-plane part matters.
 struct DriverView {
-    Vec3 position{0};          // the vehicle, where the camera follows it
-    Vec3 forward{0, 0, 1};     // where its nose points
-    Vec3 right{1, 0, 0};       // the side a steer of +1 turns to
-    float speed = 0;           // along `forward`, m/s (negative backing up)
+    Vec3 position{0};       // the vehicle, where the camera follows it
+    Vec3 forward{0, 0, 1};  // where its nose points
+    Vec3 right{1, 0, 0};    // the side a steer of +1 turns to
+    float speed = 0;        // along `forward`, m/s (negative backing up)
     bool checkpointShown = false;
     Vec3 checkpoint{0};        // the shown checkpoint, the one the guidance arrow points at
     Vec3 destination{0};       // the parking bay's marker on the map
@@ -52,9 +52,9 @@ public:
 
 private:
     struct Aim {
-        Vec3 point{0};     // where the player looks along the lane
-        float error = 0;   // radians to turn towards it, positive to the right
-        float toGo = 0;    // metres along the lane to the shown checkpoint or the bay's centre
+        Vec3 point{0};       // where the player looks along the lane
+        float error = 0;     // radians to turn towards it, positive to the right
+        float toGo = 0;      // metres along the lane to the shown checkpoint or the bay's centre
         bool final = false;  // heading for the bay
     };
     void Remember(const DriverView& view);
@@ -67,17 +67,18 @@ private:
                     TouchInput& out);
 
     bool started_ = false;
-    Vec3 passed_{0};      // the checkpoint passed last, or where the drive began
-    Vec3 shown_{0};       // the checkpoint shown at the last decision
+    Vec3 passed_{0};  // the checkpoint passed last, or where the drive began
+    Vec3 shown_{0};   // the checkpoint shown at the last decision
     bool wasShown_ = false;
     Vec3 lastForward_{0, 0, 1};
     float turnRate_ = 0;  // radians per second, positive to the right
     int lastSteer_ = 0;
-    int heldSteer_ = 0;   // the steering button of the decision before the last
+    float wheelsFelt_ = 0;  // how far the wheels are turned, in decisions of holding a button
     int lastThrottle_ = 0;
     int sinceBrakeTap_ = 0;  // decisions since the brake was last tapped
     float stuckFor_ = 0;
     float blockedFor_ = 0;
+    float narrowFor_ = 0;  // seconds left of looking only straight ahead
     float backingFor_ = 0;
     int backSteer_ = 0;
     int backOuts_ = 0;

@@ -41,9 +41,9 @@ struct CarefulRun {
     int pieces = 0;
     int piecesLost = 0;
     int allowance = 0;
-    float topSpeed = 0;   // m/s, fastest at any frame
+    float topSpeed = 0;    // m/s, fastest at any frame
     float cargoSpeed = 0;  // fastest with cargo aboard
-    float turnSpeed = 0;  // fastest with the wheels turned
+    float turnSpeed = 0;   // fastest with the wheels turned
     int backOuts = 0;
     float secondsWaited = 0;
 };
@@ -81,7 +81,8 @@ protected:
         GameObject* timeUp = engine.FindByPath("Canvas/TimeUpScreen");
         Vehicle* driven = vehicle ? vehicle->GetComponent<Vehicle>() : nullptr;
         if (!manager || !driven || !complete || !fail || !timeUp || !Timer::Instance) {
-            ADD_FAILURE() << "the Gameplay scene lacks its manager, level vehicle or result screens";
+            ADD_FAILURE()
+                << "the Gameplay scene lacks its manager, level vehicle or result screens";
             return run;
         }
         run.levelTime = manager->selectedLevelInfo.levelTime;

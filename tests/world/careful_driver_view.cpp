@@ -54,9 +54,7 @@ DriverView CarefulDriverView::Look() const {
     for (BarrierController* gate : engine.FindObjectsOfType<BarrierController>()) {
         view.gates.push_back(gate->transform().position());
     }
-    auto inSight = [&](const Vec3& at) {
-        return glm::distance(at, view.position) < kSightMetres;
-    };
+    auto inSight = [&](const Vec3& at) { return glm::distance(at, view.position) < kSightMetres; };
     for (TrafficCar* car : engine.FindObjectsOfType<TrafficCar>()) {
         if (inSight(car->transform().position())) {
             view.movers.push_back(car->transform().position());
