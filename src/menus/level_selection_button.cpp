@@ -1,5 +1,6 @@
 #include "menus/level_selection_button.hpp"
 
+#include "mission/level_stars.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/ui/button.hpp"
@@ -14,6 +15,23 @@ void LevelSelectionButton::LockButton() {
 
 void LevelSelectionButton::UnlockButton() {
     SetLook(true);
+}
+
+std::string LevelSelectionButton::StarsLabel(int stars) {
+    if (stars <= 0) {
+        return {};
+    }
+    std::string label;
+    for (int i = 0; i < LevelStars::kMaxStars; ++i) {
+        label += i < stars ? "\u2605" : "\u2606";  // black star, white star
+    }
+    return label;
+}
+
+void LevelSelectionButton::ShowStars(int stars) {
+    if (Text* label = StarsText.Get()) {
+        label->SetText(StarsLabel(stars));
+    }
 }
 
 void LevelSelectionButton::SetLook(bool open) {
@@ -31,6 +49,7 @@ void LevelSelectionButton::SetLook(bool open) {
 }
 
 LOCKHAUL_COMPONENT(LevelSelectionButton, field("LockText", &LevelSelectionButton::LockText),
+                   field("StarsText", &LevelSelectionButton::StarsText),
                    operation("LockButton", &LevelSelectionButton::LockButton),
                    operation("UnlockButton", &LevelSelectionButton::UnlockButton));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/engine/component.hpp"
 #include "platform/engine/math.hpp"
 #include "platform/engine/ref.hpp"
@@ -14,6 +16,8 @@ class LevelSelectionButton : public Component {
 public:
     /// The label on the button that shows its lock state.
     Ref<Text> LockText;
+    /// The label that shows the level's best result as stars; optional.
+    Ref<Text> StarsText;
 
     static constexpr const char* kLockedText = "LOCKED";
     static constexpr const char* kUnlockedText = "UNLOCK";
@@ -24,6 +28,10 @@ public:
     void LockButton();
     /// Open look: the button and toggle on this object (where present) take presses again.
     void UnlockButton();
+    /// Shows `stars` of LevelStars::kMaxStars filled; nothing for a level never won.
+    void ShowStars(int stars);
+    /// The stars label's text for `stars`: filled stars, then hollow ones up to three.
+    static std::string StarsLabel(int stars);
 
 private:
     void SetLook(bool open);

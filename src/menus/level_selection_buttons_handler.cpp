@@ -9,6 +9,7 @@
 #include "core/sound_and_music_controller.hpp"
 #include "menus/level_selection_button.hpp"
 #include "menus/required_instance.hpp"
+#include "mission/level_stars.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/registry.hpp"
@@ -55,6 +56,7 @@ void LevelSelectionButtonsHandler::Start() {
         } else {
             button->LockButton();
         }
+        button->ShowStars(LevelStars::Stored(j));
     }
 }
 

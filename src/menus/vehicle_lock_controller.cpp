@@ -49,15 +49,32 @@ void VehicleLockController::Unlock() {
     }
 }
 
+std::string VehicleLockController::MissingCoinsLine(long long missing) {
+    return "You need " + std::to_string(missing) + (missing == 1 ? " more coin." : " more coins.");
+}
+
 void VehicleLockController::Purchase() {
-    // No balance check: a purchase may leave the balance below 0. The sum is kept inside the
-    // stored 32-bit range instead of wrapping round.
-    const int64_t left = static_cast<int64_t>(Prefs::GetInt(GameConstants::TotalCoins, 0)) - price;
+    const int64_t balance = Prefs::GetInt(GameConstants::TotalCoins, 0);
+    // A balance may never go below 0: a player short of coins buys nothing and is told how many
+    // are missing, next to the video that pays them.
+    if (balance < price) {
+        ShowMissingCoins(static_cast<long long>(price - balance));
+        return;
+    }
+    // Kept inside the stored 32-bit range, should a negative price ever add coins.
+    const int64_t left = balance - price;
     totalCoins = static_cast<int>(std::clamp<int64_t>(left, std::numeric_limits<int>::min(),
                                                       std::numeric_limits<int>::max()));
     Prefs::SetInt(GameConstants::TotalCoins, totalCoins);
     Prefs::SetInt(UnlockKey(), 1);
     ShowOpen();
+}
+
+void VehicleLockController::ShowMissingCoins(long long missing) {
+    if (Text* label = MissingCoinsText.Get()) {
+        label->SetText(MissingCoinsLine(missing));
+    }
+    SetActiveIfSet(MissingCoinsDialog, true);
 }
 
 void VehicleLockController::ShowOpen() {
@@ -96,6 +113,8 @@ LOCKHAUL_COMPONENT(VehicleLockController, field("price", &VehicleLockController:
                    field("purchaseButton", &VehicleLockController::purchaseButton),
                    field("VehicleUnlockedObjects", &VehicleLockController::VehicleUnlockedObjects),
                    field("VehicleLockedObjects", &VehicleLockController::VehicleLockedObjects),
+                   field("MissingCoinsDialog", &VehicleLockController::MissingCoinsDialog),
+                   field("MissingCoinsText", &VehicleLockController::MissingCoinsText),
                    operation("Unlock", &VehicleLockController::Unlock),
                    operation("Purchase", &VehicleLockController::Purchase));
 

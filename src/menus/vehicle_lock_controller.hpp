@@ -29,23 +29,30 @@ public:
     Ref<GameObject> purchaseButton;
     std::vector<Ref<GameObject>> VehicleUnlockedObjects;
     std::vector<Ref<GameObject>> VehicleLockedObjects;
+    /// Shown when a purchase is refused for want of coins; it offers the rewarded video. Optional.
+    Ref<GameObject> MissingCoinsDialog;
+    /// Says how many coins the refused purchase lacked. Optional.
+    Ref<Text> MissingCoinsText;
 
     void Start() override;
 
     /// Shows the locked or open look from the stored unlock entry.
     void Unlock();
-    /// Takes the price from "TotalCoins" (with no balance check, so the balance may go below 0)
-    /// and opens the item.
+    /// Takes the price from "TotalCoins" and opens the item. With fewer coins than the price
+    /// nothing is bought: the missing-coins dialog says how many are lacking.
     void Purchase();
 
     /// The stored-settings key of this item: number, prefix and id with no separators.
     std::string UnlockKey() const;
     /// The key of the first item (number 0, id 0) of `family`.
     static std::string FirstItemKey(const std::string& family);
+    /// What the missing-coins dialog says when `missing` coins are lacking.
+    static std::string MissingCoinsLine(long long missing);
 
 private:
     void ShowOpen();
     void ShowLocked();
+    void ShowMissingCoins(long long missing);
 };
 
 }  // namespace lockhaul

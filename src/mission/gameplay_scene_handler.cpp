@@ -3,7 +3,12 @@
 #include <string>
 
 #include "core/game_constants.hpp"
+#include "mission/game_manager.hpp"
+#include "mission/level_fail_on_empty_trailer.hpp"
+#include "mission/level_stars.hpp"
 #include "mission/service_calls.hpp"
+#include "mission/timer.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/random.hpp"
 #include "platform/engine/registry.hpp"
@@ -32,23 +37,47 @@ void GameplaySceneHandler::UnlockOneMoreLevel() {
 }
 
 int GameplaySceneHandler::NextLevelIndex() {
-    int level = Prefs::GetInt(GameConstants::SelectedLevel, 0) + 1;
-    if (level >= Prefs::GetInt(GameConstants::TotalLevels, kDefaultTotalLevels)) {
-        level = Random::Range(0, kRandomLevelCount);
+    // The stored level is checked before adding to it: an edited store may hold any integer, and
+    // the largest one would overflow.
+    const int selected = Prefs::GetInt(GameConstants::SelectedLevel, 0);
+    const int total = Prefs::GetInt(GameConstants::TotalLevels, kDefaultTotalLevels);
+    if (selected < 0 || selected >= total - 1) {
+        return Random::Range(0, kRandomLevelCount);
     }
-    return level;
+    return selected + 1;
+}
+
+void GameplaySceneHandler::RecordStars() {
+    const int level = Prefs::GetInt(GameConstants::SelectedLevel, 0);
+    float timeLeft = 0;
+    const GameManager* manager = GameManager::Instance.Get();
+    const Timer* timer = Timer::Instance.Get();
+    if (manager && timer && manager->selectedLevelInfo.levelTime > 0) {
+        timeLeft = timer->CurrentTime / manager->selectedLevelInfo.levelTime;
+    }
+    const LevelFailOnEmptyTrailer* cargo = FindObjectOfType<LevelFailOnEmptyTrailer>();
+    LevelStars::Record(level, LevelStars::ForWin(timeLeft, cargo ? cargo->piecesLost() : 0));
 }
 
 void GameplaySceneHandler::GameCompleted() {
+    if (outcome_ != Outcome::Open) {
+        return;
+    }
+    outcome_ = Outcome::Won;
     if (GameObject* screen = gameCompleteScreen.Get()) {
         screen->SetActive(true);
         UnlockOneMoreLevel();
+        RecordStars();
         ServiceCalls::PauseTimer();
     }
     ServiceCalls::ShowGameCompleteAd();
 }
 
 void GameplaySceneHandler::ShowFailure(const Ref<GameObject>& screen) {
+    if (outcome_ != Outcome::Open) {
+        return;
+    }
+    outcome_ = Outcome::Lost;
     if (GameObject* shown = screen.Get()) {
         shown->SetActive(true);
         ServiceCalls::PauseTimer();
@@ -69,13 +98,27 @@ void GameplaySceneHandler::PauseButtonPressed() {
     if (GameObject* screen = gamePauseScreen.Get()) {
         screen->SetActive(true);
     }
-    // Only the countdown stops; game time, physics and traffic run on behind the menu.
+    // The world stands still behind the menu: physics, traffic, cargo and delayed calls all run
+    // on game time, so a time scale of 0 holds them exactly where they are.
+    if (!paused_) {
+        paused_ = true;
+        timeScaleBeforePause_ = Time::timeScale();
+        Time::SetTimeScale(0);
+    }
     ServiceCalls::PauseTimer();
     ServiceCalls::ShowGameCompleteAd();
 }
 
+void GameplaySceneHandler::EndPause() {
+    if (paused_) {
+        paused_ = false;
+        Time::SetTimeScale(timeScaleBeforePause_);
+    }
+}
+
 void GameplaySceneHandler::ResumeButtonPressed() {
     ServiceCalls::PlayButtonClickSound();
+    paused_ = false;
     Time::SetTimeScale(1);
     ServiceCalls::ResumeTimer();
     if (GameObject* screen = gamePauseScreen.Get()) {
@@ -85,16 +128,20 @@ void GameplaySceneHandler::ResumeButtonPressed() {
 
 void GameplaySceneHandler::HomeButtonPressed() {
     ServiceCalls::PlayButtonClickSound();
+    // Leaving from the pause menu must not carry its standstill into the next scene.
+    EndPause();
     ServiceCalls::LoadScene(std::string(GameConstants::MainMenu));
 }
 
 void GameplaySceneHandler::RestartButtonPressed() {
     ServiceCalls::PlayButtonClickSound();
+    EndPause();
     ServiceCalls::LoadScene(std::string(GameConstants::Gameplay));
 }
 
 void GameplaySceneHandler::NextButtonPressed() {
     ServiceCalls::PlayButtonClickSound();
+    paused_ = false;
     Time::SetTimeScale(1);
     Prefs::SetInt(GameConstants::SelectedLevel, NextLevelIndex());
     ServiceCalls::LoadScene(std::string(GameConstants::Gameplay));

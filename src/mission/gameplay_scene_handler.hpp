@@ -9,8 +9,9 @@ class GameObject;
 
 /// The gameplay scene's outcome controller and pause menu. The parking zone, the cargo counter
 /// and the timer report to it; it shows the matching result screen, stops the countdown, records
-/// progress on completion and asks the ad policy for the ad of the moment. A result screen stops
-/// only the countdown: play goes on behind it, so later reports still apply their effects.
+/// progress on completion and asks the ad policy for the ad of the moment. Play goes on behind a
+/// result screen, but the first outcome is final: a crate falling after the win, or the zone
+/// filling after the time ran out, changes nothing. The pause menu stands the world still.
 class GameplaySceneHandler : public Component {
 public:
     static inline Ref<GameplaySceneHandler> Instance;
@@ -40,8 +41,23 @@ public:
     /// ten after the last level.
     static int NextLevelIndex();
 
+    /// Whether a result (win, failure or time up) has been decided in this mission.
+    bool outcomeDecided() const { return outcome_ != Outcome::Open; }
+    /// Whether the pause menu holds the world still.
+    bool paused() const { return paused_; }
+
 private:
+    enum class Outcome { Open, Won, Lost };
+
     void ShowFailure(const Ref<GameObject>& screen);
+    /// Keeps the stars of this win for the selected level.
+    static void RecordStars();
+    /// Gives back the time scale the pause menu found, when it is open.
+    void EndPause();
+
+    Outcome outcome_ = Outcome::Open;
+    bool paused_ = false;
+    float timeScaleBeforePause_ = 1;
 };
 
 }  // namespace lockhaul

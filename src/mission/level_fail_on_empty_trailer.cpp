@@ -14,6 +14,7 @@ void LevelFailOnEmptyTrailer::Start() {
 }
 
 void LevelFailOnEmptyTrailer::ReduceTotalActiveObjects() {
+    ++piecesLost_;
     if (TotalActiveObjects <= 0) {
         // The allowance is used up: every further loss reports failure again.
         if (GameplaySceneHandler* handler = gamemanager.Get()) {

@@ -20,6 +20,12 @@ public:
 
     /// Called once per lost piece.
     void ReduceTotalActiveObjects();
+
+    /// Pieces lost so far in this mission, within the allowance or beyond it.
+    int piecesLost() const { return piecesLost_; }
+
+private:
+    int piecesLost_ = 0;
 };
 
 }  // namespace lockhaul

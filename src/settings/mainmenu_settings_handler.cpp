@@ -12,6 +12,12 @@ void MainmenuSettingsHandler::Start() {
     QualitySettingsFunctions(Prefs::GetInt("QualitySetting", 1));
 }
 
+void MainmenuSettingsHandler::ApplyStoredLevel() {
+    const int stored = Prefs::GetInt(GameConstants::QualitySetting, kLowestLevel);
+    Application::SetQualityLevel(stored >= kLowestLevel && stored <= kHighestLevel ? stored
+                                                                                   : kLowestLevel);
+}
+
 void MainmenuSettingsHandler::QualitysettingsCheck(int Value) {
     SoundAndMusicController::PlayButtonClickIfRegistered();
     QualitySettingsFunctions(Value);

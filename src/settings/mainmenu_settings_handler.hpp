@@ -17,6 +17,10 @@ public:
     void QualitysettingsCheck(int Value);
     /// Levels 1 to 3 are applied and stored; any other value applies level 1 and stores nothing.
     void QualitySettingsFunctions(int QualitySettingVal);
+
+    /// Puts the stored level in force without writing anything: levels 1 to 3 as stored, level 1
+    /// for none or any other value.
+    static void ApplyStoredLevel();
 };
 
 }  // namespace lockhaul

@@ -1,6 +1,7 @@
 // The level-selection screen and the shop played through the real game, headless, from a fresh
 // installation: real scenes, real store, the automation driver's commands.
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -102,13 +103,15 @@ expect ok
     ExpectPassed(Run(script));
 }
 
-TEST_F(LevelSelectionFlowTest, APurchaseTakesThePriceWithoutABalanceCheckAndOpensTheVehicle) {
+TEST_F(LevelSelectionFlowTest, APurchaseNeedsTheCoinsAndATooDearOneOffersTheVideo) {
     const testing::GameRun layout = Run("wait-scene MainMenu 20\nframes 2\ntree\n");
     ASSERT_EQ(layout.exitCode, 0);
     const std::string truck = testing::PathInTree(layout.answers, "Truck1", "Panel");
     const std::string van = testing::PathInTree(layout.answers, "Van2", "Panel");
+    const std::string dialog = testing::PathInTree(layout.answers, "MissingCoins", "ShopPanel");
     ASSERT_FALSE(truck.empty()) << "the main menu shows the shop\n" << layout.Transcript();
     ASSERT_FALSE(van.empty());
+    ASSERT_FALSE(dialog.empty());
 
     std::ostringstream script;
     script << "pref set TotalCoins int 2000\n"
@@ -123,20 +126,46 @@ TEST_F(LevelSelectionFlowTest, APurchaseTakesThePriceWithoutABalanceCheckAndOpen
            << "pref get 0Truck1\nexpect ok int 1\n"
            << "active " << truck << "/Lock\nexpect ok false\n"
            << "active " << truck << "/Buy\nexpect ok false\n"
-           << "active " << truck
-           << "/Owned\nexpect ok true\n"
-           // 6000 coins with 500 left: bought all the same.
+           << "active " << truck << "/Owned\nexpect ok true\n"
+           << "active " << dialog << "\nexpect ok false\n"
+           // 6000 coins with 500 left: nothing is bought, and the shop says what is missing.
            << "click " << van << "/Buy\nexpect ok\n"
-           << "pref get TotalCoins\nexpect ok int -5500\n"
-           << "pref get 0Van2\nexpect ok int 1\n";
-    ExpectPassed(Run(script.str()));
+           << "frames 1\n"
+           << "pref get TotalCoins\nexpect ok int 500\n"
+           << "pref get 0Van2\nexpect ok absent\n"
+           << "active " << van << "/Lock\nexpect ok true\n"
+           << "active " << dialog << "\nexpect ok true\n"
+           << "text " << dialog << "/Line\nexpect ok \"You need 5500 more coins.\"\n"
+           // Its video button closes it and asks for the rewarded video.
+           << "ads\n"
+           << "click " << dialog << "/WatchVideo\nexpect ok\n"
+           << "frames 1\n"
+           << "active " << dialog << "\nexpect ok false\n"
+           << "ads\n"
+           << "audio\n";
+    const testing::GameRun run = Run(script.str());
+    ExpectPassed(run);
+    const std::vector<std::string> ads = run.BlockAfter("ok", run.Count("ok") - 1);
+    EXPECT_NE(std::find_if(ads.begin(), ads.end(),
+                           [](const std::string& line) {
+                               return line.starts_with("primary load rewarded");
+                           }),
+              ads.end())
+        << run.Transcript();
+    const std::string transcript = run.Transcript();
+    const size_t lastAudio = transcript.rfind("play SoundManager/Music");
+    EXPECT_EQ(std::count(run.answers.begin(), run.answers.end(),
+                         "oneshot SoundManager/ButtonClick button_click"),
+              1)
+        << "the video button clicks once, though it also closes the dialog\n"
+        << transcript.substr(lastAudio == std::string::npos ? 0 : lastAudio);
 
-    // The next start shows both as open.
+    // The next start shows the truck open, the van still locked, the balance kept.
     std::ostringstream again;
     again << "wait-scene MainMenu 20\nframes 2\n"
           << "active " << truck << "/Lock\nexpect ok false\n"
-          << "active " << van << "/Owned\nexpect ok true\n"
-          << "pref get TotalCoins\nexpect ok int -5500\n";
+          << "active " << van << "/Lock\nexpect ok true\n"
+          << "pref get TotalCoins\nexpect ok int 500\n";
     ExpectPassed(Run(again.str()));
 }
 

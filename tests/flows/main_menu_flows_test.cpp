@@ -147,13 +147,22 @@ TEST_F(MainMenuFlowTest, SettingsPanelsToggleMusicAndPickQuality) {
                       "pref get Sound\nexpect ok int 0\n"
                       "active Canvas/SoundSettingsDialogue/Panel/SoundOff\nexpect ok true\n");
     EXPECT_EQ(run.exitCode, 0) << run.Transcript() << Stderr();
-    // The next run's chooser applies the stored level again.
-    GameRun next = Run(std::string(kAtTheMainMenu) +
+    // The next run starts at the stored level, before the chooser is ever opened, and the
+    // chooser applies it again.
+    GameRun next = Run("frames 1\nquality\nexpect ok 3\n" + std::string(kAtTheMainMenu) +
+                       "quality\nexpect ok 3\n"
                        "click Canvas/MainPanel/SettingsButton\nexpect ok\n"
                        "click Canvas/SettingsDialog/Panel/GraphicsButton\nexpect ok\n"
                        "frames 1\n"
                        "quality\nexpect ok 3\n");
     EXPECT_EQ(next.exitCode, 0) << next.Transcript() << Stderr();
+}
+
+// An edited store may hold any number; the game starts at the lowest level and keeps the number.
+TEST_F(MainMenuFlowTest, AStoredQualityOutOfRangeStartsAtTheLowestLevel) {
+    ASSERT_EQ(Run("pref set QualitySetting int 7\n").exitCode, 0);
+    GameRun run = Run("frames 1\nquality\nexpect ok 1\npref get QualitySetting\nexpect ok int 7\n");
+    EXPECT_EQ(run.exitCode, 0) << run.Transcript() << Stderr();
 }
 
 TEST_F(MainMenuFlowTest, ControlModeChooserStoresThePickedMode) {

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "flows/flow_scripts.hpp"
 #include "support/game_run_test.hpp"
+#include "support/read_text.hpp"
 
 namespace lockhaul {
 namespace {
@@ -28,6 +30,62 @@ std::string EnterLevel(int index) {
            "call LoadingManager.LoadScene \"Gameplay\"\nexpect ok\n"
            "wait-scene Gameplay 20\nexpect ok\n"
            "frames 2\n";
+}
+
+// Commands that put the level's vehicle in its parking zone, keeping its start heading, and its
+// crates on its bed as they stood at the start, so that a walk through the levels parks without
+// dropping the cargo that a teleport from under the crates would.
+std::string MoveVehicleAndCargoToTheZone(int level) {
+    using nlohmann::json;
+    char name[16];
+    std::snprintf(name, sizeof name, "Level%02d", level);
+    char file[32];
+    std::snprintf(file, sizeof file, "prefabs/level_%02d.json", level);
+    char start[16];
+    std::snprintf(start, sizeof start, "Start%02d", level);
+    const json scene = json::parse(testing::ReadText(LOCKHAUL_ASSETS_DIR "/scenes/Gameplay.json"));
+    const json content =
+        json::parse(testing::ReadText(std::string(LOCKHAUL_ASSETS_DIR "/") + file));
+    json startPoint;
+    for (const json& root : scene["objects"]) {
+        if (root.value("name", "") == "StartPoints") {
+            for (const json& point : root["children"]) {
+                if (point["name"] == start) {
+                    startPoint = point;
+                }
+            }
+        }
+    }
+    json zone;
+    json crates = json::array();
+    for (const json& child : content["objects"][0]["children"]) {
+        if (child["name"] == "ParkingZone") {
+            zone = child["position"];
+        } else if (child["name"] == "Cargo") {
+            crates = child["children"];
+        }
+    }
+    if (startPoint.is_null() || zone.is_null()) {
+        return "# no start point or zone found for " + std::string(name) + "\nexpect found\n";
+    }
+    const json& from = startPoint["position"];
+    const auto at = [&](const json& position) {
+        std::string words;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double offset = position[axis].get<double>() - from[axis].get<double>();
+            words += " " + std::to_string(zone[axis].get<double>() + offset);
+        }
+        return words;
+    };
+    const double yaw = startPoint["rotation"][1].get<double>();
+    std::string commands = "move tag:Player" + at(from) + " " + std::to_string(yaw) + "\nexpect ok\n";
+    for (const json& crate : crates) {
+        commands += "move " + std::string(name) + "/Cargo/" + crate["name"].get<std::string>() +
+                    at(crate["position"]) + " " +
+                    std::to_string(crate.value("rotation", json::array({0, 0, 0}))[1].get<double>()) +
+                    "\nexpect ok\n";
+    }
+    return commands;
 }
 
 constexpr const char* kCloseObjective = R"(
@@ -231,11 +289,13 @@ ads
     EXPECT_EQ(result.Count("info TotalActiveObjectIsReduced1"), 1) << "crates rest on the bed";
 }
 
-TEST_F(MissionPlayFlowTest, PauseStopsOnlyTheCountdownAndResumeContinuesIt) {
+TEST_F(MissionPlayFlowTest, PauseHoldsTheMovingTruckStillAndResumeContinues) {
     std::string script = EnterLevel(0);
     script += kCloseObjective;
     script += R"(
-frames 30
+drive 1 0
+expect ok
+frames 90
 adnet video ready video true
 expect ok
 ads
@@ -243,25 +303,38 @@ click Canvas/HUD/PauseButton
 expect ok
 active Canvas/PauseScreen
 expect ok true
-get Timer.CurrentTime
-expect ok 10772
-wait 2
-get Timer.CurrentTime
-expect ok 10772
 timescale
-expect ok 1
+expect ok 0
+get Timer.CurrentTime
+expect ok 10716
+pose tag:Player
+frames 70
+pose tag:Player
+get Timer.CurrentTime
+expect ok 10716
 ads
 click Canvas/PauseScreen/Panel/Resume
 expect ok
 active Canvas/PauseScreen
 expect ok false
-frames 7
+timescale
+expect ok 1
+frames 30
+pose tag:Player
 get Timer.CurrentTime
-expect ok 10765
-ads
+expect ok 10688
 )";
     const GameRun result = Run(script);
     ExpectPassed(result);
+    std::vector<std::string> poses;
+    for (const std::string& answer : result.answers) {
+        if (answer.find("\"position\"") != std::string::npos) {
+            poses.push_back(answer);
+        }
+    }
+    ASSERT_EQ(poses.size(), 3u) << result.Transcript();
+    EXPECT_EQ(poses[0], poses[1]) << "70 paused frames moved the truck";
+    EXPECT_NE(poses[1], poses[2]) << "after resuming, the truck drives on";
     // The pause asks for the completion ad: no primary interstitial is loaded, the video one is.
     EXPECT_EQ(result.Count("video show video"), 1) << result.Transcript();
 }
@@ -497,6 +570,47 @@ expect ok false
     ExpectPassed(Run(script));
 }
 
+// Level 3 carries four crates with two allowed lost. Its result is the first one reached: the
+// crates falling after the win change nothing, nor does parking once they are lost.
+TEST_F(MissionPlayFlowTest, ALevelIsNeverBothWonAndLost) {
+    std::string won = EnterLevel(2) + kCloseObjective + MoveVehicleAndCargoToTheZone(3);
+    won += R"(
+wait 7.2
+active Canvas/GameCompleteScreen
+expect ok true
+move Level03/Cargo/Crate1 -20 0.5 56
+expect ok
+move Level03/Cargo/Crate2 -18 0.5 56
+expect ok
+move Level03/Cargo/Crate3 -16 0.5 56
+expect ok
+wait 3
+get Level03/Cargo:LevelFailOnEmptyTrailer.TotalActiveObjects
+expect ok 0
+active Canvas/GameFailScreen
+expect ok false
+active Canvas/GameCompleteScreen
+expect ok true
+pref get UnlockedLevelsCount
+expect ok int 2
+)";
+    ExpectPassed(Run(won));
+
+    std::string lost = "pref set UnlockedLevelsCount int 1\n" + EnterLevel(2) + kCloseObjective;
+    lost += R"(
+move tag:Player at Level03/ParkingZone
+expect ok
+wait 7.2
+active Canvas/GameFailScreen
+expect ok true
+active Canvas/GameCompleteScreen
+expect ok false
+pref get UnlockedLevelsCount
+expect ok int 1
+)";
+    ExpectPassed(Run(lost));
+}
+
 TEST_F(MissionPlayFlowTest, EveryLevelIsWonInItsParkingZoneAndNextWalksThroughAllFifteen) {
     // The vehicle each level names is the one shown (and so the one moved by its tag).
     const char* const vehicles[15] = {"Truck",     "PrisonBus", "Truck",     "ArmouredVan",
@@ -510,8 +624,9 @@ TEST_F(MissionPlayFlowTest, EveryLevelIsWonInItsParkingZoneAndNextWalksThroughAl
         script += "active " + std::string(name) + "\nexpect ok true\n";
         script += "active " + std::string(vehicles[level - 1]) + "\nexpect ok true\n";
         script += kCloseObjective;
-        script += "move tag:Player at " + std::string(name) + "/ParkingZone\nexpect ok\n";
+        script += MoveVehicleAndCargoToTheZone(level);
         script += "wait 7.2\nactive Canvas/GameCompleteScreen\nexpect ok true\n";
+        script += "active Canvas/GameFailScreen\nexpect ok false\n";
         script += "pref get UnlockedLevelsCount\nexpect ok int " +
                   std::to_string(level + 1 > 15 ? 15 : level + 1) + "\n";
         if (level < 15) {

@@ -35,6 +35,8 @@ protected:
             auto* look = button->AddComponent<LevelSelectionButton>();
             look->LockText =
                 engine.CreateObject("LockText", &button->transform())->AddComponent<Text>();
+            look->StarsText =
+                engine.CreateObject("Stars", &button->transform())->AddComponent<Text>();
         }
         handler = root->AddComponent<LevelSelectionButtonsHandler>();
         handler->LevelButtonsParent = container;
@@ -83,6 +85,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{"All", true, 15, 15}, ProgressCase{"MoreThanAll", true, 40, 15},
                       ProgressCase{"Zero", true, 0, 0}, ProgressCase{"Negative", true, -3, 0}),
     [](const ::testing::TestParamInfo<ProgressCase>& param) { return param.param.name; });
+
+TEST_F(LevelSelectionTest, EachLevelShowsItsBestStarsAndALevelNeverWonShowsNone) {
+    Prefs::SetInt(GameConstants::UnlockedLevelsCount, 4);
+    Prefs::SetInt("LevelStars0", 3);
+    Prefs::SetInt("LevelStars1", 1);
+    Prefs::SetInt("LevelStars2", 9);  // not a result the game writes
+    Build();
+    RunFrames(1);
+    const auto stars = [&](int j) {
+        return Level(j)->GetComponent<LevelSelectionButton>()->StarsText->text();
+    };
+    EXPECT_EQ(stars(0), "\u2605\u2605\u2605");
+    EXPECT_EQ(stars(1), "\u2605\u2606\u2606");
+    EXPECT_EQ(stars(2), "");
+    EXPECT_EQ(stars(3), "");
+}
 
 TEST_F(LevelSelectionTest, EveryVisitResetsThePickAndRewritesTheLevelCount) {
     Prefs::SetInt(GameConstants::SelectedLevel, 3);

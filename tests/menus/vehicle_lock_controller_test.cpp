@@ -133,37 +133,67 @@ struct PurchaseCase {
     bool storeBalance;
     int balance;
     int price;
-    int expectedBalance;
+    int expectedBalance;  // 12345: still absent
+    long long missing;    // 0: bought
     friend void PrintTo(const PurchaseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class VehiclePurchaseTest : public VehicleLockTest,
                             public ::testing::WithParamInterface<PurchaseCase> {};
 
-TEST_P(VehiclePurchaseTest, TakesThePriceWithoutABalanceCheckAndOpensTheItem) {
+TEST_P(VehiclePurchaseTest, OpensTheItemOnlyWhenTheCoinsCoverThePrice) {
     const PurchaseCase& c = GetParam();
     if (c.storeBalance) {
         Prefs::SetInt(GameConstants::TotalCoins, c.balance);
     }
     ShopItem item = Add(4, "Truck", 1, c.price);
+    GameObject* dialog = engine.CreateObject("MissingCoins");
+    dialog->SetActive(false);
+    item.controller->MissingCoinsDialog = dialog;
+    item.controller->MissingCoinsText = engine.CreateObject("Line")->AddComponent<Text>();
     RunFrames(1);
     ASSERT_TRUE(item.ShowsLocked());
     item.controller->Purchase();
+    const bool bought = c.missing == 0;
     EXPECT_EQ(Prefs::GetInt(GameConstants::TotalCoins, 12345), c.expectedBalance);
-    EXPECT_EQ(item.controller->totalCoins, c.expectedBalance);
-    EXPECT_EQ(Prefs::GetInt("4Truck1", 0), 1);
-    EXPECT_TRUE(item.ShowsOpen());
-    EXPECT_FALSE(item.controller->islocked);
+    EXPECT_EQ(Prefs::GetInt("4Truck1", 0), bought ? 1 : 0);
+    EXPECT_EQ(item.ShowsOpen(), bought);
+    EXPECT_EQ(item.ShowsLocked(), !bought);
+    EXPECT_EQ(item.controller->islocked, !bought);
+    EXPECT_EQ(dialog->activeSelf(), !bought);
+    if (bought) {
+        EXPECT_EQ(item.controller->totalCoins, c.expectedBalance);
+    } else {
+        EXPECT_EQ(item.controller->MissingCoinsText->text(),
+                  VehicleLockController::MissingCoinsLine(c.missing));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Balances, VehiclePurchaseTest,
-    ::testing::Values(PurchaseCase{"Enough", true, 1000, 600, 400},
-                      PurchaseCase{"TooLittleGoesNegative", true, 100, 500, -400},
-                      PurchaseCase{"NoBalanceStored", false, 0, 250, -250},
-                      PurchaseCase{"Free", true, 70, 0, 70},
-                      PurchaseCase{"StaysInsideTheStoredRange", true, INT_MIN + 10, 100, INT_MIN}),
+    ::testing::Values(PurchaseCase{"Enough", true, 1000, 600, 400, 0},
+                      PurchaseCase{"Exactly", true, 600, 600, 0, 0},
+                      PurchaseCase{"TooLittleBuysNothing", true, 100, 500, 100, 400},
+                      PurchaseCase{"OneShort", true, 499, 500, 499, 1},
+                      PurchaseCase{"NoBalanceStored", false, 0, 250, 12345, 250},
+                      PurchaseCase{"Free", true, 70, 0, 70, 0},
+                      PurchaseCase{"AnEditedNegativeBalance", true, INT_MIN, 100, INT_MIN,
+                                   100LL - INT_MIN}),
     [](const ::testing::TestParamInfo<PurchaseCase>& param) { return param.param.name; });
+
+TEST(VehicleLockLines, TheMissingCoinsLineCountsThem) {
+    EXPECT_EQ(VehicleLockController::MissingCoinsLine(400), "You need 400 more coins.");
+    EXPECT_EQ(VehicleLockController::MissingCoinsLine(1), "You need 1 more coin.");
+}
+
+TEST_F(VehicleLockTest, ARefusedPurchaseWithoutADialogStillBuysNothing) {
+    Prefs::SetInt(GameConstants::TotalCoins, 10);
+    ShopItem item = Add(2, "Van", 1, 900);
+    RunFrames(1);
+    item.controller->Purchase();
+    EXPECT_TRUE(item.ShowsLocked());
+    EXPECT_EQ(Prefs::GetInt(GameConstants::TotalCoins, 0), 10);
+}
 
 TEST_F(VehicleLockTest, BuyingAnOpenItemAgainTakesThePriceAgain) {
     Prefs::SetInt(GameConstants::TotalCoins, 1000);

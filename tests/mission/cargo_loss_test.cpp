@@ -73,9 +73,12 @@ TEST_F(CargoLossTest, TheAllowanceAbsorbsLossesThenEveryLossFails) {
     counter->ReduceTotalActiveObjects();
     EXPECT_TRUE(failScreen->activeSelf());
     EXPECT_EQ(counter->TotalActiveObjects, 0) << "the count is not changed on failure";
+    EXPECT_EQ(counter->piecesLost(), 3);
+    // Every further loss reports failure again, but the mission's result is already decided.
     failScreen->SetActive(false);
     counter->ReduceTotalActiveObjects();
-    EXPECT_TRUE(failScreen->activeSelf()) << "every further loss reports failure again";
+    EXPECT_EQ(counter->piecesLost(), 4);
+    EXPECT_FALSE(failScreen->activeSelf());
 }
 
 TEST_F(CargoLossTest, WithNoAllowanceTheFirstLossFails) {

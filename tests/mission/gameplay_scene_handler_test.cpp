@@ -2,9 +2,12 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/game_constants.hpp"
+#include "mission/game_manager.hpp"
 #include "mission/gameplay_scene_handler.hpp"
+#include "mission/level_fail_on_empty_trailer.hpp"
 #include "mission/timer.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -110,45 +113,124 @@ TEST_F(GameplaySceneHandlerTest, WithoutACompleteScreenNothingIsUnlockedButTheAd
     EXPECT_TRUE(asked);
 }
 
-TEST_F(GameplaySceneHandlerTest, FailureAndTimeUpShowTheirScreensAndStopTheCountdown) {
+TEST_F(GameplaySceneHandlerTest, FailureShowsItsScreenAndStopsTheCountdown) {
     handler->GameFailed();
     EXPECT_TRUE(fail->activeSelf());
     EXPECT_FALSE(timeUp->activeSelf());
     EXPECT_FALSE(timer->isRunning);
-    timer->ResumeTimer();
+}
+
+TEST_F(GameplaySceneHandlerTest, TimeUpShowsItsScreenAndStopsTheCountdown) {
     handler->TimesUp();
     EXPECT_TRUE(timeUp->activeSelf());
+    EXPECT_FALSE(fail->activeSelf());
     EXPECT_FALSE(timer->isRunning);
 }
 
-TEST_F(GameplaySceneHandlerTest, ResultsDoNotExcludeEachOther) {
-    handler->GameFailed();
-    handler->GameCompleted();
-    EXPECT_TRUE(fail->activeSelf());
-    EXPECT_TRUE(complete->activeSelf());
-    EXPECT_EQ(Prefs::GetInt(GameConstants::UnlockedLevelsCount), 2);
+// A mission has one outcome: whatever is reported after the first result changes nothing.
+struct OutcomeCase {
+    const char* name;
+    std::vector<void (GameplaySceneHandler::*)()> reports;
+    bool completeShown;
+    bool failShown;
+    bool timeUpShown;
+    int unlocked;  // "UnlockedLevelsCount" afterwards, -1: absent
+    friend void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OutcomeTest : public GameplaySceneHandlerTest,
+                    public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(OutcomeTest, TheFirstResultIsFinal) {
+    const OutcomeCase& c = GetParam();
+    int ads = 0;
+    for (auto report : c.reports) {
+        (handler->*report)();
+        for (const Log::Line& line : Log::TakeRecorded()) {
+            ads += line.text.find("Ad") != std::string::npos;
+        }
+    }
+    EXPECT_EQ(complete->activeSelf(), c.completeShown);
+    EXPECT_EQ(fail->activeSelf(), c.failShown);
+    EXPECT_EQ(timeUp->activeSelf(), c.timeUpShown);
+    EXPECT_EQ(Prefs::GetInt(GameConstants::UnlockedLevelsCount, -1), c.unlocked);
+    EXPECT_TRUE(handler->outcomeDecided());
+    EXPECT_FALSE(timer->isRunning);
+    EXPECT_EQ(ads, 1) << "only the first result asks for an ad";
 }
 
-TEST_F(GameplaySceneHandlerTest, PauseStopsOnlyTheCountdownAndResumeContinuesIt) {
+using H = GameplaySceneHandler;
+INSTANTIATE_TEST_SUITE_P(
+    GameplaySceneHandler, OutcomeTest,
+    ::testing::Values(
+        OutcomeCase{"CargoLostAfterTheWin", {&H::GameCompleted, &H::GameFailed}, true, false,
+                    false, 2},
+        OutcomeCase{"TimeUpAfterTheWin", {&H::GameCompleted, &H::TimesUp}, true, false, false, 2},
+        OutcomeCase{"ParkedAfterTheCargoWasLost", {&H::GameFailed, &H::GameCompleted}, false,
+                    true, false, -1},
+        OutcomeCase{"ParkedAfterTheTimeRanOut", {&H::TimesUp, &H::GameCompleted}, false, false,
+                    true, -1},
+        OutcomeCase{"ASecondFillOfTheZone", {&H::GameCompleted, &H::GameCompleted}, true, false,
+                    false, 2},
+        OutcomeCase{"CargoLostTwice", {&H::GameFailed, &H::GameFailed, &H::TimesUp}, false, true,
+                    false, -1}),
+    [](const ::testing::TestParamInfo<OutcomeCase>& row) { return std::string(row.param.name); });
+
+TEST_F(GameplaySceneHandlerTest, AWinKeepsTheStarsOfTheSelectedLevel) {
+    // The level's record: 10800 sixtieths, as the countdown was started with.
+    GameObject* managerObject = engine.CreateObject("GameManager");
+    managerObject->SetActive(false);
+    GameManager* manager = managerObject->AddComponent<GameManager>();
+    manager->selectedLevelInfo.levelTime = 10800;
+    GameManager::Instance = manager;
+    LevelFailOnEmptyTrailer* cargo =
+        engine.CreateObject("Cargo")->AddComponent<LevelFailOnEmptyTrailer>();
+    cargo->TotalActiveObjects = 2;
+    cargo->ReduceTotalActiveObjects();
+    Prefs::SetInt(GameConstants::SelectedLevel, 6);
+    timer->CurrentTime = 6000;  // 56 % left, one crate lost: the third star needs all the cargo
+    handler->GameCompleted();
+    EXPECT_EQ(Prefs::GetInt("LevelStars6"), 2);
+}
+
+TEST_F(GameplaySceneHandlerTest, PauseHoldsTheWorldStillAndResumeContinuesIt) {
     for (int i = 0; i < 7; ++i) {
         engine.Frame(1.0 / 60.0);
     }
     ASSERT_FLOAT_EQ(timer->CurrentTime, 10793);
+    const double gameTime = engine.gameTime();
     handler->PauseButtonPressed();
     EXPECT_TRUE(pause->activeSelf());
-    EXPECT_FLOAT_EQ(engine.timeScale(), 1);
+    EXPECT_TRUE(handler->paused());
+    EXPECT_FLOAT_EQ(engine.timeScale(), 0);
     for (int i = 0; i < 60; ++i) {
         engine.Frame(1.0 / 60.0);
     }
     EXPECT_FLOAT_EQ(timer->CurrentTime, 10793);
-    engine.SetTimeScale(0.001f);
+    EXPECT_DOUBLE_EQ(engine.gameTime(), gameTime) << "game time stands still behind the pause menu";
     handler->ResumeButtonPressed();
     EXPECT_FALSE(pause->activeSelf());
+    EXPECT_FALSE(handler->paused());
     EXPECT_FLOAT_EQ(engine.timeScale(), 1);
     for (int i = 0; i < 7; ++i) {
         engine.Frame(1.0 / 60.0);
     }
     EXPECT_FLOAT_EQ(timer->CurrentTime, 10786);
+}
+
+TEST_F(GameplaySceneHandlerTest, LeavingThePauseMenuGivesBackTheTimeScaleItFound) {
+    for (auto leave : {&H::HomeButtonPressed, &H::RestartButtonPressed}) {
+        engine.SetTimeScale(0.001f);
+        handler->PauseButtonPressed();
+        handler->PauseButtonPressed();
+        ASSERT_FLOAT_EQ(engine.timeScale(), 0);
+        (handler->*leave)();
+        EXPECT_FLOAT_EQ(engine.timeScale(), 0.001f);
+        EXPECT_FALSE(handler->paused());
+    }
+    handler->PauseButtonPressed();
+    handler->NextButtonPressed();
+    EXPECT_FLOAT_EQ(engine.timeScale(), 1);
 }
 
 TEST_F(GameplaySceneHandlerTest, HomeAndRestartKeepTheTimeScaleAndTheLevel) {
@@ -205,6 +287,17 @@ TEST_F(GameplaySceneHandlerTest, NextAfterTheLastLevelPicksOneOfTheFirstTenFromT
     EXPECT_EQ(picked.size(), 10u);
     EXPECT_EQ(*picked.begin(), 0);
     EXPECT_EQ(*picked.rbegin(), 9);
+}
+
+// An edited store may hold any integer as the selected level; the next level is still one of the
+// levels, never an overflow past the largest integer or a negative index.
+TEST_F(GameplaySceneHandlerTest, NextFromAStoredLevelOutOfRangePicksAtRandom) {
+    for (int stored : {2147483647, 2147483646, 15, -1, -2147483647 - 1}) {
+        Prefs::SetInt(GameConstants::SelectedLevel, stored);
+        const int index = GameplaySceneHandler::NextLevelIndex();
+        EXPECT_GE(index, 0) << stored;
+        EXPECT_LT(index, 10) << stored;
+    }
 }
 
 TEST_F(GameplaySceneHandlerTest, NextBeyondASmallerTotalAlsoPicksAtRandom) {

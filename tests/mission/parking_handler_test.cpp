@@ -148,12 +148,12 @@ TEST_F(ParkingHandlerTest, ExitsAfterTheFillDoNotCancelTheReport) {
     EXPECT_GT(FramesUntilComplete(200), 0);
 }
 
-TEST_F(ParkingHandlerTest, ASecondFullFillReportsAgain) {
+TEST_F(ParkingHandlerTest, ASecondFullFillCountsTheWinOnce) {
     parking->OnTriggerEnter(*truck);
     ASSERT_GT(FramesUntilComplete(900), 0);
     parking->OnTriggerEnter(*truck);
     Frames(430);
-    EXPECT_EQ(Prefs::GetInt(GameConstants::UnlockedLevelsCount), 3);
+    EXPECT_EQ(Prefs::GetInt(GameConstants::UnlockedLevelsCount), 2);
     EXPECT_FALSE(marker->enabled());
 }
 

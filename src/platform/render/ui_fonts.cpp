@@ -17,8 +17,9 @@
 namespace lockhaul {
 namespace {
 
-// Latin with its accents, general punctuation (dashes, quotes, ellipsis) and currency signs.
-const ImWchar kGlyphRanges[] = {0x0020, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0};
+// Latin with its accents, general punctuation (dashes, quotes, ellipsis), currency signs and the
+// two stars of the level results.
+const ImWchar kGlyphRanges[] = {0x0020, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0x2605, 0x2606, 0};
 
 }  // namespace
 
