@@ -3,44 +3,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string>
 
-#include "mission/game_manager.hpp"
-#include "mission/inactive_on_collision_with_ground.hpp"
-#include "mission/level_fail_on_empty_trailer.hpp"
-#include "mission/timer.hpp"
-#include "platform/engine/asset.hpp"
-#include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
-#include "platform/engine/log.hpp"
-#include "platform/store/prefs.hpp"
 #include "platform/vehicle/player_drive_input.hpp"
 #include "platform/vehicle/vehicle.hpp"
-#include "platform/vehicle/vehicle_settings.hpp"
 #include "support/case_names.hpp"
+#include "support/level_play.hpp"
 #include "world/careful_driver.hpp"
 #include "world/careful_driver_view.hpp"
 
 namespace lockhaul::testing {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+// The player decides every 0.1 s of game time: every sixth frame.
 constexpr int kFramesPerDecision = 6;
-// Frames shown before the objective is closed: the vehicle settles on its wheels meanwhile.
-constexpr int kObjectiveFrames = 60;
 // The wheels turned this far (degrees) count as a turn, where the turn speed holds.
 constexpr float kTurningDegrees = 10.0f;
 
 struct CarefulRun {
-    std::string vehicle;
-    bool completed = false;
-    bool failed = false;
-    bool timeUp = false;
-    float levelTime = 0;  // sixtieths
-    float timeLeft = 0;   // sixtieths, as the timer showed when a result screen came up
-    int pieces = 0;
-    int piecesLost = 0;
-    int allowance = 0;
+    LevelResult result;
     float topSpeed = 0;    // m/s, fastest at any frame
     float cargoSpeed = 0;  // fastest with cargo aboard
     float turnSpeed = 0;   // fastest with the wheels turned
@@ -48,54 +29,24 @@ struct CarefulRun {
     float secondsWaited = 0;
 };
 
-class CarefulDriverLevelTest : public ::testing::TestWithParam<int> {
+// One level of the shipped Gameplay scene, played on the touch controls by the careful driver.
+class CarefulDriverLevelTest : public LevelPlayTest {
 protected:
-    void SetUp() override {
-        Log::SetEcho(false);
-        Prefs::OpenInMemory();
-        VehicleSettings::Global() = VehicleSettings{};
-        PlayerDriveInput::HoldDriverInput(0, 0);
-        previousRoot_ = Assets::Root();
-        Assets::SetRoot(LOCKHAUL_ASSETS_DIR);
-        Assets::ClearCache();
-    }
-    void TearDown() override {
-        PlayerDriveInput::HoldDriverInput(0, 0);
-        Assets::SetRoot(previousRoot_);
-        Assets::ClearCache();
-        Log::SetEcho(true);
-    }
-
     CarefulRun Play(int index) {
         CarefulRun run;
-        Prefs::SetInt("SelectedLevel", index);
-        Engine engine;
-        EXPECT_TRUE(engine.LoadScene("Gameplay"));
-        for (int i = 0; i < kObjectiveFrames; ++i) {
-            engine.Frame(kFrame);
-        }
-        GameManager* manager = GameManager::Instance.Get();
-        GameObject* vehicle = engine.FindWithTag("Player");
-        GameObject* complete = engine.FindByPath("Canvas/GameCompleteScreen");
-        GameObject* fail = engine.FindByPath("Canvas/GameFailScreen");
-        GameObject* timeUp = engine.FindByPath("Canvas/TimeUpScreen");
-        Vehicle* driven = vehicle ? vehicle->GetComponent<Vehicle>() : nullptr;
-        if (!manager || !driven || !complete || !fail || !timeUp || !Timer::Instance) {
-            ADD_FAILURE()
-                << "the Gameplay scene lacks its manager, level vehicle or result screens";
+        LevelPlay play(index);
+        if (!play.ok()) {
             return run;
         }
-        run.levelTime = manager->selectedLevelInfo.levelTime;
-        run.vehicle = vehicle->name();
-        if (auto* cargo = engine.FindObjectOfType<LevelFailOnEmptyTrailer>()) {
-            run.allowance = cargo->TotalActiveObjects;
+        Vehicle* driven = play.vehicle().GetComponent<Vehicle>();
+        if (!driven) {
+            ADD_FAILURE() << "the level's vehicle has no Vehicle";
+            return run;
         }
-        manager->RemoveObjective();
-        CarefulDriverView view(*vehicle);
+        CarefulDriverView view(play.vehicle());
         CarefulDriver driver;
-        const int limit = static_cast<int>(run.levelTime) + 120;
         bool cargoAboard = false;
-        for (int frame = 0; frame < limit; ++frame) {
+        play.PlayToResult([&](int frame) {
             if (frame % kFramesPerDecision == 0) {
                 const DriverView seen = view.Look();
                 cargoAboard = seen.cargoAboard;
@@ -103,7 +54,7 @@ protected:
                 PlayerDriveInput::HoldDriverInput(static_cast<float>(input.throttle),
                                                   static_cast<float>(input.steer));
             }
-            engine.Frame(kFrame);
+            // The speed the last frame left, so every frame of the run is measured.
             const float speed = std::abs(driven->forwardSpeed());
             run.topSpeed = std::max(run.topSpeed, speed);
             if (cargoAboard) {
@@ -112,46 +63,32 @@ protected:
             if (std::abs(driven->steerAngle()) > kTurningDegrees) {
                 run.turnSpeed = std::max(run.turnSpeed, speed);
             }
-            if (complete->activeSelf() || fail->activeSelf() || timeUp->activeSelf()) {
-                break;
-            }
-        }
-        run.completed = complete->activeSelf();
-        run.failed = fail->activeSelf();
-        run.timeUp = timeUp->activeSelf();
-        run.timeLeft = Timer::Instance->CurrentTime;
+        });
+        run.result = play.Result();
         run.backOuts = driver.backOuts();
         run.secondsWaited = driver.secondsWaited();
-        for (GameObject* root : engine.Roots()) {
-            for (auto* piece : root->GetComponentsInChildren<InactiveOnCollisionWithGround>(true)) {
-                ++run.pieces;
-                run.piecesLost += piece->gameObject().activeSelf() ? 0 : 1;
-            }
-        }
         return run;
     }
-
-private:
-    std::filesystem::path previousRoot_;
 };
 
 TEST_P(CarefulDriverLevelTest, ACarefulTouchPlayerWinsWithAFifthOfTheTimeLeftAndTheCargoAllowed) {
     const int index = GetParam();
     const CarefulRun run = Play(index);
+    const LevelResult& out = run.result;
     std::printf(
         "[ level %2d ] %s, %s, time left %.0f of %.0f sixtieths (%.0f%%), crates lost %d of %d "
         "(allowed %d), fastest %.1f m/s (%.1f with cargo, %.1f turning), backed out %d times, "
         "waited %.0f s\n",
-        index + 1, run.vehicle.c_str(), run.completed ? "won" : (run.failed ? "failed" : "not won"),
-        run.timeLeft, run.levelTime, run.levelTime > 0 ? 100.0 * run.timeLeft / run.levelTime : 0.0,
-        run.piecesLost, run.pieces, run.allowance, run.topSpeed, run.cargoSpeed, run.turnSpeed,
+        index + 1, out.vehicle.c_str(), out.completed ? "won" : (out.failed ? "failed" : "not won"),
+        out.timeLeft, out.levelTime, out.levelTime > 0 ? 100.0 * out.timeLeft / out.levelTime : 0.0,
+        out.piecesLost, out.pieces, out.allowance, run.topSpeed, run.cargoSpeed, run.turnSpeed,
         run.backOuts, run.secondsWaited);
-    EXPECT_TRUE(run.completed) << "the complete screen never showed";
-    EXPECT_FALSE(run.failed) << "the cargo allowance was used up";
-    EXPECT_FALSE(run.timeUp);
-    EXPECT_GT(run.levelTime, 0);
-    EXPECT_GE(run.timeLeft, 0.2f * run.levelTime) << "less than a fifth of the time left";
-    EXPECT_LE(run.piecesLost, run.allowance);
+    EXPECT_TRUE(out.completed) << "the complete screen never showed";
+    EXPECT_FALSE(out.failed) << "the cargo allowance was used up";
+    EXPECT_FALSE(out.timeUp);
+    EXPECT_GT(out.levelTime, 0);
+    EXPECT_GE(out.timeLeft, 0.2f * out.levelTime) << "less than a fifth of the time left";
+    EXPECT_LE(out.piecesLost, out.allowance);
     // The player kept to a careful player's speeds all the way.
     EXPECT_LE(run.topSpeed, CarefulDriver::kTopSpeed);
     EXPECT_LE(run.cargoSpeed, CarefulDriver::kCargoSpeed);
