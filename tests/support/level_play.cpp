@@ -81,6 +81,14 @@ LevelResult LevelPlay::Result() {
     return result;
 }
 
+void ExpectWonWithAFifthOfTheTimeLeft(const LevelResult& result) {
+    EXPECT_TRUE(result.completed) << "the complete screen never showed";
+    EXPECT_FALSE(result.failed) << "the cargo allowance was used up";
+    EXPECT_FALSE(result.timeUp);
+    EXPECT_GT(result.levelTime, 0);
+    EXPECT_GE(result.timeLeft, 0.2f * result.levelTime) << "less than a fifth of the time left";
+}
+
 void LevelPlayTest::SetUp() {
     Log::SetEcho(false);
     Prefs::OpenInMemory();

@@ -65,6 +65,10 @@ private:
     int allowance_ = 0;
 };
 
+/// Checks that `result` is a win with at least a fifth of the time left, the standard a level
+/// is held to.
+void ExpectWonWithAFifthOfTheTimeLeft(const LevelResult& result);
+
 /// A test of whole levels: in-memory settings, the shipped assets, quiet logs, the vehicle
 /// package's flags and the driver's held inputs cleared; the level index is the parameter.
 class LevelPlayTest : public ::testing::TestWithParam<int> {

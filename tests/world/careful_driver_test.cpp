@@ -83,11 +83,7 @@ TEST_P(CarefulDriverLevelTest, ACarefulTouchPlayerWinsWithAFifthOfTheTimeLeftAnd
         out.timeLeft, out.levelTime, out.levelTime > 0 ? 100.0 * out.timeLeft / out.levelTime : 0.0,
         out.piecesLost, out.pieces, out.allowance, run.topSpeed, run.cargoSpeed, run.turnSpeed,
         run.backOuts, run.secondsWaited);
-    EXPECT_TRUE(out.completed) << "the complete screen never showed";
-    EXPECT_FALSE(out.failed) << "the cargo allowance was used up";
-    EXPECT_FALSE(out.timeUp);
-    EXPECT_GT(out.levelTime, 0);
-    EXPECT_GE(out.timeLeft, 0.2f * out.levelTime) << "less than a fifth of the time left";
+    ExpectWonWithAFifthOfTheTimeLeft(out);
     EXPECT_LE(out.piecesLost, out.allowance);
     // The player kept to a careful player's speeds all the way.
     EXPECT_LE(run.topSpeed, CarefulDriver::kTopSpeed);

@@ -11,6 +11,7 @@
 namespace lockhaul {
 namespace {
 
+using testing::ExpectWonWithAFifthOfTheTimeLeft;
 using testing::LevelPlay;
 using testing::LevelResult;
 
@@ -43,11 +44,7 @@ TEST_P(LevelWinnabilityTest, TheAutopilotWinsWithAFifthOfTheTimeLeftAndTheCargoA
         index + 1, out.vehicle.c_str(), out.completed ? "won" : (out.failed ? "failed" : "not won"),
         out.timeLeft, out.levelTime, out.levelTime > 0 ? 100.0 * out.timeLeft / out.levelTime : 0.0,
         out.piecesLost, out.pieces);
-    EXPECT_TRUE(out.completed) << "the complete screen never showed";
-    EXPECT_FALSE(out.failed) << "the cargo allowance was used up";
-    EXPECT_FALSE(out.timeUp);
-    EXPECT_GT(out.levelTime, 0);
-    EXPECT_GE(out.timeLeft, 0.2f * out.levelTime) << "less than a fifth of the time left";
+    ExpectWonWithAFifthOfTheTimeLeft(out);
     EXPECT_LE(out.piecesLost, kAllowance[index]);
 }
 
