@@ -91,8 +91,16 @@ TEST_P(CarefulDriverLevelTest, ACarefulTouchPlayerWinsWithAFifthOfTheTimeLeftAnd
     EXPECT_LE(run.turnSpeed, CarefulDriver::kTurnSpeed);
 }
 
+#ifdef LOCKHAUL_SANITIZED_TESTS
+// A level costs about ten CPU-seconds under the sanitizers, where the autopilot's table already
+// drives all fifteen: two stand for the rest there, a cargo level (3) and one where the player
+// waits for traffic and backs off (11).
+INSTANTIATE_TEST_SUITE_P(CarefulDriver, CarefulDriverLevelTest, ::testing::Values(2, 10),
+                         IntCaseName);
+#else
 INSTANTIATE_TEST_SUITE_P(CarefulDriver, CarefulDriverLevelTest, ::testing::Range(0, 15),
                          IntCaseName);
+#endif
 
 }  // namespace
 }  // namespace lockhaul::testing
