@@ -127,10 +127,21 @@ TEST_F(GameplaySceneHandlerTest, TimeUpShowsItsScreenAndStopsTheCountdown) {
     EXPECT_FALSE(timer->isRunning);
 }
 
+// What reports to the outcome controller: the parking zone, the cargo counter, the timer.
+enum class Report { Parked, CargoLost, TimeUp };
+
+void Send(GameplaySceneHandler& handler, Report report) {
+    switch (report) {
+        case Report::Parked: handler.GameCompleted(); break;
+        case Report::CargoLost: handler.GameFailed(); break;
+        case Report::TimeUp: handler.TimesUp(); break;
+    }
+}
+
 // A mission has one outcome: whatever is reported after the first result changes nothing.
 struct OutcomeCase {
     const char* name;
-    std::vector<void (GameplaySceneHandler::*)()> reports;
+    std::vector<Report> reports;
     bool completeShown;
     bool failShown;
     bool timeUpShown;
@@ -144,8 +155,8 @@ class OutcomeTest : public GameplaySceneHandlerTest,
 TEST_P(OutcomeTest, TheFirstResultIsFinal) {
     const OutcomeCase& c = GetParam();
     int ads = 0;
-    for (auto report : c.reports) {
-        (handler->*report)();
+    for (Report report : c.reports) {
+        Send(*handler, report);
         for (const Log::Line& line : Log::TakeRecorded()) {
             ads += line.text.find("Ad") != std::string::npos;
         }
@@ -159,20 +170,17 @@ TEST_P(OutcomeTest, TheFirstResultIsFinal) {
     EXPECT_EQ(ads, 1) << "only the first result asks for an ad";
 }
 
-using H = GameplaySceneHandler;
+using R = Report;
 INSTANTIATE_TEST_SUITE_P(
     GameplaySceneHandler, OutcomeTest,
     ::testing::Values(
-        OutcomeCase{"CargoLostAfterTheWin", {&H::GameCompleted, &H::GameFailed}, true, false,
-                    false, 2},
-        OutcomeCase{"TimeUpAfterTheWin", {&H::GameCompleted, &H::TimesUp}, true, false, false, 2},
-        OutcomeCase{"ParkedAfterTheCargoWasLost", {&H::GameFailed, &H::GameCompleted}, false,
-                    true, false, -1},
-        OutcomeCase{"ParkedAfterTheTimeRanOut", {&H::TimesUp, &H::GameCompleted}, false, false,
-                    true, -1},
-        OutcomeCase{"ASecondFillOfTheZone", {&H::GameCompleted, &H::GameCompleted}, true, false,
-                    false, 2},
-        OutcomeCase{"CargoLostTwice", {&H::GameFailed, &H::GameFailed, &H::TimesUp}, false, true,
+        OutcomeCase{"CargoLostAfterTheWin", {R::Parked, R::CargoLost}, true, false, false, 2},
+        OutcomeCase{"TimeUpAfterTheWin", {R::Parked, R::TimeUp}, true, false, false, 2},
+        OutcomeCase{"ParkedAfterTheCargoWasLost", {R::CargoLost, R::Parked}, false, true, false,
+                    -1},
+        OutcomeCase{"ParkedAfterTheTimeRanOut", {R::TimeUp, R::Parked}, false, false, true, -1},
+        OutcomeCase{"ASecondFillOfTheZone", {R::Parked, R::Parked}, true, false, false, 2},
+        OutcomeCase{"CargoLostTwice", {R::CargoLost, R::CargoLost, R::TimeUp}, false, true,
                     false, -1}),
     [](const ::testing::TestParamInfo<OutcomeCase>& row) { return std::string(row.param.name); });
 
@@ -219,12 +227,16 @@ TEST_F(GameplaySceneHandlerTest, PauseHoldsTheWorldStillAndResumeContinuesIt) {
 }
 
 TEST_F(GameplaySceneHandlerTest, LeavingThePauseMenuGivesBackTheTimeScaleItFound) {
-    for (auto leave : {&H::HomeButtonPressed, &H::RestartButtonPressed}) {
+    for (const bool home : {true, false}) {
         engine.SetTimeScale(0.001f);
         handler->PauseButtonPressed();
         handler->PauseButtonPressed();
         ASSERT_FLOAT_EQ(engine.timeScale(), 0);
-        (handler->*leave)();
+        if (home) {
+            handler->HomeButtonPressed();
+        } else {
+            handler->RestartButtonPressed();
+        }
         EXPECT_FLOAT_EQ(engine.timeScale(), 0.001f);
         EXPECT_FALSE(handler->paused());
     }

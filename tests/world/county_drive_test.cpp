@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_names.hpp"
 #include "world/truck_fixture.hpp"
 
 namespace lockhaul {
@@ -56,6 +57,54 @@ TEST_F(CountyDriveTest, TheTruckDrivesOverAKerbOntoThePavement) {
     EXPECT_LT(truck->transform().position().x, 176.0f - 3.2f - 0.5f) << "stuck at the kerb";
     EXPECT_GT(truck->transform().up().y, 0.97f);
 }
+
+// A vehicle standing nosed into a kerb, its front corner on the kerb line.
+struct NosedIntoKerb {
+    const char* vehicle;  // template file
+    float angle;          // degrees between its heading and the kerb
+};
+
+void PrintTo(const NosedIntoKerb& c, std::ostream* out) {
+    *out << c.vehicle << " at " << c.angle << " degrees";
+}
+
+class CountyKerbTest : public CountyDriveTest, public ::testing::WithParamInterface<NosedIntoKerb> {
+protected:
+    std::string TemplateName() const override { return GetParam().vehicle; }
+};
+
+TEST_P(CountyKerbTest, FullThrottleAtFullLockAwayFromItGetsItFree) {
+    // The straight east kerb of the town road x = 60 (at x = 64, the pavement behind it), the
+    // vehicle heading north-east into it with its front right corner on the kerb line.
+    const float yaw = GetParam().angle;
+    constexpr float kKerbX = 64;
+    const Vec3 along{std::sin(glm::radians(yaw)), 0, std::cos(glm::radians(yaw))};
+    const Vec3 right{along.z, 0, -along.x};
+    float front = 0, halfWidth = 0;
+    for (BoxCollider* box : truck->GetComponentsInChildren<BoxCollider>()) {
+        const Transform& t = box->transform();
+        const Vec3 local = t.localPosition() + box->center;
+        front = std::max(front, local.z + box->size.z * 0.5f);
+        halfWidth = std::max(halfWidth, box->size.x * 0.5f);
+    }
+    const Vec3 corner = along * front + right * halfWidth;
+    const Vec3 start{kKerbX - corner.x - 0.05f, 0.6f, 140 - corner.z};
+    Place(start, yaw);
+    Hold(1, 0, -1);
+    Seconds(5);
+    const Vec3 moved = position() - start;
+    EXPECT_GT(glm::length(Vec2(moved.x, moved.z)), 8.0f) << "held at the kerb";
+    EXPECT_GT(std::abs(vehicle->forwardSpeed()), 1.0f) << "stopped at the kerb";
+    EXPECT_GT(up().y, 0.95f) << "tipped over the kerb";
+}
+
+INSTANTIATE_TEST_SUITE_P(Vehicles, CountyKerbTest,
+                         ::testing::Values(NosedIntoKerb{"truck", 30}, NosedIntoKerb{"truck", 60},
+                                           NosedIntoKerb{"prison_bus", 30},
+                                           NosedIntoKerb{"prison_bus", 60},
+                                           NosedIntoKerb{"armoured_van", 30},
+                                           NosedIntoKerb{"armoured_van", 60}),
+                         testing::CaseIndexName());
 
 }  // namespace
 }  // namespace lockhaul

@@ -244,7 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "unknown road kind \"motorway\""},
         BadCase{"RouteToAPlaceThatIsNot", "/routes/0/1", "\"Atlantis\"",
                 "unknown node \"AtlantisBay\""},
-        BadCase{"NodesNotATable", "/nodes", "7", "county description"}),
+        BadCase{"NodesNotATable", "/nodes", "7", "county description"},
+        BadCase{"SquareCorners", "/cornerRadius", "0", "cornerRadius must be more than 0"},
+        BadCase{"CornerRadiusNotANumber", "/cornerRadius", "\"wide\"", "county description"}),
     [](const ::testing::TestParamInfo<BadCase>& c) { return std::string(c.param.what); });
 
 TEST(CountyBuilderFile, MissingOrDamagedFileIsAnError) {
