@@ -65,7 +65,17 @@ void Pedestrian::FixedUpdate() {
         away = here - truck->transform().position();
         away.y = 0;
     }
-    if (truck && glm::length(away) < stepBackDistance) {
+    float pieceStart = 0;
+    const bool onCrossing = walk->IsCrossing(walk->PieceAt(distance_, &pieceStart));
+    if (truck && onCrossing && glm::length(away) < stepBackDistance) {
+        // Out on the road a step back from the truck would be a step into its lane, where both
+        // would wait for each other for good: walk on across, or stand while it is ahead.
+        if (glm::dot(away, facing) < 0) {
+            waiting_ = true;
+            Place(*walk, facing, false);
+            return;
+        }
+    } else if (truck && glm::length(away) < stepBackDistance) {
         // Back away from the truck, but only so far off the path.
         Vec3 dir = glm::length(away) > 1e-3f ? glm::normalize(away) : Vec3(facing.z, 0, -facing.x);
         offset_ += dir * (stepSpeed * dt);

@@ -11,7 +11,8 @@ class TrafficRoute;
 /// A walker on a pavement loop that crosses the roads at the zebra crossings. At a crossing it
 /// waits at the kerb while a car or the truck is close (at most `maxWaitSeconds`), and when the
 /// truck comes within `stepBackDistance` it steps back off its path (at most `stepAside` metres)
-/// and returns once the truck has gone. A kinematic body moved in FixedUpdate.
+/// and returns once the truck has gone; out on a crossing it walks on across instead, or stands
+/// while the truck is ahead of it. A kinematic body moved in FixedUpdate.
 class Pedestrian : public Component {
 public:
     /// The object with the walkway TrafficRoute.

@@ -209,6 +209,33 @@ TEST_F(TrafficTest, PedestrianStepsBackFromTheTruckAndWalksOnWhenItLeaves) {
     EXPECT_LT(Flat(walker->transform().position(), walk->PointAt(walker->distance())), 0.05f);
 }
 
+// Out on the road, stepping away from a truck beside it would put the walker in the truck's
+// lane, where each would wait for the other: it finishes crossing instead.
+TEST_F(TrafficTest, PedestrianOnACrossingWalksOnAcrossWhenTheTruckComesUpBesideIt) {
+    // Piece 1 (from (0,0,20) to (20,0,20)) is a crossing.
+    TrafficRoute* walk = Loop(20, true, {1});
+    Pedestrian* walker = Walker(walk, 30);
+    engine_.Frame(kFrame);
+    ASSERT_NEAR(walker->transform().position().x, 10, 0.1f) << "halfway across";
+    Block(walker->transform().position() + Vec3(0, 0, 4), "Player");
+    const float walkedBefore = walker->walked();
+    Run(9);
+    EXPECT_GT(walker->walked(), walkedBefore + 10.0f) << "stood on the crossing";
+    EXPECT_LT(walker->offPath(), 0.01f) << "stepped off the crossing into the lane";
+    EXPECT_GT(walker->distance(), 40.0f) << "still on the crossing";
+}
+
+TEST_F(TrafficTest, PedestrianOnACrossingStandsWhileTheTruckIsAheadOfIt) {
+    TrafficRoute* walk = Loop(20, true, {1});
+    Pedestrian* walker = Walker(walk, 26);
+    engine_.Frame(kFrame);
+    Block(walker->transform().position() + Vec3(5, 0, 0), "Player");
+    const float walkedBefore = walker->walked();
+    Run(2);
+    EXPECT_NEAR(walker->walked(), walkedBefore, 0.1f) << "walked on into the truck";
+    EXPECT_LT(walker->offPath(), 0.01f);
+}
+
 TEST_F(TrafficTest, PedestrianWaitsAtTheKerbWhileACarIsCloseButNotForever) {
     // Piece 1 (from (0,0,20) to (20,0,20)) is a crossing.
     TrafficRoute* walk = Loop(20, true, {1});
