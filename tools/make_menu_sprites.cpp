@@ -182,6 +182,220 @@ void Draw(const Vehicle& v, Canvas& canvas) {
     }
 }
 
+// ---- The driving screen's pictures: control icons, the steering wheel, map icons and frames.
+// Icons are drawn white on clear so each widget tints its own; the wheel is drawn once per
+// step of a full turn because pictures are not rotated on the screen.
+
+constexpr int kIconSize = 128;
+constexpr int kWheelSize = 256;
+constexpr int kWheelFrames = 24;
+constexpr double kPi = 3.14159265358979323846;
+
+using Shape = std::function<bool(double x, double y)>;
+
+Shape Polygon(std::vector<std::pair<double, double>> points) {
+    return [points = std::move(points)](double x, double y) {
+        bool inside = false;
+        for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+            const auto [xi, yi] = points[i];
+            const auto [xj, yj] = points[j];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) {
+                inside = !inside;
+            }
+        }
+        return inside;
+    };
+}
+
+Shape Ring(double cx, double cy, double inner, double outer) {
+    return [=](double x, double y) {
+        const double d = std::hypot(x - cx, y - cy);
+        return d >= inner && d <= outer;
+    };
+}
+
+// `shape` turned `degrees` clockwise around (cx, cy) (y grows downwards in a picture).
+Shape Turned(Shape shape, double cx, double cy, double degrees) {
+    const double a = -degrees * kPi / 180.0;
+    const double c = std::cos(a);
+    const double s = std::sin(a);
+    return [=](double x, double y) {
+        const double dx = x - cx;
+        const double dy = y - cy;
+        return shape(cx + dx * c - dy * s, cy + dx * s + dy * c);
+    };
+}
+
+const Rgb kWhite{255, 255, 255};
+const Rgb kShade{40, 46, 56};
+
+void DrawArrow(Canvas& canvas, bool right) {
+    const double m = right ? 1 : -1;
+    auto x = [&](double v) { return 64 + m * (v - 64); };
+    canvas.Fill(Polygon({{x(96), 64},
+                         {x(54), 26},
+                         {x(54), 48},
+                         {x(28), 48},
+                         {x(28), 80},
+                         {x(54), 80},
+                         {x(54), 102}}),
+                kWhite);
+}
+
+void DrawPedal(Canvas& canvas, double width) {
+    const double x0 = 64 - width / 2;
+    const double x1 = 64 + width / 2;
+    canvas.Fill(RoundedRect(x0, 16, x1, 112, 14), kWhite);
+    for (int ridge = 0; ridge < 4; ++ridge) {
+        const double y = 34 + ridge * 18;
+        canvas.Fill(RoundedRect(x0 + 10, y, x1 - 10, y + 6, 3), kShade);
+    }
+}
+
+void DrawHandbrake(Canvas& canvas) {
+    canvas.Fill(Ring(64, 64, 34, 46), kWhite);
+    // The letter P inside the ring.
+    canvas.Fill(RoundedRect(50, 40, 60, 88, 2), kWhite);
+    canvas.Fill(Ring(64, 54, 6, 15), kWhite);
+}
+
+void DrawPause(Canvas& canvas) {
+    canvas.Fill(RoundedRect(36, 28, 56, 100, 5), kWhite);
+    canvas.Fill(RoundedRect(72, 28, 92, 100, 5), kWhite);
+}
+
+void DrawCamera(Canvas& canvas) {
+    canvas.Fill(RoundedRect(18, 40, 110, 100, 12), kWhite);
+    canvas.Fill(RoundedRect(44, 28, 78, 44, 5), kWhite);
+    canvas.Fill(Ellipse(64, 70, 22, 22), kShade);
+    canvas.Fill(Ellipse(64, 70, 13, 13), kWhite);
+}
+
+void DrawControlsSwitch(Canvas& canvas) {
+    // A small steering wheel between two arrows going round: "change the way you steer".
+    canvas.Fill(Ring(64, 64, 20, 30), kWhite);
+    canvas.Fill(Ellipse(64, 64, 8, 8), kWhite);
+    canvas.Fill(RoundedRect(36, 60, 92, 68, 3), kWhite);
+    canvas.Fill(RoundedRect(60, 64, 68, 92, 3), kWhite);
+    const auto arc = Ring(64, 64, 40, 48);
+    canvas.Fill([&](double x, double y) { return arc(x, y) && y < 40; }, kWhite);
+    canvas.Fill([&](double x, double y) { return arc(x, y) && y > 88; }, kWhite);
+    canvas.Fill(Polygon({{96, 22}, {104, 46}, {82, 40}}), kWhite);
+    canvas.Fill(Polygon({{32, 106}, {24, 82}, {46, 88}}), kWhite);
+}
+
+void DrawWheel(Canvas& canvas, double degrees) {
+    const double c = kWheelSize / 2.0;
+    const Rgb rim{52, 56, 64};
+    const Rgb rimEdge{120, 128, 140};
+    const Rgb spoke{88, 94, 106};
+    const Rgb hub{34, 36, 42};
+    canvas.Fill(Turned(Ring(c, c, 92, 124), c, c, degrees), rimEdge);
+    canvas.Fill(Turned(Ring(c, c, 96, 120), c, c, degrees), rim);
+    // Three spokes (left, right, down) and a hub, so a turn of any size can be seen.
+    canvas.Fill(Turned(RoundedRect(22, c - 14, c, c + 14, 8), c, c, degrees), spoke);
+    canvas.Fill(Turned(RoundedRect(c, c - 14, kWheelSize - 22, c + 14, 8), c, c, degrees), spoke);
+    canvas.Fill(Turned(RoundedRect(c - 13, c, c + 13, kWheelSize - 22, 8), c, c, degrees), spoke);
+    canvas.Fill(Turned(Ellipse(c, c, 36, 36), c, c, degrees), hub);
+    canvas.Fill(Turned(Ellipse(c, c, 24, 24), c, c, degrees), spoke);
+    // The yellow top mark shows where straight ahead is.
+    canvas.Fill(Turned(RoundedRect(c - 10, 4, c + 10, 36, 4), c, c, degrees), Rgb{255, 210, 51});
+}
+
+void DrawMinimapFrame(Canvas& canvas) {
+    // A panel with a round window: the map view shows only through the window, and the panel
+    // keeps the square corners of the map's viewport out of sight.
+    const double c = kWheelSize / 2.0;
+    const Rgb panel{30, 42, 56};
+    const auto plate = RoundedRect(0, 0, kWheelSize, kWheelSize, 0);
+    canvas.Fill([&](double x, double y) { return plate(x, y) && std::hypot(x - c, y - c) > 116; },
+                panel);
+    canvas.Fill(Ring(c, c, 112, 122), Rgb{236, 239, 241});
+    canvas.Fill(Ring(c, c, 108, 112), Rgb{20, 24, 30});
+    // North of the map is the vehicle's heading: a notch at the top.
+    canvas.Fill(Polygon({{c, 10}, {c - 10, 0}, {c + 10, 0}}), Rgb{255, 210, 51});
+}
+
+void DrawMapVehicle(Canvas& canvas) {
+    canvas.Fill(Polygon({{64, 10}, {112, 116}, {64, 92}, {16, 116}}), kShade);
+    canvas.Fill(Polygon({{64, 24}, {100, 106}, {64, 86}, {28, 106}}), kWhite);
+}
+
+void DrawMapCheckpoint(Canvas& canvas) {
+    canvas.Fill(Polygon({{64, 6}, {122, 64}, {64, 122}, {6, 64}}), kShade);
+    canvas.Fill(Polygon({{64, 18}, {110, 64}, {64, 110}, {18, 64}}), kWhite);
+}
+
+void DrawMapDestination(Canvas& canvas) {
+    // A chequered flag on a pole inside a disc.
+    canvas.Fill(Ellipse(64, 64, 60, 60), kWhite);
+    canvas.Fill(RoundedRect(34, 22, 42, 108, 2), kShade);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            if ((row + col) % 2 == 0) {
+                const double x = 42 + col * 12;
+                const double y = 26 + row * 12;
+                canvas.Fill(RoundedRect(x, y, x + 12, y + 12, 0), kShade);
+            }
+        }
+    }
+    canvas.Fill(Ring(64, 64, 54, 60), kShade);
+}
+
+void DrawMapPlace(Canvas& canvas) {
+    // A building with a flat roof and a door: a jail, a court, the depot.
+    canvas.Fill(RoundedRect(14, 30, 114, 116, 8), kShade);
+    canvas.Fill(RoundedRect(24, 40, 104, 106, 4), kWhite);
+    canvas.Fill(RoundedRect(54, 70, 74, 106, 2), kShade);
+    for (int i = 0; i < 3; ++i) {
+        const double x = 32 + i * 26;
+        canvas.Fill(RoundedRect(x, 48, x + 12, 62, 2), kShade);
+    }
+}
+
+void DrawParkingRing(Canvas& canvas) {
+    canvas.Fill(Ring(64, 64, 46, 62), kWhite);
+}
+
+void DrawHudButton(Canvas& canvas) {
+    canvas.Fill(Ellipse(64, 64, 62, 62), Rgb{20, 28, 38});
+    canvas.Fill(Ellipse(64, 64, 58, 58), Rgb{226, 232, 240});
+}
+
+void AddDrivingPictures(std::vector<std::pair<std::string, Canvas>>& pictures) {
+    const std::pair<const char*, std::function<void(Canvas&)>> icons[] = {
+        {"icon_left", [](Canvas& c) { DrawArrow(c, false); }},
+        {"icon_right", [](Canvas& c) { DrawArrow(c, true); }},
+        {"icon_throttle", [](Canvas& c) { DrawPedal(c, 56); }},
+        {"icon_brake", [](Canvas& c) { DrawPedal(c, 84); }},
+        {"icon_handbrake", DrawHandbrake},
+        {"icon_pause", DrawPause},
+        {"icon_camera", DrawCamera},
+        {"icon_controls", DrawControlsSwitch},
+        {"hud_button", DrawHudButton},
+        {"map_vehicle", DrawMapVehicle},
+        {"map_checkpoint", DrawMapCheckpoint},
+        {"map_destination", DrawMapDestination},
+        {"map_place", DrawMapPlace},
+        {"parking_ring", DrawParkingRing},
+    };
+    for (const auto& [name, draw] : icons) {
+        Canvas canvas(kIconSize, kIconSize);
+        draw(canvas);
+        pictures.emplace_back(name, std::move(canvas));
+    }
+    Canvas frame(kWheelSize, kWheelSize);
+    DrawMinimapFrame(frame);
+    pictures.emplace_back("minimap_frame", std::move(frame));
+    for (int i = 0; i < kWheelFrames; ++i) {
+        Canvas wheel(kWheelSize, kWheelSize);
+        DrawWheel(wheel, i * 360.0 / kWheelFrames);
+        char name[32];
+        std::snprintf(name, sizeof name, "steering_wheel_%02d", i);
+        pictures.emplace_back(name, std::move(wheel));
+    }
+}
+
 }  // namespace
 }  // namespace lockhaul
 
@@ -217,6 +431,7 @@ int main(int argc, char** argv) {
         Draw(vehicle, canvas);
         pictures.emplace_back(vehicle.name, std::move(canvas));
     }
+    AddDrivingPictures(pictures);
     for (const auto& [name, canvas] : pictures) {
         const auto file = out / (name + ".png");
         if (!canvas.Write(file)) {

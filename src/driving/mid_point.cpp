@@ -11,6 +11,13 @@ void MidPoint::Start() {
     Player = Engine::Current().FindWithTag("Player");
     Image = gameObject().GetComponent<SpriteRenderer>();
     MapPointImage = MapPoint ? MapPoint->GetComponent<SpriteRenderer>() : nullptr;
+    // At the rim the marker wears its point's icon, so it says what lies that way.
+    SpriteRenderer* own = Image.Get();
+    const SpriteRenderer* point = MapPointImage.Get();
+    if (own && point && point->sprite) {
+        own->sprite = point->sprite;
+        own->color = point->color;
+    }
 }
 
 void MidPoint::Update() {

@@ -213,14 +213,14 @@ TEST_F(DrivingFlowTest, TheArrowFollowsTheCheckpointsAndMapPointsHaveRimMarkers)
     RunExpecting(std::string(kToGameplay) + R"(click Canvas/ObjectiveScreen/Panel/Close
 expect ok
 frames 2
-get MainCamera/CarArrow:CarArrow.target
+get CarArrow:CarArrow.target
 expect ok "Level01/Checkpoints/Checkpoint1"
 move tag:Player at Level01/Checkpoints/Checkpoint1
 expect ok
 frames 10
 active Level01/Checkpoints/Checkpoint1
 expect ok false
-get MainCamera/CarArrow:CarArrow.target
+get CarArrow:CarArrow.target
 expect ok "Level01/Checkpoints/Checkpoint2"
 get RimMarker:MidPoint.MapPoint
 expect ok "Level01/Gates/Gate1/MapIcon"
