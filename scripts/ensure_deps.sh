@@ -7,7 +7,7 @@ packages=(
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev
   libimgui-dev libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core python3
 )
 missing=()
 for p in "${packages[@]}"; do

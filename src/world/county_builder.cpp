@@ -96,7 +96,12 @@ json ToJson(const Piece& p) {
     }
     json components = json::array({renderer});
     if (p.collider) {
-        components.push_back({{"type", "BoxCollider"}, {"size", V(p.size)}});
+        json collider = {{"type", "BoxCollider"}, {"size", V(p.size)}};
+        if (p.tag == "Ground") {  // pavements, kerbs, banks and pads: concrete
+            template_json::AddColliderMaterial(collider, {{"friction", 0.8}, {"restitution", 0.2}},
+                                               p.name);
+        }
+        components.push_back(collider);
     }
     o["components"] = components;
     return o;
@@ -1321,7 +1326,9 @@ private:
                        {"components",
                         json::array({{{"type", "BoxCollider"},
                                       {"size", V({size, 1, size})},
-                                      {"center", V({0, -0.5f, 0})}},
+                                      {"center", V({0, -0.5f, 0})},
+                                      {"friction", 0.9},
+                                      {"restitution", 0.2}},
                                      {{"type", "MeshRenderer"},
                                       {"primitive", "plane"},
                                       {"size", V({size, 1, size})},

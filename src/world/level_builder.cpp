@@ -291,6 +291,15 @@ private:
                   {{"type", "ParkingHandler"}, {"maxValue", 1}}}}};
     }
 
+    // The crate's box with the surface values the crate block gives (none: the defaults).
+    static json CrateCollider(const json& crate, float size) {
+        json collider = {{"type", "BoxCollider"}, {"size", {size, size, size}}};
+        if (crate.contains("material")) {
+            template_json::AddColliderMaterial(collider, crate.at("material"), "crate material");
+        }
+        return collider;
+    }
+
     // Crates in two columns and three rows on the bed, a second layer above the first.
     json Cargo(int pieces, int allowance, const Vec3& start, float yaw) {
         const json& crate = d_.at("crate");
@@ -299,17 +308,25 @@ private:
         // Higher layers may stand in fewer columns, on the middle of the crates below.
         const json& upper = crate.contains("upperColumns") ? crate.at("upperColumns") : lowest;
         const json& rows = crate.at("rows");
-        const size_t perLayer = lowest.size() * rows.size();
+        if (lowest.empty() || upper.empty() || rows.empty()) {
+            throw std::runtime_error("crate: columns, upperColumns and rows need an entry each");
+        }
         const float rad = yaw * kPi / 180.0f;
         const Vec3 forward(std::sin(rad), 0, std::cos(rad)),
             right(std::cos(rad), 0, -std::sin(rad));
         json list = json::array();
+        size_t level = 0;
+        size_t n = 0;  // place within the layer
         for (int i = 0; i < pieces; ++i) {
-            const size_t level = static_cast<size_t>(i) / perLayer;
+            // A layer of fewer columns is full sooner: the next crate starts the layer above.
+            if (n == (level == 0 ? lowest : upper).size() * rows.size()) {
+                ++level;
+                n = 0;
+            }
             const json& columns = level == 0 ? lowest : upper;
-            const size_t n = static_cast<size_t>(i) % perLayer;
             const float x = columns.at(n % columns.size()).get<float>();
-            const float z = rows.at((n / columns.size()) % rows.size()).get<float>();
+            const float z = rows.at(n / columns.size()).get<float>();
+            ++n;
             const float y = bedTop + size * 0.5f + layer * static_cast<float>(level);
             const Vec3 at = start + right * x + forward * z + Vec3(0, y, 0);
             list.push_back({{"name", "Crate" + std::to_string(i + 1)},
@@ -317,7 +334,7 @@ private:
                             {"rotation", Yaw(yaw)},
                             {"components",
                              {{{"type", "Rigidbody"}, {"mass", crate.at("mass")}},
-                              {{"type", "BoxCollider"}, {"size", {size, size, size}}},
+                              CrateCollider(crate, size),
                               {{"type", "MeshRenderer"},
                                {"primitive", "box"},
                                {"size", {size, size, size}},

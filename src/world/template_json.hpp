@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,23 @@ inline nlohmann::json V(const Vec3& v) {
 /// A material as the templates write it: {"color": ..., "lit": ...}.
 inline nlohmann::json Material(const std::string& color, bool lit) {
     return {{"color", color}, {"lit", lit}};
+}
+
+/// Writes a collider's surface values from a description's {"friction", "rollingFriction",
+/// "restitution"} (each optional) into its entry; values not given keep the engine's defaults.
+/// Throws std::runtime_error naming `where` for a value that is not a number or is negative.
+inline void AddColliderMaterial(nlohmann::json& collider, const nlohmann::json& material,
+                                const std::string& where) {
+    for (const char* key : {"friction", "rollingFriction", "restitution"}) {
+        if (!material.contains(key)) {
+            continue;
+        }
+        const nlohmann::json& value = material.at(key);
+        if (!value.is_number() || !(value.get<double>() >= 0)) {
+            throw std::runtime_error(where + ": " + key + " must be a number, not negative");
+        }
+        collider[key] = R2(value.get<double>());
+    }
 }
 
 /// The heading of a direction on the ground, degrees in [0, 360): 0 along +z, 90 along +x.

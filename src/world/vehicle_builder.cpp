@@ -34,6 +34,13 @@ Vec3 PositiveSize(const json& j, const std::string& where) {
     return size;
 }
 
+// The collider's surface values where its description gives a "material".
+void AddMaterial(json& collider, const json& description, const std::string& where) {
+    if (description.contains("material")) {
+        template_json::AddColliderMaterial(collider, description.at("material"), where);
+    }
+}
+
 json Renderer(const std::string& primitive, const Vec3& size, const std::string& color) {
     return {{"type", "MeshRenderer"},
             {"primitive", primitive},
@@ -99,6 +106,7 @@ private:
         model.hasBed = chassis.contains("bed");
 
         json children = json::array({Body(v.at("body"), chassis.at("collider"), model.paint)});
+        AddMaterial(children[0]["components"][0], chassis.at("collider"), "chassis collider");
         if (model.hasBed) {
             children.push_back(Bed(chassis.at("bed")));
         }
@@ -151,13 +159,49 @@ private:
               Renderer("box", size, paint)}}};
     }
 
+    // The cargo bed: a floor plate with low side boards and a tailgate standing on its edges
+    // (the cab or body in front is its headboard), all part of the vehicle's collision shape so
+    // that a load rides unless it is thrown over them.
     json Bed(const json& bed) {
         const Vec3 size = PositiveSize(bed.at("size"), "bed");
-        return {{"name", "Bed"},
-                {"position", V(ReadVec3(bed.at("center")))},
-                {"components",
-                 {{{"type", "BoxCollider"}, {"size", V(size)}},
-                  Renderer("box", size, Color("bed", "bed"))}}};
+        const std::string color = Color("bed", "bed");
+        json floor = {{"type", "BoxCollider"}, {"size", V(size)}};
+        AddMaterial(floor, bed, "bed");
+        json object = {{"name", "Bed"},
+                       {"position", V(ReadVec3(bed.at("center")))},
+                       {"components", {floor, Renderer("box", size, color)}}};
+        if (!bed.contains("boards")) {
+            return object;
+        }
+        const json& boards = bed.at("boards");
+        const float height = boards.at("height"), thickness = boards.at("thickness");
+        if (!(height > 0 && thickness > 0 && 2 * thickness < size.x && thickness < size.z)) {
+            throw Bad("bed boards", "height and thickness must be positive and fit the bed");
+        }
+        // Local to the floor's centre: standing on its top, flush with its sides and back.
+        const float up = (size.y + height) * 0.5f;
+        const float side = (size.x - thickness) * 0.5f;
+        const struct {
+            const char* name;
+            Vec3 position;
+            Vec3 size;
+        } pieces[] = {
+            {"BoardL", {-side, up, 0}, {thickness, height, size.z}},
+            {"BoardR", {side, up, 0}, {thickness, height, size.z}},
+            {"Tailgate",
+             {0, up, -(size.z - thickness) * 0.5f},
+             {size.x - 2 * thickness, height, thickness}},
+        };
+        json children = json::array();
+        for (const auto& piece : pieces) {
+            json collider = {{"type", "BoxCollider"}, {"size", V(piece.size)}};
+            AddMaterial(collider, bed, "bed");
+            children.push_back({{"name", piece.name},
+                                {"position", V(piece.position)},
+                                {"components", {collider, Renderer("box", piece.size, color)}}});
+        }
+        object["children"] = children;
+        return object;
     }
 
     json Parts(const json& parts) {

@@ -13,9 +13,9 @@ namespace lockhaul {
 /// collision boxes, shared by a family's variants) and each vehicle's own parts and colours. Each
 /// template is a whole drivable vehicle tagged "Player": the painted main body that passes the
 /// checkpoints ("Body", tagged "VehicleBody"), the open cargo bed where the chassis has one
-/// ("Bed"), the model's parts, one wheel model per wheel that the vehicle turns and steers, and
-/// the map camera. The same input always gives the same bytes, so the committed files can be
-/// checked.
+/// ("Bed", with low side boards and a tailgate when the chassis gives them), the model's parts, one
+/// wheel model per wheel that the vehicle turns and steers, and the map camera. The same input
+/// always gives the same bytes, so the committed files can be checked.
 class VehicleBuilder {
 public:
     struct Model {

@@ -1,6 +1,9 @@
 #include "support/game_process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +36,9 @@ GameRun GameProcess::Run(const std::string& script, const GameProcessOptions& op
     lastStderr_ = options.stderrFile.empty() ? folder() / "stderr.txt" : options.stderrFile;
 
     // Everything the child needs is made before the fork: after it only exec-safe calls.
-    std::vector<std::string> arguments = {LOCKHAUL_BINARY};
+    const std::string binary =
+        options.binary.empty() ? std::string(LOCKHAUL_BINARY) : options.binary.string();
+    std::vector<std::string> arguments = {binary};
     if (options.headless) {
         arguments.push_back("--headless");
     }
@@ -72,14 +77,14 @@ GameRun GameProcess::Run(const std::string& script, const GameProcessOptions& op
 
     int output[2];
     if (::pipe(output) != 0) {
-        ADD_FAILURE() << "cannot make a pipe for " << LOCKHAUL_BINARY;
+        ADD_FAILURE() << "cannot make a pipe for " << binary;
         return run;
     }
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(output[0]);
         ::close(output[1]);
-        ADD_FAILURE() << "cannot start " << LOCKHAUL_BINARY;
+        ADD_FAILURE() << "cannot start " << binary;
         return run;
     }
     if (child == 0) {
@@ -91,6 +96,18 @@ GameRun GameProcess::Run(const std::string& script, const GameProcessOptions& op
         ::dup2(output[1], STDOUT_FILENO);
         ::close(output[0]);
         ::close(output[1]);
+        if (options.fileSizeLimitBytes >= 0) {
+            // A write past the limit then fails with EFBIG, as on a full disk, instead of killing.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlim_t limit = static_cast<rlim_t>(options.fileSizeLimitBytes);
+            const rlimit fileSize = {limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        }
+        constexpr uid_t kNobody = 65534;
+        if (options.unprivileged && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(126);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
@@ -129,7 +146,7 @@ GameRun GameProcess::Run(const std::string& script, const GameProcessOptions& op
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (run.exitCode == 127 && run.answers.empty()) {
-        ADD_FAILURE() << "cannot run " << LOCKHAUL_BINARY;
+        ADD_FAILURE() << "cannot run " << binary;
     }
     return run;
 }

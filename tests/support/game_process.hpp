@@ -17,6 +17,10 @@ struct GameProcessOptions {
     std::vector<std::pair<std::string, std::string>> environment;  // set for the game only
     std::filesystem::path stderrFile;  // where the game's standard error goes; empty = stderr.txt
                                        // in the work folder
+    std::filesystem::path binary;  // the game executable; empty = the one built (LOCKHAUL_BINARY)
+    long long fileSizeLimitBytes = -1;  // RLIMIT_FSIZE for the game (a full disk); -1 = none
+    bool unprivileged = false;  // run as "nobody" when the tests run as root, so that file
+                                // permissions hold for the game as they would for a player
 };
 
 /// Runs the real game executable (LOCKHAUL_BINARY) on scripts, as a separate process, for one

@@ -49,8 +49,9 @@ TEST_F(CountyDriveTest, TheTruckClimbsTheFortRoad) {
 }
 
 TEST_F(CountyDriveTest, TheTruckDrivesOverAKerbOntoThePavement) {
-    // Across the town road x = 180, over its west kerb onto the pavement beside the park.
-    Place({184, 0.6f, 392}, 270);
+    // Across the town road x = 180, over its west kerb onto the pavement beside the park; 2 m
+    // clear of the lamp post at z = 392 on the east pavement, which the bed would start inside.
+    Place({184, 0.6f, 394}, 270);
     vehicle->control = TruckControl{0.5f, 0, 0, false};
     Seconds(6);
     // The rear wheels (3.2 m behind the origin) are past the kerb at x = 176.

@@ -192,6 +192,17 @@ TEST_F(VehicleGenerated, BadDescriptionsAreRefusedWithTheEntryNamed) {
         {"no body", [](json& d) { d["vehicles"][5].erase("body"); }, "vehicles[5] (PatrolVan)"},
         {"no wheels", [](json& d) { d["chassis"]["van"]["axles"] = json::array(); },
          "a vehicle needs wheels"},
+        {"slippery below nothing",
+         [](json& d) { d["chassis"]["sixWheeler"]["bed"]["material"]["friction"] = -0.5; },
+         "vehicles[0] (Truck): bed: friction must be a number, not negative"},
+        {"a word for a number",
+         [](json& d) {
+             d["chassis"]["sixWheeler"]["collider"]["material"]["restitution"] = "hard";
+         },
+         "chassis collider: restitution must be a number, not negative"},
+        {"boards wider than the bed",
+         [](json& d) { d["chassis"]["sixWheeler"]["bed"]["boards"]["thickness"] = 1.5; },
+         "bed boards: height and thickness must be positive and fit the bed"},
     };
     for (const Case& c : cases) {
         json description = good;

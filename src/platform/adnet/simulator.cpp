@@ -17,8 +17,9 @@ namespace {
 // 0.5 s load would complete one frame late.
 constexpr double kDelaySlackSeconds = 1e-6;
 
-// Bounded so that a run that never takes its record does not grow without limit.
-constexpr std::size_t kMaxRecordLines = 10000;
+// Bounded so that a run that never takes its record does not grow without limit; small (about
+// 80 KB), so such a run reaches its full size within a few hundred scene changes.
+constexpr std::size_t kMaxRecordLines = 1000;
 
 constexpr std::string_view kNothingWaiting = "nothing waiting";
 constexpr std::string_view kNothingOnScreen = "nothing on screen";

@@ -8,8 +8,10 @@
 #include <SDL.h>
 
 #include "platform/app/app_config.hpp"
+#include "platform/app/asset_folder.hpp"
 #include "platform/app/headless_backend.hpp"
 #include "platform/engine/application.hpp"
+#include "platform/engine/asset.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/random.hpp"
@@ -53,12 +55,20 @@ int RunApp(int argc, char** argv) {
         return cli.exit(e);
     }
 
+    Assets::SetRoot(AssetFolder::FindForThisProcess());
     const AppConfig config = AppConfig::Load();
     Application::SetIdentifier(config.identifier);
     Random::Seed(seed ? *seed
                       : static_cast<uint64_t>(
                             std::chrono::steady_clock::now().time_since_epoch().count()));
-    Prefs::Open(dataDir.empty() ? DefaultDataDir(config) : std::filesystem::path(dataDir));
+    const std::filesystem::path dataFolder =
+        dataDir.empty() ? DefaultDataDir(config) : std::filesystem::path(dataDir);
+    if (Prefs::Open(dataFolder) == Storage::InUse) {
+        // Two copies writing one settings file would each lose the other's progress.
+        Log::Error("Not starting: another copy of the game is running on " + dataFolder.string() +
+                   "; close it first");
+        return 3;
+    }
 
     HeadlessBackend::Options options;
     options.frameStepSeconds = frameStep;

@@ -419,6 +419,9 @@ void AutomationDriver::RunCall(const std::string& rest) {
     result.is_null() ? Ok() : Ok(FormatValue(result));
 }
 
+// A write the store could not make durable: this run still reads it back, a later start will not.
+constexpr const char* kNotSaved = "not saved: kept for this run only (see the log)";
+
 void AutomationDriver::RunPref(const std::vector<std::string>& args, const std::string& rest) {
     if (args.size() >= 2 && args[0] == "get") {
         switch (Prefs::TypeOf(args[1])) {
@@ -444,8 +447,7 @@ void AutomationDriver::RunPref(const std::vector<std::string>& args, const std::
             Error("usage: pref set KEY int N (a 32-bit integer)");
             return;
         }
-        Prefs::SetInt(args[1], static_cast<int>(value));
-        Ok();
+        Prefs::SetInt(args[1], static_cast<int>(value)) ? Ok() : Error(kNotSaved);
     } else if (args.size() >= 3 && args[0] == "set" && args[2] == "string") {
         std::string text = RestAfter(rest, 3);
         if (!text.empty() && text.front() == '"') {
@@ -456,8 +458,7 @@ void AutomationDriver::RunPref(const std::vector<std::string>& args, const std::
             }
             text = parsed.get<std::string>();
         }
-        Prefs::SetString(args[1], text);
-        Ok();
+        Prefs::SetString(args[1], text) ? Ok() : Error(kNotSaved);
     } else {
         Error("usage: pref get KEY | pref has KEY | pref set KEY int N | pref set KEY string TEXT");
     }

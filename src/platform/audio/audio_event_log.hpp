@@ -12,12 +12,12 @@ namespace lockhaul {
 class AudioEventLog {
 public:
     /// Adds one line; past kMaxLines the oldest line is dropped, so a run that never asks does
-    /// not grow without bound.
+    /// not grow without bound (and reaches its full size of about 80 KB soon).
     static void Record(std::string line);
     /// The lines since the previous call, oldest first, and forgets them.
     static std::vector<std::string> Take();
 
-    static constexpr size_t kMaxLines = 10000;
+    static constexpr size_t kMaxLines = 1000;
 };
 
 }  // namespace lockhaul

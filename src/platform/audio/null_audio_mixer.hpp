@@ -45,10 +45,11 @@ public:
 
     /// The playing voice `voice`, or null when it has ended or never existed.
     const Voice* Find(VoiceId voice) const;
-    /// The events since the previous call, oldest first (at most kMaxEvents are kept).
+    /// The events since the previous call, oldest first (at most kMaxEvents are kept: the game
+    /// never takes them, only tests do, so they must not pile up over a long run).
     std::vector<Event> TakeEvents();
 
-    static constexpr size_t kMaxEvents = 10000;
+    static constexpr size_t kMaxEvents = 1000;
 
 private:
     void Record(Event event);

@@ -17,8 +17,9 @@ std::vector<Log::Line>& Recorded() {
 }
 bool echo = true;
 
-// Bounded so that a run that never asks for its log does not grow without limit.
-constexpr size_t kMaxRecordedLines = 10000;
+// Bounded so that a run that never asks for its log does not grow without limit; small (about
+// 80 KB), so such a run reaches its full size within a few hundred scene changes.
+constexpr size_t kMaxRecordedLines = 1000;
 
 }  // namespace
 

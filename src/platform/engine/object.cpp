@@ -12,6 +12,10 @@ std::vector<uint32_t>& HandleTable::FreeSlots() {
     return free;
 }
 
+std::size_t HandleTable::SlotCount() {
+    return Slots().size();
+}
+
 Object* HandleTable::Lookup(uint32_t index, uint32_t generation) {
     auto& slots = Slots();
     if (index == 0 || index >= slots.size()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,8 @@ class HandleTable {
 public:
     /// The live object in `index` when its generation is still `generation`, else null.
     static Object* Lookup(uint32_t index, uint32_t generation);
+    /// Slots ever made (live or free for reuse): a long run's high-water mark of live objects.
+    static std::size_t SlotCount();
 
 private:
     friend class Object;

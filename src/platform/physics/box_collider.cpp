@@ -5,6 +5,9 @@
 namespace lockhaul {
 
 LOCKHAUL_COMPONENT(BoxCollider, field("isTrigger", &BoxCollider::isTrigger),
-                   field("center", &BoxCollider::center), field("size", &BoxCollider::size));
+                   field("center", &BoxCollider::center), field("friction", &BoxCollider::friction),
+                   field("rollingFriction", &BoxCollider::rollingFriction),
+                   field("restitution", &BoxCollider::restitution),
+                   field("size", &BoxCollider::size));
 
 }  // namespace lockhaul

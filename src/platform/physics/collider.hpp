@@ -21,6 +21,15 @@ public:
     bool isTrigger = false;
     /// Offset of the volume from the object's origin, in local metres (scaled with the object).
     Vec3 center{0, 0, 0};
+    /// Surface material, combined with the other side's as Bullet does: friction and restitution
+    /// multiply (friction capped at 10), rolling friction is each side's rolling friction times
+    /// the other's friction, summed. Friction: 0 ice, 0.5 the default, about 1 rubber on asphalt.
+    /// A value that is not a finite, non-negative number counts as the default, with an error.
+    float friction = 0.5f;
+    /// Resistance to rolling, for round volumes (0 rolls for ever; a few hundredths on grass).
+    float rollingFriction = 0;
+    /// Bounciness: 0 keeps nothing of the impact speed (the default), 1 all of it.
+    float restitution = 0;
 
     ~Collider() override;
 

@@ -10,6 +10,7 @@
 #include "platform/physics/body_pose.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/shape_factory.hpp"
+#include "platform/physics/surface_material.hpp"
 
 namespace lockhaul {
 
@@ -36,6 +37,9 @@ struct ColliderRecord {
     ShapeKey key;
     Vec3 scale{1, 1, 1};
     BuiltShape shape;
+    // The collider's material values as last read (bad ones too, to notice a change) and as used.
+    SurfaceMaterial setMaterial;
+    SurfaceMaterial material;
     std::unique_ptr<btCollisionObject> object;  // Own placement only
     int childIndex = -1;                        // Member: index in the owner's compound
     // Member: the shape's placement in the body frame. Own: the shape's world placement.

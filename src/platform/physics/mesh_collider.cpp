@@ -5,7 +5,10 @@
 namespace lockhaul {
 
 LOCKHAUL_COMPONENT(MeshCollider, field("isTrigger", &MeshCollider::isTrigger),
-                   field("center", &MeshCollider::center), field("mesh", &MeshCollider::mesh),
-                   field("convex", &MeshCollider::convex));
+                   field("center", &MeshCollider::center),
+                   field("friction", &MeshCollider::friction),
+                   field("rollingFriction", &MeshCollider::rollingFriction),
+                   field("restitution", &MeshCollider::restitution),
+                   field("mesh", &MeshCollider::mesh), field("convex", &MeshCollider::convex));
 
 }  // namespace lockhaul

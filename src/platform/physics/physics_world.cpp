@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/physics/collider_record.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/physics/shape_factory.hpp"
+#include "platform/physics/surface_material.hpp"
 
 namespace lockhaul {
 namespace {
@@ -175,6 +177,41 @@ BodyParams ReadParams(const Rigidbody& rb) {
     return p;
 }
 
+SurfaceMaterial MaterialAsSet(const Collider& c) {
+    return {c.friction, c.rollingFriction, c.restitution};
+}
+
+// Bit for bit, so that a value left at not-a-number does not count as a change every step.
+bool SameBits(const SurfaceMaterial& x, const SurfaceMaterial& y) {
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+// The material of the side of a contact: a compound body's child collider by its index, else
+// what the object carries.
+SurfaceMaterial MaterialAt(const btCollisionObject* object, int childIndex) {
+    if (object->getUserIndex() == kBodyObject) {
+        const auto* b = static_cast<const BodyRecord*>(object->getUserPointer());
+        if (b->compound && childIndex >= 0 && childIndex < static_cast<int>(b->children.size())) {
+            return b->children[childIndex]->material;
+        }
+    }
+    return SurfaceMaterial::Read(*object);
+}
+
+// Bullet's contact-added hook, called for new contact points of a body whose colliders differ
+// in material (it carries CF_CUSTOM_MATERIAL_CALLBACK): Bullet combined the body's one set of
+// values; this combines the touching child's instead.
+bool CombineChildMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int,
+                           int index0, const btCollisionObjectWrapper* wrap1, int, int index1) {
+    const SurfaceMaterial combined =
+        SurfaceMaterial::Combine(MaterialAt(wrap0->getCollisionObject(), index0),
+                                 MaterialAt(wrap1->getCollisionObject(), index1));
+    point.m_combinedFriction = combined.friction;
+    point.m_combinedRollingFriction = combined.rollingFriction;
+    point.m_combinedRestitution = combined.restitution;
+    return true;
+}
+
 enum class Phase { Enter, Stay, Exit };
 
 // Two touching colliders, as found after a step. `a` is the collider registered first.
@@ -251,6 +288,11 @@ struct PhysicsWorld::Impl {
         // Static and sleeping objects keep their bounds; we refresh the ones we move.
         world.setForceUpdateAllAabbs(false);
         world.getPairCache()->setOverlapFilterCallback(&filter);
+        // Bullet keeps one hook for the process; ours reads only the objects it is given.
+        gContactAddedCallback = &CombineChildMaterials;
+        // Friction along two fixed directions per contact, not only against the sliding: with
+        // one, a load on a turning bed creeps outwards even far below its friction limit.
+        world.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
     }
 
     // The deepest point and summed impulse of one collider pair within one manifold (a
@@ -370,6 +412,7 @@ struct PhysicsWorld::Impl {
         BodyRecord* owner = FindOwner(c);
         r.key = ShapeFactory::KeyOf(c);
         r.trigger = c.isTrigger;
+        ReadMaterial(r);
         const Transform* stop = owner && !r.trigger ? &owner->rigidbody->transform() : nullptr;
         BodyPose pose;
         r.chain.clear();
@@ -391,6 +434,7 @@ struct PhysicsWorld::Impl {
         }
         auto object = std::make_unique<btCollisionObject>();
         object->setCollisionShape(r.shape.shape.get());
+        r.material.ApplyTo(*object);
         r.pose = pose * Offset(r.key.center * r.scale);
         object->setWorldTransform(ToBullet(r.pose));
         object->setUserPointer(&r);
@@ -422,6 +466,32 @@ struct PhysicsWorld::Impl {
         if (group == kStaticGroup) {
             WakeAround(*r.object);
         }
+    }
+
+    void ReadMaterial(ColliderRecord& r) {
+        r.setMaterial = MaterialAsSet(*r.collider);
+        std::string error;
+        r.material = SurfaceMaterial::Of(*r.collider, error);
+        if (!error.empty()) {
+            Log::Error(error);
+        }
+    }
+
+    // A body whose colliders share one material carries it, and Bullet combines it as usual;
+    // mixed ones are combined per child by CombineChildMaterials.
+    void ApplyBodyMaterial(BodyRecord& b) {
+        btRigidBody& body = *b.body;
+        const SurfaceMaterial first =
+            b.children.empty() ? SurfaceMaterial{} : b.children[0]->material;
+        first.ApplyTo(body);
+        const bool mixed =
+            std::any_of(b.children.begin(), b.children.end(),
+                        [&](const ColliderRecord* c) { return !(c->material == first); });
+        int flags = body.getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        if (mixed && b.compound) {
+            flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        }
+        body.setCollisionFlags(flags);
     }
 
     void ApplyTuning(BodyRecord& b, const BodyParams& p) {
@@ -521,6 +591,7 @@ struct PhysicsWorld::Impl {
             body.setAngularVelocity(btVector3(0, 0, 0));
         }
         body.setCollisionFlags(flags);
+        ApplyBodyMaterial(b);
 
         // Continuous collision for fast bodies, sized from the shape's smallest extent.
         btVector3 min, max;
@@ -588,6 +659,20 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    void ChangeMaterial(ColliderRecord& r) {
+        ReadMaterial(r);
+        // What rests there is woken, so that a slide or bounce the new values allow happens.
+        if (r.placement == ColliderRecord::Placement::Own) {
+            r.material.ApplyTo(*r.object);
+            if (!r.trigger) {
+                WakeAround(*r.object);
+            }
+        } else if (r.owner && r.owner->body && !r.owner->dirty) {
+            ApplyBodyMaterial(*r.owner);
+            r.owner->body->activate(true);
+        }
+    }
+
     // Notices changed component values, scales, parents and child placements.
     void DetectChanges() {
         for (const auto& owned : bodies) {
@@ -614,6 +699,9 @@ struct PhysicsWorld::Impl {
             }
             if (r.placement == ColliderRecord::Placement::None) {
                 continue;
+            }
+            if (!SameBits(MaterialAsSet(c), r.setMaterial)) {
+                ChangeMaterial(r);
             }
             const bool member = r.placement == ColliderRecord::Placement::Member;
             // Most of a level's pieces never move: their chains tell so without the arithmetic.

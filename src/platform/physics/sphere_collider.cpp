@@ -6,6 +6,9 @@ namespace lockhaul {
 
 LOCKHAUL_COMPONENT(SphereCollider, field("isTrigger", &SphereCollider::isTrigger),
                    field("center", &SphereCollider::center),
+                   field("friction", &SphereCollider::friction),
+                   field("rollingFriction", &SphereCollider::rollingFriction),
+                   field("restitution", &SphereCollider::restitution),
                    field("radius", &SphereCollider::radius));
 
 }  // namespace lockhaul

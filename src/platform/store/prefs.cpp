@@ -21,8 +21,8 @@ int Prefs::GetInt(std::string_view key) {
     return Store().ReadInt(key, 0);
 }
 
-void Prefs::SetInt(std::string_view key, int value) {
-    Store().WriteInt(key, value);
+bool Prefs::SetInt(std::string_view key, int value) {
+    return Store().WriteInt(key, value);
 }
 
 std::string Prefs::GetString(std::string_view key, std::string_view defaultValue) {
@@ -33,15 +33,15 @@ std::string Prefs::GetString(std::string_view key) {
     return Store().ReadString(key, "");
 }
 
-void Prefs::SetString(std::string_view key, std::string_view value) {
-    Store().WriteString(key, value);
+bool Prefs::SetString(std::string_view key, std::string_view value) {
+    return Store().WriteString(key, value);
 }
 
 bool Prefs::HasKey(std::string_view key) {
     return Store().Has(key);
 }
 
-bool Prefs::Open(const std::filesystem::path& folder) {
+Storage Prefs::Open(const std::filesystem::path& folder) {
     return Store().Open(folder);
 }
 
@@ -55,6 +55,10 @@ void Prefs::Close() {
 
 std::filesystem::path Prefs::DatabasePath() {
     return Store().DatabasePath();
+}
+
+Storage Prefs::CurrentStorage() {
+    return Store().storage();
 }
 
 Prefs::Type Prefs::TypeOf(std::string_view key) {

@@ -30,8 +30,9 @@ constexpr const char* kCreateTable =
 // so they move with it: a stale WAL left behind would be replayed into the fresh database.
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
-// Another connection (a second copy of the game, a desktop tool) may hold the write lock briefly.
-constexpr int kBusyTimeoutMs = 200;
+// A second copy of the game is kept out by the folder lock, but another program (a desktop tool)
+// may still hold the write lock for a while; past this the write is held and retried later.
+constexpr int kBusyTimeoutMs = 1000;
 
 // Logged keys are shown escaped and cut short: they are arbitrary bytes and the log is one line
 // each.
@@ -95,6 +96,14 @@ bool IsBusy(int rc) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// Faults of permission, not of content: the file or its folder cannot be written (or the WAL's
+// companions cannot be made there). A healthy file with these is read, never moved aside.
+bool IsReadOnlyFault(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
+           primary == SQLITE_AUTH;
+}
+
 bool IsDamage(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
@@ -145,6 +154,26 @@ std::filesystem::path FreeDamagedName(const std::filesystem::path& file) {
     }
 }
 
+// "file:" URI of an absolute path, with every byte outside the unreserved set percent-escaped,
+// so that no name can carry URI parameters of its own.
+std::string FileUri(const std::filesystem::path& file, const char* parameters) {
+    std::string uri = "file:";
+    for (const char c : file.native()) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || byte == '/' || byte == '-' ||
+                           byte == '_' || byte == '.' || byte == '~';
+        if (plain) {
+            uri += c;
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", byte);
+            uri += hex;
+        }
+    }
+    return uri + "?" + parameters;
+}
+
 bool PathExists(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
@@ -156,8 +185,8 @@ SqliteStore::~SqliteStore() {
     CloseConnection();
 }
 
-bool SqliteStore::Open(const std::filesystem::path& folder) {
-    CloseConnection();
+Storage SqliteStore::Open(const std::filesystem::path& folder) {
+    Close();
     std::error_code ec;
     // An absolute name can never be taken for an SQLite URI ("file:...").
     std::filesystem::path absoluteFolder = std::filesystem::absolute(folder, ec);
@@ -169,48 +198,96 @@ bool SqliteStore::Open(const std::filesystem::path& folder) {
     if (ec) {
         Log::Error("Stored settings: cannot create the folder " + absoluteFolder.string() + " (" +
                    ec.message() + "); running on defaults that will not be kept");
-        OpenInMemory();
-        return false;
+        return FallBackToMemory(Storage::Unsaved);
     }
+    std::string error;
+    if (folderLock_.Take(absoluteFolder, error) == FolderLock::Result::HeldElsewhere) {
+        Log::Error("Stored settings: " + absoluteFolder.string() + " is in use (" + error +
+                   "); nothing there is read or written");
+        return FallBackToMemory(Storage::InUse);
+    }
+    // A folder that cannot be locked at all (a file system without flock) is used unlocked.
+    return OpenClaimed(file);
+}
 
+Storage SqliteStore::OpenClaimed(const std::filesystem::path& file) {
     std::string reason;
-    OpenResult result = OpenFile(file, reason);
+    OpenResult result = OpenFile(file, Access::ReadWrite, reason);
+    if (result == OpenResult::ReadOnly) {
+        std::string readOnlyReason;
+        result = OpenFile(file, Access::ReadOnly, readOnlyReason);
+        if (result == OpenResult::Ok) {
+            storage_ = Storage::ReadOnly;
+            Log::Error("Stored settings: " + file.string() + " cannot be written (" + reason +
+                       "); playing on with what it holds, but changes will not be saved");
+            return storage_;
+        }
+        // Neither writable nor readable: as good as damaged.
+        result = OpenResult::Damaged;
+        reason = readOnlyReason;
+    }
     if (result == OpenResult::Damaged) {
         if (!ReplaceDamaged(file, reason)) {
-            OpenInMemory();
-            return false;
+            return FallBackToMemory(Storage::Unsaved);
         }
-        result = OpenFile(file, reason);
+        result = OpenFile(file, Access::ReadWrite, reason);
     }
     if (result != OpenResult::Ok) {
         Log::Error("Stored settings: cannot open " + file.string() + " (" + reason +
                    "); running on defaults that will not be kept");
-        OpenInMemory();
-        return false;
+        return FallBackToMemory(Storage::Unsaved);
     }
-    return true;
+    storage_ = Storage::File;
+    return storage_;
 }
 
-SqliteStore::OpenResult SqliteStore::OpenFile(const std::filesystem::path& file,
+Storage SqliteStore::FallBackToMemory(Storage storage) {
+    folderLock_.Release();
+    OpenMemoryDatabase();
+    storage_ = storage;
+    return storage_;
+}
+
+SqliteStore::OpenResult SqliteStore::OpenFile(const std::filesystem::path& file, Access access,
                                               std::string& reason) {
     CloseConnection();
     const bool existed = PathExists(file);
-    const int rc =
-        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = SQLITE_OK;
+    if (access == Access::ReadWrite) {
+        rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    } else if (access == Access::ReadOnly) {
+        rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    } else {
+        // In a read-only folder a WAL file cannot be read the usual way (its shared-memory index
+        // cannot be made); nothing else can write there either, so the file is read as it lies.
+        rc = sqlite3_open_v2(FileUri(file, "immutable=1").c_str(), &db_,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    }
     if (rc != SQLITE_OK) {
         reason = ErrorText(db_, rc);
         CloseConnection();
+        if (access == Access::ReadWrite && existed && IsReadOnlyFault(rc)) {
+            return OpenResult::ReadOnly;
+        }
         return existed && !IsBusy(rc) ? OpenResult::Damaged : OpenResult::Unavailable;
     }
     path_ = file;
-    const OpenResult result = CheckAndPrepare(existed, reason);
+    OpenResult result = CheckAndPrepare(existed, access, reason);
     if (result != OpenResult::Ok) {
         CloseConnection();
+    }
+    if (result == OpenResult::ReadOnly && access == Access::ReadOnly) {
+        return OpenFile(file, Access::Immutable, reason);
+    }
+    if (result == OpenResult::ReadOnly && access == Access::Immutable) {
+        result = OpenResult::Damaged;
     }
     return result;
 }
 
-SqliteStore::OpenResult SqliteStore::CheckAndPrepare(bool existed, std::string& reason) {
+SqliteStore::OpenResult SqliteStore::CheckAndPrepare(bool existed, Access access,
+                                                     std::string& reason) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // The file may have been edited by hand: nothing stored in it (triggers, views, schema tricks)
@@ -222,11 +299,15 @@ SqliteStore::OpenResult SqliteStore::CheckAndPrepare(bool existed, std::string& 
     // Until the file has passed its checks, closing must not checkpoint a WAL into it: a file that
     // is moved aside keeps the bytes it had.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const bool writable = access == Access::ReadWrite;
 
     auto fail = [&](int rc, std::string text) {
         reason = std::move(text);
         if (IsBusy(rc) || (rc & 0xff) == SQLITE_NOMEM) {
             return OpenResult::Unavailable;
+        }
+        if (existed && IsReadOnlyFault(rc)) {
+            return OpenResult::ReadOnly;
         }
         return existed ? OpenResult::Damaged : OpenResult::Unavailable;
     };
@@ -250,6 +331,10 @@ SqliteStore::OpenResult SqliteStore::CheckAndPrepare(bool existed, std::string& 
         return fail(rc, ErrorText(db_, rc));
     }
     if (version == "0" && objects == "0") {
+        if (!writable) {
+            reason = "it is empty and cannot be written";
+            return OpenResult::Unavailable;
+        }
         const std::string create = std::string("BEGIN IMMEDIATE; ") + kCreateTable +
                                    "; PRAGMA user_version = " + std::to_string(kLayoutVersion) +
                                    "; COMMIT";
@@ -277,19 +362,22 @@ SqliteStore::OpenResult SqliteStore::CheckAndPrepare(bool existed, std::string& 
         }
     }
 
-    // Durability: every write is its own autocommit transaction. In WAL mode with synchronous=FULL
-    // each commit syncs the log before the write returns, so a write survives a killed process and
-    // a power cut, at one sync per write (rollback-journal mode needs two or more). Where WAL is
-    // unavailable SQLite stays in its rollback journal, which synchronous=FULL makes durable too.
-    rc = QueryText(db_, "PRAGMA journal_mode = WAL", text);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) {
-        return fail(rc, ErrorText(db_, rc));
-    }
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-        return fail(SQLITE_READONLY, "the file is read-only");
+    if (writable) {
+        // Durability: every write is its own autocommit transaction. In WAL mode with
+        // synchronous=FULL each commit syncs the log before the write returns, so a write survives
+        // a killed process and a power cut, at one sync per write (rollback-journal mode needs two
+        // or more). Where WAL is unavailable SQLite stays in its rollback journal, which
+        // synchronous=FULL makes durable too.
+        rc = QueryText(db_, "PRAGMA journal_mode = WAL", text);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK) {
+            return fail(rc, ErrorText(db_, rc));
+        }
+        if (sqlite3_db_readonly(db_, "main") == 1) {
+            return fail(SQLITE_READONLY, "the file is read-only");
+        }
     }
     if (!Prepare(reason)) {
         return fail(SQLITE_ERROR, reason);
@@ -318,6 +406,11 @@ bool SqliteStore::Prepare(std::string& reason) {
 }
 
 void SqliteStore::OpenInMemory() {
+    Close();
+    OpenMemoryDatabase();
+}
+
+void SqliteStore::OpenMemoryDatabase() {
     CloseConnection();
     if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
             SQLITE_OK &&
@@ -335,7 +428,12 @@ void SqliteStore::OpenInMemory() {
 }
 
 void SqliteStore::Close() {
+    SaveHeldBeforeClosing();
     CloseConnection();
+    held_.clear();
+    failing_ = false;
+    folderLock_.Release();
+    storage_ = Storage::Memory;
 }
 
 void SqliteStore::CloseConnection() {
@@ -352,7 +450,7 @@ void SqliteStore::CloseConnection() {
 
 void SqliteStore::EnsureOpen() {
     if (db_ == nullptr) {
-        OpenInMemory();
+        OpenMemoryDatabase();
     }
 }
 
@@ -386,8 +484,20 @@ int SqliteStore::StepLookup(sqlite3_stmt* statement, std::string_view key) {
     return rc == SQLITE_OK ? sqlite3_step(statement) : rc;
 }
 
+const SqliteStore::HeldValue* SqliteStore::FindHeld(std::string_view key) const {
+    if (held_.empty()) {
+        return nullptr;
+    }
+    const auto it = held_.find(key);
+    return it != held_.end() ? &it->second : nullptr;
+}
+
 int SqliteStore::ReadInt(std::string_view key, int defaultValue) {
     EnsureOpen();
+    if (const HeldValue* held = FindHeld(key)) {
+        const int* value = std::get_if<int>(held);
+        return value != nullptr ? *value : defaultValue;
+    }
     if (select_ == nullptr) {
         return defaultValue;
     }
@@ -421,6 +531,10 @@ int SqliteStore::ReadInt(std::string_view key, int defaultValue) {
 
 std::string SqliteStore::ReadString(std::string_view key, std::string_view defaultValue) {
     EnsureOpen();
+    if (const HeldValue* held = FindHeld(key)) {
+        const std::string* value = std::get_if<std::string>(held);
+        return value != nullptr ? *value : std::string(defaultValue);
+    }
     if (select_ == nullptr) {
         return std::string(defaultValue);
     }
@@ -443,6 +557,9 @@ std::string SqliteStore::ReadString(std::string_view key, std::string_view defau
 
 bool SqliteStore::Has(std::string_view key) {
     EnsureOpen();
+    if (FindHeld(key) != nullptr) {
+        return true;
+    }
     if (exists_ == nullptr) {
         return false;
     }
@@ -456,6 +573,9 @@ bool SqliteStore::Has(std::string_view key) {
 
 SqliteStore::Type SqliteStore::TypeOf(std::string_view key) {
     EnsureOpen();
+    if (const HeldValue* held = FindHeld(key)) {
+        return std::holds_alternative<int>(*held) ? Type::Int : Type::String;
+    }
     if (select_ == nullptr) {
         return Type::Absent;
     }
@@ -482,36 +602,109 @@ SqliteStore::Type SqliteStore::TypeOf(std::string_view key) {
     }
 }
 
-void SqliteStore::WriteInt(std::string_view key, int value) {
-    Write(key, [value](sqlite3_stmt* statement) { return sqlite3_bind_int(statement, 2, value); });
+bool SqliteStore::WriteInt(std::string_view key, int value) {
+    return Write(key, ValueView(value));
 }
 
-void SqliteStore::WriteString(std::string_view key, std::string_view value) {
-    Write(key, [value](sqlite3_stmt* statement) { return BindBytes(statement, 2, value); });
+bool SqliteStore::WriteString(std::string_view key, std::string_view value) {
+    return Write(key, ValueView(value));
 }
 
-template <typename BindValue>
-void SqliteStore::Write(std::string_view key, BindValue bindValue) {
+bool SqliteStore::Write(std::string_view key, ValueView value) {
+    EnsureOpen();
+    if (storage_ != Storage::File && storage_ != Storage::Memory) {
+        // Opening said why nothing can be saved; one line then, not one per write.
+        Hold(key, value);
+        return false;
+    }
     // One retry: a database found damaged during the write is replaced by a fresh one first.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        EnsureOpen();
-        if (upsert_ == nullptr) {
-            return;
+    for (int attempt = 0; attempt < 2 && upsert_ != nullptr; ++attempt) {
+        const size_t heldBefore = held_.size();
+        const int rc = heldBefore == 0 ? Upsert(key, value) : UpsertWithHeld(key, value);
+        if (rc == SQLITE_DONE || rc == SQLITE_OK) {
+            held_.clear();
+            if (failing_) {
+                failing_ = false;
+                Log::Info("Stored settings: saving again (" + std::to_string(heldBefore) +
+                          " held changes saved with " + Quoted(key) + ")");
+            }
+            return true;
         }
-        int rc = BindBytes(upsert_, 1, key);
-        if (rc == SQLITE_OK) {
-            rc = bindValue(upsert_);
+        if (!ReportWriteFailure(rc, key)) {
+            break;
         }
-        if (rc == SQLITE_OK) {
-            rc = sqlite3_step(upsert_);
+    }
+    // Held, so that this run still reads what it wrote; the next write that gets through saves it.
+    Hold(key, value);
+    return false;
+}
+
+int SqliteStore::Upsert(std::string_view key, ValueView value) {
+    int rc = BindBytes(upsert_, 1, key);
+    if (rc == SQLITE_OK) {
+        rc = std::holds_alternative<int>(value)
+                 ? sqlite3_bind_int(upsert_, 2, std::get<int>(value))
+                 : BindBytes(upsert_, 2, std::get<std::string_view>(value));
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(upsert_);
+    }
+    sqlite3_reset(upsert_);
+    return rc;
+}
+
+int SqliteStore::UpsertWithHeld(std::string_view key, ValueView value) {
+    // One transaction, so the held writes and this one cost one sync and land together or not.
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (auto it = held_.begin(); rc == SQLITE_OK && it != held_.end(); ++it) {
+        if (it->first == key) {
+            continue;
         }
-        sqlite3_reset(upsert_);
-        if (rc == SQLITE_DONE) {
-            return;
-        }
-        if (!ReportFailure(rc, "store", key)) {
-            return;
-        }
+        const ValueView heldValue = std::holds_alternative<int>(it->second)
+                                        ? ValueView(std::get<int>(it->second))
+                                        : ValueView(std::get<std::string>(it->second));
+        rc = Upsert(it->first, heldValue);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    if (rc == SQLITE_OK) {
+        rc = Upsert(key, value);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(db_) == 0) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return rc;
+}
+
+void SqliteStore::Hold(std::string_view key, ValueView value) {
+    HeldValue held = std::holds_alternative<int>(value)
+                         ? HeldValue(std::get<int>(value))
+                         : HeldValue(std::string(std::get<std::string_view>(value)));
+    const auto it = held_.find(key);
+    if (it != held_.end()) {
+        it->second = std::move(held);
+    } else {
+        held_.emplace(std::string(key), std::move(held));
+    }
+}
+
+void SqliteStore::SaveHeldBeforeClosing() {
+    if (held_.empty() || storage_ != Storage::File || upsert_ == nullptr) {
+        return;
+    }
+    const auto last = std::prev(held_.end());
+    const std::string key = last->first;
+    const HeldValue value = last->second;
+    const ValueView view = std::holds_alternative<int>(value)
+                               ? ValueView(std::get<int>(value))
+                               : ValueView(std::get<std::string>(value));
+    const size_t count = held_.size();
+    if (!Write(key, view)) {
+        Log::Error("Stored settings: " + std::to_string(count) +
+                   " changes could not be saved before closing and are lost");
     }
 }
 
@@ -529,17 +722,34 @@ bool SqliteStore::ReportFailure(int rc, std::string_view action, std::string_vie
     }
     const std::filesystem::path file = path_;
     if (!ReplaceDamaged(file, error)) {
-        OpenInMemory();
+        FallBackToMemory(Storage::Unsaved);
         return false;
     }
     std::string reason;
-    if (OpenFile(file, reason) != OpenResult::Ok) {
+    if (OpenFile(file, Access::ReadWrite, reason) != OpenResult::Ok) {
         Log::Error("Stored settings: cannot open " + file.string() + " (" + reason +
                    "); running on defaults that will not be kept");
-        OpenInMemory();
+        FallBackToMemory(Storage::Unsaved);
         return false;
     }
     return true;
+}
+
+bool SqliteStore::ReportWriteFailure(int rc, std::string_view key) {
+    if (IsDamage(rc)) {
+        failing_ = true;
+        return ReportFailure(rc, "store", key);
+    }
+    if (!failing_) {
+        failing_ = true;
+        Log::Error("Stored settings: could not store " + Quoted(key) + " (" + ErrorText(db_, rc) +
+                   "); kept for this run and saved with the next write that gets through (further "
+                   "failures are not logged until then)");
+    }
+    if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return false;
 }
 
 }  // namespace lockhaul

@@ -23,7 +23,7 @@ using testing::WriteBytes;
 // The bytes of a healthy settings file holding enough data to span many pages.
 std::string RealDatabaseBytes() {
     TempFolder scratch;
-    EXPECT_TRUE(Prefs::Open(scratch.path()));
+    EXPECT_EQ(Prefs::Open(scratch.path()), Storage::File);
     for (int i = 0; i < 300; ++i) {
         Prefs::SetString("Key" + std::to_string(i),
                          std::string(500, static_cast<char>('a' + i % 26)));
@@ -133,7 +133,7 @@ TEST_P(PrefsRecoveryTest, ADamagedFileIsMovedAsideAndTheGameGoesOnWithDefaults) 
     Log::TakeRecorded();
     WriteBytes(File(), damaged);
 
-    ASSERT_TRUE(Prefs::Open(folder_.path()));
+    ASSERT_EQ(Prefs::Open(folder_.path()), Storage::File);
 
     const std::vector<std::filesystem::path> moved = MovedFiles();
     ASSERT_EQ(moved.size(), 1u);
@@ -149,7 +149,7 @@ TEST_P(PrefsRecoveryTest, ADamagedFileIsMovedAsideAndTheGameGoesOnWithDefaults) 
     Prefs::SetString("PlayerName", "Sam");
     Prefs::Close();
 
-    ASSERT_TRUE(Prefs::Open(folder_.path()));
+    ASSERT_EQ(Prefs::Open(folder_.path()), Storage::File);
     EXPECT_TRUE(ErrorLines().empty());
     EXPECT_EQ(MovedFiles().size(), 1u);
     EXPECT_EQ(Prefs::GetInt("UnlockedLevelsCount", 1), 4);
@@ -167,10 +167,10 @@ TEST_F(PrefsRecoveryOnceTest, EveryDamagedFileIsKeptUnderItsOwnName) {
     const std::string first = Garbage(1000);
     const std::string second = "second damaged file";
     WriteBytes(File(), first);
-    ASSERT_TRUE(Prefs::Open(folder_.path()));
+    ASSERT_EQ(Prefs::Open(folder_.path()), Storage::File);
     Prefs::Close();
     WriteBytes(File(), second);
-    ASSERT_TRUE(Prefs::Open(folder_.path()));
+    ASSERT_EQ(Prefs::Open(folder_.path()), Storage::File);
 
     const std::vector<std::filesystem::path> moved = MovedFiles();
     ASSERT_EQ(moved.size(), 2u);
@@ -187,7 +187,7 @@ TEST_F(PrefsRecoveryOnceTest, ALeftoverLogMovesWithTheDamagedFile) {
     WriteBytes(File(), "not a database at all");
     WriteBytes(folder_.path() / "settings.db-wal", wal);
 
-    ASSERT_TRUE(Prefs::Open(folder_.path()));
+    ASSERT_EQ(Prefs::Open(folder_.path()), Storage::File);
     const std::vector<std::filesystem::path> moved = MovedFiles();
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_TRUE(ReadBytes(moved[0].string() + "-wal") == wal);
@@ -199,7 +199,7 @@ TEST_F(PrefsRecoveryOnceTest, AFolderInPlaceOfTheFileIsMovedAside) {
     std::filesystem::create_directories(File() / "inside");
     WriteBytes(File() / "inside" / "note", "kept");
 
-    ASSERT_TRUE(Prefs::Open(folder_.path()));
+    ASSERT_EQ(Prefs::Open(folder_.path()), Storage::File);
     const std::vector<std::filesystem::path> moved = MovedFiles();
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(ReadBytes(moved[0] / "inside" / "note"), "kept");
@@ -210,11 +210,11 @@ TEST_F(PrefsRecoveryOnceTest, AFolderInPlaceOfTheFileIsMovedAside) {
 }
 
 TEST_F(PrefsRecoveryOnceTest, AHealthyFileIsNeverMoved) {
-    ASSERT_TRUE(Prefs::Open(folder_.path()));
+    ASSERT_EQ(Prefs::Open(folder_.path()), Storage::File);
     Prefs::SetInt("TotalCoins", 400);
     Prefs::Close();
     for (int run = 0; run < 3; ++run) {
-        ASSERT_TRUE(Prefs::Open(folder_.path()));
+        ASSERT_EQ(Prefs::Open(folder_.path()), Storage::File);
         EXPECT_EQ(Prefs::GetInt("TotalCoins"), 400 + run);
         Prefs::SetInt("TotalCoins", 401 + run);
         Prefs::Close();
@@ -224,7 +224,7 @@ TEST_F(PrefsRecoveryOnceTest, AHealthyFileIsNeverMoved) {
 }
 
 TEST_F(PrefsRecoveryOnceTest, DamageFoundWhileRunningIsMovedAsideAndTheWriteKept) {
-    ASSERT_TRUE(Prefs::Open(folder_.path()));
+    ASSERT_EQ(Prefs::Open(folder_.path()), Storage::File);
     for (int i = 0; i < 200; ++i) {
         Prefs::SetString("Key" + std::to_string(i), std::string(300, 'x'));
     }
@@ -253,7 +253,7 @@ TEST_F(PrefsRecoveryOnceTest, DamageFoundWhileRunningIsMovedAsideAndTheWriteKept
     EXPECT_EQ(Prefs::GetInt("TotalCoins"), 200);
     EXPECT_FALSE(Prefs::HasKey("Key1"));
     Prefs::Close();
-    ASSERT_TRUE(Prefs::Open(folder_.path()));
+    ASSERT_EQ(Prefs::Open(folder_.path()), Storage::File);
     EXPECT_EQ(Prefs::GetInt("TotalCoins"), 200);
     EXPECT_TRUE(ErrorLines().empty());
 }

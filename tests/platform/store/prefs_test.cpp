@@ -74,7 +74,7 @@ class PrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEcho(false);
-        ASSERT_TRUE(Prefs::Open(folder_.path()));
+        ASSERT_EQ(Prefs::Open(folder_.path()), Storage::File);
         Log::TakeRecorded();
     }
     void TearDown() override {
@@ -85,7 +85,7 @@ protected:
 
     void Reopen() {
         Prefs::Close();
-        ASSERT_TRUE(Prefs::Open(folder_.path()));
+        ASSERT_EQ(Prefs::Open(folder_.path()), Storage::File);
     }
 
     static std::vector<std::string> ErrorLines() {
@@ -103,7 +103,7 @@ protected:
         sqlite3_free(error);
         sqlite3_close(db);
         ASSERT_EQ(rc, SQLITE_OK) << message;
-        ASSERT_TRUE(Prefs::Open(folder_.path()));
+        ASSERT_EQ(Prefs::Open(folder_.path()), Storage::File);
         Log::TakeRecorded();
     }
 
@@ -252,25 +252,25 @@ TEST_F(PrefsTest, WithoutAnOpenFileTheStoreLivesInMemory) {
     Prefs::OpenInMemory();
     EXPECT_FALSE(Prefs::HasKey("InMemory"));
 
-    ASSERT_TRUE(Prefs::Open(folder_.path()));
+    ASSERT_EQ(Prefs::Open(folder_.path()), Storage::File);
     EXPECT_EQ(Prefs::GetInt("OnFile"), 1);
     EXPECT_FALSE(Prefs::HasKey("InMemory"));
 }
 
 TEST_F(PrefsTest, OpenCreatesMissingFolders) {
     const std::filesystem::path nested = folder_.path() / "a" / "b" / "data";
-    ASSERT_TRUE(Prefs::Open(nested));
+    ASSERT_EQ(Prefs::Open(nested), Storage::File);
     Prefs::SetString("PlayerName", "Lee");
     Prefs::Close();
     EXPECT_TRUE(std::filesystem::is_regular_file(nested / "settings.db"));
-    ASSERT_TRUE(Prefs::Open(nested));
+    ASSERT_EQ(Prefs::Open(nested), Storage::File);
     EXPECT_EQ(Prefs::GetString("PlayerName"), "Lee");
 }
 
 TEST_F(PrefsTest, AFolderThatCannotBeMadeFallsBackToMemoryWithAnError) {
     const std::filesystem::path blocker = folder_.path() / "plain-file";
     testing::WriteBytes(blocker, "not a folder");
-    EXPECT_FALSE(Prefs::Open(blocker / "data"));
+    EXPECT_EQ(Prefs::Open(blocker / "data"), Storage::Unsaved);
     const std::vector<std::string> errors = ErrorLines();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find((blocker / "data").string()), std::string::npos) << errors[0];
@@ -334,23 +334,42 @@ TEST_F(PrefsTest, HandEditedRowsOfOtherKindsAreReadSafely) {
     EXPECT_EQ(Prefs::GetInt("Text", 4), 4);
 }
 
-TEST_F(PrefsTest, AFailingWriteIsLoggedAndTheStoreGoesOn) {
-    Prefs::SetInt("Sound", 1);
+TEST_F(PrefsTest, AFailingWriteIsReportedLoggedOnceAndReadBackInTheRun) {
+    EXPECT_TRUE(Prefs::SetInt("Sound", 1));
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(Prefs::DatabasePath().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "DROP TABLE settings", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
 
-    Prefs::SetInt("Music", 0);
-    Prefs::SetString(Bytes("Odd\0\n\"key", 9), "value");
+    const std::string oddKey = Bytes("Odd\0\n\"key", 9);
+    EXPECT_FALSE(Prefs::SetString(oddKey, "value"));
+    EXPECT_FALSE(Prefs::SetInt("Music", 0));
+    EXPECT_EQ(Prefs::GetString(oddKey), "value");
+    EXPECT_EQ(Prefs::GetInt("Music", 1), 0);
+    EXPECT_EQ(Prefs::TypeOf("Music"), Prefs::Type::Int);
     EXPECT_EQ(Prefs::GetInt("Sound", 5), 5);
     EXPECT_FALSE(Prefs::HasKey("Sound"));
-    const std::vector<std::string> errors = ErrorLines();
-    ASSERT_EQ(errors.size(), 4u);
-    EXPECT_NE(errors[0].find("\"Music\""), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find("no such table"), std::string::npos) << errors[0];
+    std::vector<std::string> errors = ErrorLines();
+    ASSERT_EQ(errors.size(), 3u) << "one line for both failed writes, one per failed read";
     // An unprintable key is shown escaped, on one line.
-    EXPECT_NE(errors[1].find(R"("Odd\x00\x0a\"key")"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[0].find(R"("Odd\x00\x0a\"key")"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("no such table"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("\"Sound\""), std::string::npos) << errors[1];
+
+    Prefs::Close();
+    errors = ErrorLines();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("2 changes could not be saved"), std::string::npos) << errors[0];
+}
+
+TEST_F(PrefsTest, WritesToAFileReportSavedAndToMemoryAsAsked) {
+    EXPECT_EQ(Prefs::CurrentStorage(), Storage::File);
+    EXPECT_TRUE(Prefs::SetInt("TotalCoins", 200));
+    EXPECT_TRUE(Prefs::SetString("PlayerName", "Ann"));
+    Prefs::OpenInMemory();
+    EXPECT_EQ(Prefs::CurrentStorage(), Storage::Memory);
+    EXPECT_TRUE(Prefs::SetInt("TotalCoins", 400)) << "memory was asked for: kept as asked";
+    EXPECT_TRUE(ErrorLines().empty());
 }
 
 }  // namespace
