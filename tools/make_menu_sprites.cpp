@@ -1,6 +1,7 @@
 // Draws the pictures of the menus as PNG files: four player characters and the instructor
 // (head-and-shoulders portraits on a coloured card) for the profile and story dialogs, and three
-// vehicle side views for the shop, drawn in light greys so that each shop item tints its own.
+// vehicle side views for the shop, drawn in light greys so that each shop item tints its own;
+// and the menus' marks: a padlock, a tick for the option in force, a frame around a pick.
 //
 // Usage: make_menu_sprites [OUTPUT_DIR]   (default: the assets/sprites folder of the source tree)
 //
@@ -396,6 +397,64 @@ void AddDrivingPictures(std::vector<std::pair<std::string, Canvas>>& pictures) {
     }
 }
 
+// ---- The menus' pictures: the padlock, the chooser's tick and the pick frame.
+
+constexpr int kMenuIconSize = 64;
+constexpr int kFrameSize = 128;
+
+// A padlock for locked items and levels: a dark body under a light shackle, the whole drawn on a
+// white rim so it stands out on light tiles and on dark shades alike.
+void DrawPadlock(Canvas& canvas) {
+    const Rgb rim{255, 255, 255};
+    const Rgb body{27, 38, 49};
+    const Rgb shackle{120, 132, 142};
+    const auto ring = [](double r0, double r1) {
+        return [=](double x, double y) {
+            const double d = std::hypot(x - 32, y - 26);
+            return y < 30 && d >= r0 && d <= r1;
+        };
+    };
+    const auto leg = [](double x0, double x1) {
+        return [=](double x, double y) { return x >= x0 && x <= x1 && y >= 26 && y <= 34; };
+    };
+    canvas.Fill(ring(8, 19), rim);
+    canvas.Fill(leg(13, 24), rim);
+    canvas.Fill(leg(40, 51), rim);
+    canvas.Fill(RoundedRect(7, 27, 57, 62, 8), rim);
+    canvas.Fill(ring(11, 16), shackle);
+    canvas.Fill(leg(16, 21), shackle);
+    canvas.Fill(leg(43, 48), shackle);
+    canvas.Fill(RoundedRect(10, 30, 54, 59, 6), body);
+    canvas.Fill(Ellipse(32, 41, 4.5, 4.5), rim);
+    canvas.Fill(RoundedRect(30, 42, 34, 52, 1.5), rim);
+}
+
+// A round green badge with a white tick: the option in force in a chooser.
+void DrawTick(Canvas& canvas) {
+    canvas.Fill(Ellipse(32, 32, 30, 30), Rgb{255, 255, 255});
+    canvas.Fill(Ellipse(32, 32, 26, 26), Rgb{30, 132, 73});
+    const auto stroke = [](double ax, double ay, double bx, double by, double half) {
+        return [=](double x, double y) {
+            const double vx = bx - ax, vy = by - ay;
+            const double t =
+                std::clamp(((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
+            const double dx = x - (ax + t * vx), dy = y - (ay + t * vy);
+            return dx * dx + dy * dy <= half * half;
+        };
+    };
+    canvas.Fill(stroke(18, 33, 28, 43, 4), Rgb{255, 255, 255});
+    canvas.Fill(stroke(28, 43, 47, 22, 4), Rgb{255, 255, 255});
+}
+
+// A white rounded border with a clear middle, tinted by the image: the mark around a picked level
+// or character.
+void DrawPickedFrame(Canvas& canvas) {
+    const auto outer = RoundedRect(1, 1, kFrameSize - 1, kFrameSize - 1, 16);
+    const auto inner = RoundedRect(9, 9, kFrameSize - 9, kFrameSize - 9, 10);
+    canvas.Fill([&](double x, double y) { return outer(x, y) && !inner(x, y); },
+                Rgb{255, 255, 255});
+}
+
 }  // namespace
 }  // namespace lockhaul
 
@@ -432,6 +491,19 @@ int main(int argc, char** argv) {
         pictures.emplace_back(vehicle.name, std::move(canvas));
     }
     AddDrivingPictures(pictures);
+    struct Icon {
+        const char* name;
+        int size;
+        void (*draw)(Canvas&);
+    };
+    const Icon menuIcons[] = {{"padlock", kMenuIconSize, DrawPadlock},
+                              {"tick", kMenuIconSize, DrawTick},
+                              {"picked_frame", kFrameSize, DrawPickedFrame}};
+    for (const Icon& icon : menuIcons) {
+        Canvas canvas(icon.size, icon.size);
+        icon.draw(canvas);
+        pictures.emplace_back(icon.name, std::move(canvas));
+    }
     for (const auto& [name, canvas] : pictures) {
         const auto file = out / (name + ".png");
         if (!canvas.Write(file)) {

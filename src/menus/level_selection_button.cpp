@@ -34,6 +34,12 @@ void LevelSelectionButton::ShowStars(int stars) {
     }
 }
 
+void LevelSelectionButton::ShowPicked(bool picked) {
+    if (GameObject* mark = PickedMark.Get()) {
+        mark->SetActive(picked);
+    }
+}
+
 void LevelSelectionButton::SetLook(bool open) {
     // A level button may be a button, a toggle (to keep the pick marked) or both.
     if (Button* button = gameObject().GetComponent<Button>()) {
@@ -46,11 +52,17 @@ void LevelSelectionButton::SetLook(bool open) {
         label->SetText(open ? kUnlockedText : kLockedText);
         label->color = open ? kUnlockedColor : kLockedColor;
     }
+    if (GameObject* padlock = LockIcon.Get()) {
+        padlock->SetActive(!open);
+    }
 }
 
 LOCKHAUL_COMPONENT(LevelSelectionButton, field("LockText", &LevelSelectionButton::LockText),
                    field("StarsText", &LevelSelectionButton::StarsText),
+                   field("LockIcon", &LevelSelectionButton::LockIcon),
+                   field("PickedMark", &LevelSelectionButton::PickedMark),
                    operation("LockButton", &LevelSelectionButton::LockButton),
-                   operation("UnlockButton", &LevelSelectionButton::UnlockButton));
+                   operation("UnlockButton", &LevelSelectionButton::UnlockButton),
+                   operation("ShowPicked", &LevelSelectionButton::ShowPicked));
 
 }  // namespace lockhaul

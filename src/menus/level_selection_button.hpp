@@ -8,6 +8,7 @@
 
 namespace lockhaul {
 
+class GameObject;
 class Text;
 
 /// One level button of the level-selection screen: shows whether its level is open and lets it
@@ -18,6 +19,10 @@ public:
     Ref<Text> LockText;
     /// The label that shows the level's best result as stars; optional.
     Ref<Text> StarsText;
+    /// The padlock shown while the level is locked; optional.
+    Ref<GameObject> LockIcon;
+    /// The frame shown while this level is the one Next will start; optional.
+    Ref<GameObject> PickedMark;
 
     static constexpr const char* kLockedText = "LOCKED";
     static constexpr const char* kUnlockedText = "UNLOCK";
@@ -32,6 +37,8 @@ public:
     void ShowStars(int stars);
     /// The stars label's text for `stars`: filled stars, then hollow ones up to three.
     static std::string StarsLabel(int stars);
+    /// Shows or hides the mark of the level Next will start.
+    void ShowPicked(bool picked);
 
 private:
     void SetLook(bool open);

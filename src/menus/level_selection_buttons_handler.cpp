@@ -14,6 +14,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/store/prefs.hpp"
+#include "platform/ui/text.hpp"
 
 namespace lockhaul {
 void LevelSelectionButtonsHandler::Start() {
@@ -58,6 +59,30 @@ void LevelSelectionButtonsHandler::Start() {
         }
         button->ShowStars(LevelStars::Stored(j));
     }
+    // The pick starts at level 0 on every visit, so the screen says so before any tap.
+    ShowPicked(0);
+}
+
+void LevelSelectionButtonsHandler::ShowPicked(int level) {
+    for (int j = 0; j < static_cast<int>(LevelButtons.size()); ++j) {
+        GameObject* buttonObject = LevelButtons[j].Get();
+        if (auto* button =
+                buttonObject ? buttonObject->GetComponent<LevelSelectionButton>() : nullptr) {
+            button->ShowPicked(j == level);
+        }
+    }
+    if (Text* label = PickedLevelText.Get()) {
+        label->SetText(PickedLabel(level, LevelStars::Stored(level)));
+    }
+}
+
+std::string LevelSelectionButtonsHandler::PickedLabel(int level, int stars) {
+    std::string label = "LEVEL " + std::to_string(level + 1);
+    const std::string starsLabel = LevelSelectionButton::StarsLabel(stars);
+    if (!starsLabel.empty()) {
+        label += "  " + starsLabel;
+    }
+    return label;
 }
 
 void LevelSelectionButtonsHandler::CollectLevelButtons() {
@@ -81,6 +106,7 @@ void LevelSelectionButtonsHandler::CollectLevelButtons() {
 void LevelSelectionButtonsHandler::LevelDidSelected(int levelNo) {
     SoundAndMusicController::PlayButtonClickIfRegistered();
     Prefs::SetInt(GameConstants::SelectedLevel, levelNo);
+    ShowPicked(levelNo);
 }
 
 void LevelSelectionButtonsHandler::NextButtonPressed() {
@@ -102,6 +128,7 @@ void LevelSelectionButtonsHandler::BackButtonPressed() {
 LOCKHAUL_COMPONENT(LevelSelectionButtonsHandler,
                    field("LevelButtonsParent", &LevelSelectionButtonsHandler::LevelButtonsParent),
                    field("LevelButtons", &LevelSelectionButtonsHandler::LevelButtons),
+                   field("PickedLevelText", &LevelSelectionButtonsHandler::PickedLevelText),
                    operation("LevelDidSelected", &LevelSelectionButtonsHandler::LevelDidSelected),
                    operation("NextButtonPressed", &LevelSelectionButtonsHandler::NextButtonPressed),
                    operation("BackButtonPressed",

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine/component.hpp"
 #include "platform/engine/ref.hpp"
 
 namespace lockhaul {
+
+class Text;
 
 /// The level-selection screen: opens the levels up to the stored progress, records the pick in
 /// "SelectedLevel" and leaves for the gameplay scene or the main menu.
@@ -15,6 +18,8 @@ public:
     Ref<GameObject> LevelButtonsParent;
     /// Entry i is the button of level i; rebuilt from the container at start-up.
     std::vector<Ref<GameObject>> LevelButtons;
+    /// Says which level Next will start, with its best stars; optional.
+    Ref<Text> PickedLevelText;
 
     static constexpr int kTotalLevels = 15;
 
@@ -28,11 +33,15 @@ public:
     /// Back to the main menu.
     void BackButtonPressed();
 
+    /// What PickedLevelText says for 0-based `level` with `stars` best stars.
+    static std::string PickedLabel(int level, int stars);
+
     int totalLevels() const { return TotalLevels_; }
     int unlockedLevelsCount() const { return UnlockedLevelsCount_; }
 
 private:
     void CollectLevelButtons();
+    void ShowPicked(int level);
 
     int TotalLevels_ = kTotalLevels;
     int UnlockedLevelsCount_ = 0;

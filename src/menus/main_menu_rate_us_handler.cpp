@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "menus/modal_queue.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/registry.hpp"
@@ -14,12 +15,22 @@ void MainMenuRateUsHandler::Start() {
     mainmenurateuscount = Prefs::GetInt(kCountKey, 0);
     // Equality on purpose: a count above the threshold keeps growing and never prompts again.
     if (mainmenurateuscount == kShowAtCount) {
-        showRateUsDialog();
+        waiting_ = ModalQueue::AnyShown(WaitFor);
+        if (!waiting_) {
+            showRateUsDialog();
+        }
         Prefs::SetInt(kCountKey, 0);
     } else {
         // Wraps like a 32-bit counter instead of overflowing.
         Prefs::SetInt(kCountKey,
                       static_cast<int32_t>(static_cast<uint32_t>(mainmenurateuscount) + 1u));
+    }
+}
+
+void MainMenuRateUsHandler::Update() {
+    if (waiting_ && !ModalQueue::AnyShown(WaitFor)) {
+        waiting_ = false;
+        showRateUsDialog();
     }
 }
 
@@ -39,6 +50,7 @@ void MainMenuRateUsHandler::showRateUsDialog() {
 LOCKHAUL_COMPONENT(MainMenuRateUsHandler,
                    field("RateUsPrefeb", &MainMenuRateUsHandler::RateUsPrefeb),
                    field("Rateusdialogue", &MainMenuRateUsHandler::Rateusdialogue),
+                   field("WaitFor", &MainMenuRateUsHandler::WaitFor),
                    field("mainmenurateuscount", &MainMenuRateUsHandler::mainmenurateuscount),
                    operation("showRateUsDialog", &MainMenuRateUsHandler::showRateUsDialog));
 

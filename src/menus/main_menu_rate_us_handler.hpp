@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/component.hpp"
 #include "platform/engine/game_object.hpp"
@@ -26,9 +27,20 @@ public:
     /// The count read when the scene started.
     int mainmenurateuscount = 0;
 
+    /// Dialogs the prompt waits for: when it comes due while one of them is up, it shows once
+    /// they are all closed.
+    std::vector<Ref<GameObject>> WaitFor;
+
     void Start() override;
+    void Update() override;
     /// Puts a copy of the prompt at the top of the scene and slows game time.
     void showRateUsDialog();
+
+    /// Whether the prompt is due and waiting for a dialog to close.
+    bool waiting() const { return waiting_; }
+
+private:
+    bool waiting_ = false;
 };
 
 }  // namespace lockhaul

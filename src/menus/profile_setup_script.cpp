@@ -27,7 +27,10 @@ void ProfileSetupScript::Start() {
 }
 
 void ProfileSetupScript::EnableOnStartDemoCharacter() {
-    ShowCharacter(Prefs::GetInt(GameConstants::PlayerCharacters, 0));
+    // The dialog shows the stored character as chosen, so a save without a new pick keeps it
+    // rather than storing character 0 under the player's eyes.
+    CharacterSelectedyPlayer_ = Prefs::GetInt(GameConstants::PlayerCharacters, 0);
+    ShowCharacter(CharacterSelectedyPlayer_);
 }
 
 void ProfileSetupScript::CharacterSelected(int Number) {
@@ -42,7 +45,6 @@ void ProfileSetupScript::ChangeDemoCharacterOnUserSelection(int Value) {
 
 void ProfileSetupScript::SaveSettings() {
     SoundAndMusicController::PlayButtonClickIfRegistered();
-    // The pending pick, not the stored one: a save without a pick on this visit stores 0.
     Prefs::SetInt(GameConstants::PlayerCharacters, CharacterSelectedyPlayer_);
     Invoke("CloseProfileSetupDialogue", kCloseDelaySeconds);
 }
@@ -68,6 +70,11 @@ void ProfileSetupScript::UpdateUsername() {
 }
 
 void ProfileSetupScript::ShowCharacter(int number) {
+    for (size_t i = 0; i < CharacterMarks.size(); ++i) {
+        if (GameObject* mark = CharacterMarks[i].Get()) {
+            mark->SetActive(static_cast<int>(i) == number);
+        }
+    }
     // A number outside the pictures leaves the preview as it is.
     if (number < 0 || number >= static_cast<int>(ProfileCharacters.size())) {
         Log::Error("ProfileSetupScript: no picture for character " + std::to_string(number));
@@ -85,6 +92,7 @@ LOCKHAUL_COMPONENT(ProfileSetupScript, field("CharacterImage", &ProfileSetupScri
                    field("ProfileCharacters", &ProfileSetupScript::ProfileCharacters),
                    field("Username", &ProfileSetupScript::Username),
                    field("Placeholderusername", &ProfileSetupScript::Placeholderusername),
+                   field("CharacterMarks", &ProfileSetupScript::CharacterMarks),
                    operation("EnableOnStartDemoCharacter",
                              &ProfileSetupScript::EnableOnStartDemoCharacter),
                    operation("CharacterSelected", &ProfileSetupScript::CharacterSelected),

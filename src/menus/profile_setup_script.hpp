@@ -23,6 +23,8 @@ public:
     Ref<InputField> Username;
     /// Shows the stored name.
     Ref<Text> Placeholderusername;
+    /// The mark on each character button, by character number: shown on the one previewed.
+    std::vector<Ref<GameObject>> CharacterMarks;
 
     static constexpr const char* kDefaultPlayerName = " ";
     static constexpr float kCloseDelaySeconds = 1.0f;
@@ -30,14 +32,15 @@ public:
     void OnEnable() override;
     void Start() override;
 
-    /// The preview shows the stored character.
+    /// The preview and the mark show the stored character, which is the pending pick until
+    /// another is picked.
     void EnableOnStartDemoCharacter();
     /// A character button: click sound, then the pick is pending and previewed.
     void CharacterSelected(int Number);
     /// The preview shows character `Value`.
     void ChangeDemoCharacterOnUserSelection(int Value);
-    /// Stores the pending pick (character 0 when none was made on this visit) and closes the
-    /// dialog one second of game time later.
+    /// Stores the pending pick (the stored character when none was made since the dialog
+    /// opened) and closes the dialog one second of game time later.
     void SaveSettings();
     /// Click sound, rewrites the stored character unchanged and hides the dialog.
     void CloseProfileSetupDialogue();

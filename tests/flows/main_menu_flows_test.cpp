@@ -29,7 +29,12 @@ TEST_F(MainMenuFlowTest, RatePromptComesOnTheThirdStartOfTheMainMenu) {
     GameRun second = Run(noPrompt + "expect ok int 2\n");
     EXPECT_EQ(second.exitCode, 0) << second.Transcript() << Stderr();
 
+    // One modal at a time: the prompt waits for the intro and the story it leads to.
     GameRun third = Run(std::string(kAtTheMainMenu) +
+                        "active RatePrompt\nexpect error no object RatePrompt\n"
+                        "click IntroText/Continue\nexpect ok\nframes 2\n"
+                        "active RatePrompt\nexpect error no object RatePrompt\n"
+                        "click StoryDialog/Panel/Close\nexpect ok\nframes 2\n"
                         "active RatePrompt\nexpect ok true\n"
                         "timescale\nexpect ok 0.00100000005\n"
                         "pref get MainmenuRateusCount\nexpect ok int 0\n"

@@ -78,12 +78,14 @@ std::string MoveVehicleAndCargoToTheZone(int level) {
         return words;
     };
     const double yaw = startPoint["rotation"][1].get<double>();
-    std::string commands = "move tag:Player" + at(from) + " " + std::to_string(yaw) + "\nexpect ok\n";
+    std::string commands =
+        "move tag:Player" + at(from) + " " + std::to_string(yaw) + "\nexpect ok\n";
     for (const json& crate : crates) {
-        commands += "move " + std::string(name) + "/Cargo/" + crate["name"].get<std::string>() +
-                    at(crate["position"]) + " " +
-                    std::to_string(crate.value("rotation", json::array({0, 0, 0}))[1].get<double>()) +
-                    "\nexpect ok\n";
+        commands +=
+            "move " + std::string(name) + "/Cargo/" + crate["name"].get<std::string>() +
+            at(crate["position"]) + " " +
+            std::to_string(crate.value("rotation", json::array({0, 0, 0}))[1].get<double>()) +
+            "\nexpect ok\n";
     }
     return commands;
 }
@@ -155,18 +157,26 @@ audio
         << result.Transcript();
 }
 
-TEST_F(MissionPlayFlowTest, ClosingTheObjectiveEndsTheRatePromptsSlowdown) {
-    // The fourth gameplay start offers the rate prompt, which slows game time down.
+TEST_F(MissionPlayFlowTest, TheRatePromptWaitsForTheObjectiveToClose) {
+    // The fourth gameplay start offers the rate prompt; one modal at a time, so it comes once
+    // the objective is closed, and the countdown runs on after its answer.
     std::string script = "pref set GameplayRateUsCount int 3\n";
     script += EnterLevel(0);
     script += R"(
-timescale
-expect ok 0.00100000005
 active RatePrompt
-expect ok true
+expect error no object RatePrompt
+pref get GameplayRateUsCount
+expect ok int 0
 )";
     script += kCloseObjective;
     script += R"(
+frames 2
+active RatePrompt
+expect ok true
+timescale
+expect ok 0.00100000005
+click RatePrompt/Panel/No
+expect ok
 timescale
 expect ok 1
 get Timer.isRunning
@@ -624,6 +634,10 @@ TEST_F(MissionPlayFlowTest, EveryLevelIsWonInItsParkingZoneAndNextWalksThroughAl
         script += "active " + std::string(name) + "\nexpect ok true\n";
         script += "active " + std::string(vehicles[level - 1]) + "\nexpect ok true\n";
         script += kCloseObjective;
+        if (level % 4 == 0) {
+            // Every fourth start brings the rate prompt once the objective is closed.
+            script += "frames 2\nclick RatePrompt/Panel/No\nexpect ok\n";
+        }
         script += MoveVehicleAndCargoToTheZone(level);
         script += "wait 7.2\nactive Canvas/GameCompleteScreen\nexpect ok true\n";
         script += "active Canvas/GameFailScreen\nexpect ok false\n";

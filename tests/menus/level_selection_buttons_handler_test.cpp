@@ -9,6 +9,7 @@
 #include "core/loading_manager.hpp"
 #include "menus/level_selection_button.hpp"
 #include "menus/screen_test_fixture.hpp"
+#include "mission/level_stars.hpp"
 #include "platform/store/prefs.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/text.hpp"
@@ -37,9 +38,24 @@ protected:
                 engine.CreateObject("LockText", &button->transform())->AddComponent<Text>();
             look->StarsText =
                 engine.CreateObject("Stars", &button->transform())->AddComponent<Text>();
+            look->LockIcon = engine.CreateObject("Padlock", &button->transform());
+            look->PickedMark = engine.CreateObject("Picked", &button->transform());
         }
         handler = root->AddComponent<LevelSelectionButtonsHandler>();
         handler->LevelButtonsParent = container;
+        handler->PickedLevelText =
+            engine.CreateObject("PickedLevel", &root->transform())->AddComponent<Text>();
+    }
+
+    /// The levels whose pick mark shows.
+    std::vector<int> Marked() const {
+        std::vector<int> marked;
+        for (int i = 0; i < static_cast<int>(container->transform().childCount()); ++i) {
+            if (Level(i)->GetComponent<LevelSelectionButton>()->PickedMark->activeSelf()) {
+                marked.push_back(i);
+            }
+        }
+        return marked;
     }
 
     GameObject* Level(int i) const { return &container->transform().GetChild(i)->gameObject(); }
@@ -75,6 +91,8 @@ TEST_P(LevelSelectionProgressTest, OpensExactlyTheLevelsBelowTheUnlockedCount) {
         EXPECT_EQ(Level(j)->GetComponent<Button>()->interactable, open);
         EXPECT_EQ(LockLabel(j)->text(), open ? "UNLOCK" : "LOCKED");
         EXPECT_EQ(LockLabel(j)->color, open ? kBlack : kRed);
+        EXPECT_EQ(Level(j)->GetComponent<LevelSelectionButton>()->LockIcon->activeSelf(), !open)
+            << "the padlock shows on locked levels only";
     }
 }
 
@@ -208,6 +226,21 @@ TEST_F(LevelSelectionTest, FewerButtonsThanLevelsAreReportedAndTheRestStillSetUp
               errors.end());
     EXPECT_EQ(LockLabel(0)->text(), "UNLOCK");
     EXPECT_EQ(LockLabel(3)->text(), "LOCKED");
+}
+
+TEST_F(LevelSelectionTest, TheScreenMarksTheLevelNextWillStart) {
+    // A pick left from an earlier visit: entering starts again at level 0, and says so.
+    Prefs::SetInt(GameConstants::SelectedLevel, 4);
+    Prefs::SetInt(GameConstants::UnlockedLevelsCount, 6);
+    LevelStars::Record(3, 2);
+    Build();
+    RunFrames(1);
+    EXPECT_EQ(Marked(), std::vector<int>{0});
+    EXPECT_EQ(handler->PickedLevelText->text(), "LEVEL 1");
+    handler->LevelDidSelected(3);
+    EXPECT_EQ(Marked(), std::vector<int>{3}) << "the mark follows the last pick";
+    EXPECT_EQ(handler->PickedLevelText->text(), "LEVEL 4  " + LevelSelectionButton::StarsLabel(2));
+    EXPECT_EQ(Prefs::GetInt(GameConstants::SelectedLevel, -1), 3);
 }
 
 }  // namespace

@@ -72,19 +72,27 @@ protected:
 };
 
 TEST_F(MainMenuLayeringTest, TheExitDialogAnswersAboveTheIntroAndTheRatePrompt) {
-    // The third start brings the rate prompt; the intro is up on every start.
+    // The third start brings the rate prompt once the intro, up on every start, is closed.
     Prefs::SetInt(MainMenuRateUsHandler::kCountKey, 2);
     ASSERT_TRUE(engine.LoadScene("MainMenu"));
     engine.Frame(1.0 / 60);
     GameObject* intro = engine.FindByPath("IntroText");
     ASSERT_NE(intro, nullptr);
     ASSERT_TRUE(intro->activeInHierarchy());
-    ASSERT_TRUE(engine.FindObjectOfType<MainMenuRateUsHandler>()->Rateusdialogue);
+    auto* rate = engine.FindObjectOfType<MainMenuRateUsHandler>();
+    EXPECT_FALSE(rate->Rateusdialogue) << "one modal at a time: the prompt waits for the intro";
     GameObject* exitDialog = Menu().ExitDialog.Get();
     ASSERT_NE(exitDialog, nullptr);
     exitDialog->SetActive(true);
     Settle();
-    ExpectEveryButtonTappable(*exitDialog, "intro and rate prompt up");
+    ExpectEveryButtonTappable(*exitDialog, "intro up");
+    exitDialog->SetActive(false);
+    intro->SetActive(false);
+    engine.Frame(1.0 / 60);
+    ASSERT_TRUE(rate->Rateusdialogue);
+    exitDialog->SetActive(true);
+    Settle();
+    ExpectEveryButtonTappable(*exitDialog, "rate prompt up");
 }
 
 TEST_F(MainMenuLayeringTest, TheSettingsDialogsAnswerAboveTheShop) {

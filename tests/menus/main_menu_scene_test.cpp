@@ -1,17 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "driving/cam_movement.hpp"
+#include "driving/tyre_spin.hpp"
+#include "menus/fade_out.hpp"
 #include "menus/main_menu_buttons_handler.hpp"
 #include "menus/main_menu_rate_us_handler.hpp"
+#include "menus/vehicle_showcase.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/prefab.hpp"
 #include "platform/engine/registry.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/mesh_renderer.hpp"
 #include "platform/store/prefs.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/screen.hpp"
+#include "platform/ui/ui_system.hpp"
 
 namespace lockhaul {
 namespace {
@@ -136,6 +147,11 @@ TEST_F(MainMenuSceneTest, ThirdStartPromptIsAnsweredThroughItsOwnButtons) {
     engine.Frame(1.0 / 60);
     auto* rate = engine.FindObjectOfType<MainMenuRateUsHandler>();
     ASSERT_NE(rate, nullptr);
+    // The intro is up on every start; the prompt waits for it.
+    EXPECT_FALSE(rate->Rateusdialogue);
+    EXPECT_TRUE(rate->waiting());
+    engine.FindByPath("IntroText")->SetActive(false);
+    engine.Frame(1.0 / 60);
     Ref<GameObject> first = rate->Rateusdialogue;
     ASSERT_TRUE(first);
     EXPECT_FLOAT_EQ(engine.timeScale(), 0.001f);
@@ -155,6 +171,68 @@ TEST_F(MainMenuSceneTest, ThirdStartPromptIsAnsweredThroughItsOwnButtons) {
     engine.Frame(1.0 / 60);
     EXPECT_FALSE(second);
     EXPECT_TRUE(first);
+}
+
+TEST_F(MainMenuSceneTest, TheMenuStandsInTheYardWithTheFirstTruckOnATurntable) {
+    ASSERT_TRUE(engine.LoadScene("MainMenu"));
+    engine.Frame(1.0 / 60);
+    Camera* view = Camera::main();
+    ASSERT_NE(view, nullptr) << "the menu is drawn over a 3D view";
+    EXPECT_EQ(view->gameObject().Path(), "Yard/YardCamera");
+    GameObject* turntable = engine.FindByPath("Yard/Turntable");
+    ASSERT_NE(turntable, nullptr);
+    auto* showcase = turntable->GetComponentInChildren<VehicleShowcase>();
+    ASSERT_NE(showcase, nullptr);
+    ASSERT_TRUE(showcase->vehicle && showcase->model());
+    EXPECT_EQ(showcase->vehicle->assetName(), "truck") << "the player's first truck";
+    for (MeshRenderer* part : showcase->model()->GetComponentsInChildren<MeshRenderer>()) {
+        EXPECT_TRUE(view->SeesLayer(part->layer)) << part->gameObject().Path();
+    }
+    // The turntable turns, carrying the truck round.
+    const Vec3 before = showcase->model()->transform().forward();
+    for (int i = 0; i < 60; ++i) {
+        engine.Frame(1.0 / 60);
+    }
+    const Vec3 after = showcase->model()->transform().forward();
+    EXPECT_LT(glm::dot(before, after), 0.999f) << "the truck turns on its turntable";
+    // Once the intro (a screen of its own) is closed, no backdrop covers the yard.
+    engine.FindByPath("IntroText")->SetActive(false);
+    UiSystem::Current().Refresh();
+    for (const UiElement& element : UiSystem::Current().elements()) {
+        if (element.image && element.image->color.a > 0.9f &&
+            !element.object->GetComponent<Canvas>()) {
+            EXPECT_FALSE(element.rect.width >= Screen::width() &&
+                         element.rect.height >= Screen::height())
+                << element.object->Path() << " covers the yard";
+        }
+    }
+}
+
+TEST_F(MainMenuSceneTest, TheStorysCameraSequenceIsStagedInTheYard) {
+    ASSERT_TRUE(engine.LoadScene("MainMenu"));
+    engine.Frame(1.0 / 60);
+    GameObject* storyCamera = engine.FindByPath("StoryCamera");
+    ASSERT_NE(storyCamera, nullptr);
+    EXPECT_FALSE(storyCamera->activeSelf()) << "it waits for the intro's Continue";
+    auto* sequence = storyCamera->GetComponent<CamMovement>();
+    ASSERT_NE(sequence, nullptr);
+    ASSERT_NE(storyCamera->GetComponent<Camera>(), nullptr);
+    ASSERT_GE(sequence->CamPosition.size(), 3u);
+    ASSERT_GE(sequence->animatedCam.size(), sequence->CamPosition.size());
+    EXPECT_TRUE(sequence->animatedCam.front()) << "it flies in first";
+    EXPECT_NE(std::find(sequence->animatedCam.begin(), sequence->animatedCam.end(), false),
+              sequence->animatedCam.end())
+        << "then holds shots behind black-outs";
+    for (const Ref<Transform>& station : sequence->CamPosition) {
+        EXPECT_TRUE(station);
+    }
+    ASSERT_TRUE(sequence->BlackOut);
+    EXPECT_NE(sequence->BlackOut->GetComponent<FadeOut>(), nullptr) << "each black-out fades";
+    EXPECT_EQ(sequence->ConversationObj.Get(), engine.FindByPath("StoryDialog"));
+    // The yard truck's wheels turn in the shots.
+    auto* showcase = engine.FindByPath("Yard/Turntable")->GetComponentInChildren<VehicleShowcase>();
+    ASSERT_TRUE(showcase && showcase->model());
+    EXPECT_NE(showcase->model()->GetComponentInChildren<TyreSpin>(), nullptr);
 }
 
 }  // namespace

@@ -11,12 +11,16 @@
 #include "menus/dialog_opener.hpp"
 #include "menus/level_selection_button.hpp"
 #include "menus/level_selection_buttons_handler.hpp"
+#include "menus/model_viewport.hpp"
 #include "menus/profile_setup_script.hpp"
 #include "menus/screen_test_fixture.hpp"
 #include "menus/starting_animation_controller.hpp"
 #include "menus/story_controller.hpp"
 #include "menus/vehicle_lock_controller.hpp"
+#include "menus/vehicle_showcase.hpp"
 #include "platform/engine/prefab.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/mesh_renderer.hpp"
 #include "platform/store/prefs.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
@@ -82,16 +86,18 @@ TEST_F(MenuContentTest, TheShopHasSixVehiclesInTwoFamiliesWithTheFirstOfEachOpen
     ASSERT_GE(items.size(), 6u);
     std::set<std::string> families;
     std::set<std::string> keys;
+    std::vector<Camera*> views;
     for (VehicleLockController* item : items) {
         SCOPED_TRACE(item->gameObject().Path());
         families.insert(item->prefix);
         keys.insert(item->UnlockKey());
         ASSERT_TRUE(item->LockIcon && item->ItemPriceText && item->purchaseButton);
+        // The item shows its vehicle's real model, seen by a camera of its own.
         Transform* picture = item->transform().Find("Picture");
-        ASSERT_TRUE(picture && picture->gameObject().GetComponent<Image>());
-        const std::shared_ptr<Sprite>& look = picture->gameObject().GetComponent<Image>()->sprite;
-        ASSERT_TRUE(look);
-        EXPECT_FALSE(look->solid()) << "a vehicle picture from tools/make_menu_sprites";
+        ASSERT_TRUE(picture);
+        auto* window = picture->gameObject().GetComponent<ModelViewport>();
+        ASSERT_TRUE(window && window->camera);
+        views.push_back(window->camera.Get());
         const bool first = item->UnlockKey() == VehicleLockController::FirstItemKey(item->prefix);
         EXPECT_EQ(item->LockIcon->activeSelf(), !first);
         EXPECT_EQ(item->purchaseButton->activeSelf(), !first);
@@ -106,6 +112,29 @@ TEST_F(MenuContentTest, TheShopHasSixVehiclesInTwoFamiliesWithTheFirstOfEachOpen
     }
     EXPECT_EQ(families.size(), 2u);
     EXPECT_EQ(keys.size(), items.size()) << "every item has its own unlock key";
+    // Each camera draws exactly one of the shop's models, and each model is another vehicle.
+    std::vector<VehicleShowcase*> models = shop->GetComponentsInChildren<VehicleShowcase>(true);
+    ASSERT_EQ(models.size(), items.size());
+    std::set<std::string> vehicles;
+    for (Camera* view : views) {
+        int seen = 0;
+        for (VehicleShowcase* model : models) {
+            ASSERT_TRUE(model->model()) << model->gameObject().Path();
+            const std::vector<MeshRenderer*> parts =
+                model->model()->GetComponentsInChildren<MeshRenderer>(true);
+            ASSERT_FALSE(parts.empty());
+            const bool sees = view->SeesLayer(parts.front()->layer);
+            for (MeshRenderer* part : parts) {
+                EXPECT_EQ(view->SeesLayer(part->layer), sees) << part->gameObject().Path();
+            }
+            if (sees) {
+                ++seen;
+                vehicles.insert(model->vehicle->assetName());
+            }
+        }
+        EXPECT_EQ(seen, 1) << view->gameObject().Path();
+    }
+    EXPECT_EQ(vehicles.size(), items.size());
 }
 
 TEST_F(MenuContentTest, TheProfileDialogStartsHiddenWithANameFieldAndFourCharacters) {

@@ -85,12 +85,38 @@ TEST_F(ProfileTest, APickOnlyPreviewsUntilSavedAndIsForgottenOnReopening) {
     EXPECT_EQ(preview->overrideSprite, pictures[1]) << "the stored character again";
 }
 
-TEST_F(ProfileTest, SavingWithoutAPickOnThisVisitStoresCharacterZero) {
+TEST_F(ProfileTest, SavingWithoutANewPickKeepsTheCharacterShownAsChosen) {
     Prefs::SetInt(GameConstants::PlayerCharacters, 3);
     Build();
     RunFrames(1);
     script->SaveSettings();
-    EXPECT_EQ(Prefs::GetInt(GameConstants::PlayerCharacters, -1), 0);
+    EXPECT_EQ(Prefs::GetInt(GameConstants::PlayerCharacters, -1), 3);
+}
+
+TEST_F(ProfileTest, TheMarkFollowsTheStoredCharacterThenThePick) {
+    Prefs::SetInt(GameConstants::PlayerCharacters, 2);
+    Build(false);
+    std::vector<GameObject*> marks;
+    for (int i = 0; i < 4; ++i) {
+        marks.push_back(engine.CreateObject("Mark" + std::to_string(i), &dialog->transform()));
+        script->CharacterMarks.emplace_back(marks.back());
+    }
+    auto marked = [&] {
+        std::vector<int> shown;
+        for (int i = 0; i < 4; ++i) {
+            if (marks[i]->activeSelf()) {
+                shown.push_back(i);
+            }
+        }
+        return shown;
+    };
+    dialog->SetActive(true);
+    RunFrames(1);
+    EXPECT_EQ(marked(), std::vector<int>{2}) << "opening marks the stored character";
+    script->CharacterSelected(0);
+    EXPECT_EQ(marked(), std::vector<int>{0}) << "a pick moves the mark";
+    Reopen();
+    EXPECT_EQ(marked(), std::vector<int>{2}) << "an unsaved pick is forgotten with its mark";
 }
 
 TEST_F(ProfileTest, SaveStoresTheLastPickAndClosesOneGameSecondLaterWithASecondClick) {

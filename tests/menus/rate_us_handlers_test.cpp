@@ -60,6 +60,34 @@ protected:
         return count;
     }
 
+    // A prompt that comes due while `dialog` is up: nothing until it closes, then the prompt.
+    template <class T>
+    void ExpectThePromptWaitsFor(GameObject& dialog) {
+        Prefs::SetInt(T::kCountKey, T::kShowAtCount);
+        auto* handler = engine.CreateObject("RateUs")->AddComponent<T>();
+        handler->RateUsPrefeb = PromptTemplate();
+        handler->WaitFor.emplace_back(nullptr);  // an unset entry counts as closed
+        handler->WaitFor.emplace_back(&dialog);
+        engine.Frame(1.0 / 60);
+        EXPECT_EQ(Prefs::GetInt(T::kCountKey), 0) << "the start is counted at once";
+        for (int frame = 0; frame < 30; ++frame) {
+            engine.Frame(1.0 / 60);
+        }
+        EXPECT_EQ(CountPrompts(), 0) << "one modal at a time";
+        EXPECT_TRUE(handler->waiting());
+        EXPECT_FLOAT_EQ(engine.timeScale(), 1.0f) << "time slows only with the prompt up";
+        dialog.SetActive(false);
+        engine.Frame(1.0 / 60);
+        EXPECT_EQ(CountPrompts(), 1);
+        EXPECT_FALSE(handler->waiting());
+        EXPECT_FLOAT_EQ(engine.timeScale(), 0.001f);
+        dialog.SetActive(true);
+        for (int frame = 0; frame < 3; ++frame) {
+            engine.Frame(1.0 / 60);
+        }
+        EXPECT_EQ(CountPrompts(), 1) << "shown once per start";
+    }
+
     testing::TempAssets assets;
     Engine engine;
     std::string previousIdentifier_;
@@ -120,6 +148,16 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return std::string(param.param.handler) + "Stored" + stored;
     });
+
+TEST_F(RateUsTest, TheMainMenuPromptWaitsForTheDialogBeforeIt) {
+    ExpectThePromptWaitsFor<MainMenuRateUsHandler>(*engine.CreateObject("Intro"));
+}
+
+TEST_F(RateUsTest, TheGameplayPromptWaitsForTheObjective) {
+    GameObject* canvas = engine.CreateObject("Canvas");
+    ExpectThePromptWaitsFor<GamePlayRateUsHandler>(
+        *engine.CreateObject("ObjectiveScreen", &canvas->transform()));
+}
 
 TEST_F(RateUsTest, MainMenuPromptsOnEveryThirdStartFromAFreshInstall) {
     std::string shownAt;

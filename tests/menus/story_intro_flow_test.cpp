@@ -121,5 +121,42 @@ expect ok false
     ExpectPassed(Run(Placed(second, intro, story, profile)));
 }
 
+TEST_F(StoryIntroFlowTest, TheStoryPlaysOverTheYardAndTheMenuComesBackWhenItCloses) {
+    const std::string script = R"(
+wait-scene MainMenu 20
+expect ok
+frames 2
+click IntroText/Continue
+expect ok
+frames 2
+active StoryCamera
+expect ok true
+active StoryDialog
+expect ok true
+active Canvas/MainPanel
+expect ok false
+active ShopPanel
+expect ok false
+wait 60
+get StoryCamera:CamMovement.index
+expect ok 4
+click StoryDialog/Panel/Close
+expect ok
+frames 2
+active StoryCamera
+expect ok false
+active Canvas/MainPanel
+expect ok true
+active ShopPanel
+expect ok true
+active Yard/YardCamera
+expect ok true
+wait 20
+active StoryDialog
+expect ok false
+)";
+    ExpectPassed(Run(script));
+}
+
 }  // namespace
 }  // namespace lockhaul

@@ -47,6 +47,7 @@ GameRun GameProcess::Run(const std::string& script, const GameProcessOptions& op
           dataFolder().string(), std::string("--seed"), std::to_string(options.seed)}) {
         arguments.push_back(argument);
     }
+    arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());

@@ -21,6 +21,8 @@ struct GameProcessOptions {
     long long fileSizeLimitBytes = -1;  // RLIMIT_FSIZE for the game (a full disk); -1 = none
     bool unprivileged = false;  // run as "nobody" when the tests run as root, so that file
                                 // permissions hold for the game as they would for a player
+    /// More of the game's options, after the others (--window-size WxH).
+    std::vector<std::string> arguments;
 };
 
 /// Runs the real game executable (LOCKHAUL_BINARY) on scripts, as a separate process, for one

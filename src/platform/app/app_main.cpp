@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <optional>
 
-#include <CLI/CLI.hpp>
 #include <SDL.h>
+#include <CLI/CLI.hpp>
 
 #include "platform/app/app_config.hpp"
 #include "platform/app/asset_folder.hpp"
@@ -49,6 +49,16 @@ int RunApp(int argc, char** argv) {
     cli.add_option("--frame-step", frameStep, "Real seconds per headless frame")
         ->check(CLI::Range(1e-4, 1.0));
     cli.add_option("--frames", frames, "Headless without a script: frames to run, then quit");
+    std::string windowSize = "1280x720";
+    cli.add_option("--window-size", windowSize, "The window's first size, WIDTHxHEIGHT pixels")
+        ->check([](const std::string& size) {
+            int w = 0, h = 0;
+            char x = 0;
+            return std::sscanf(size.c_str(), "%d%c%d", &w, &x, &h) == 3 && x == 'x' && w >= 64 &&
+                           h >= 64 && w <= 8192 && h <= 8192
+                       ? std::string()
+                       : std::string("expected WIDTHxHEIGHT, 64 to 8192 pixels each");
+        });
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -76,6 +86,7 @@ int RunApp(int argc, char** argv) {
     options.frameLimit = frames;
     options.firstScene = config.firstScene;
     options.windowTitle = config.windowTitle;
+    std::sscanf(windowSize.c_str(), "%dx%d", &options.windowWidth, &options.windowHeight);
     int code = headless ? HeadlessBackend::Run(options) : HeadlessBackend::RunWindowed(options);
     Prefs::Close();
     return code;

@@ -13,6 +13,8 @@ public:
         long long frameLimit = -1;  // without a script: frames to run (-1 until the game quits)
         std::string firstScene = "Splash";
         std::string windowTitle = "Game";
+        int windowWidth = 1280;  // the window's first size in pixels (a phone's shape to test)
+        int windowHeight = 720;
     };
 
     /// Runs headless; returns the exit code.

@@ -27,8 +27,6 @@ namespace {
 
 WindowedApp* current = nullptr;
 
-constexpr int kStartWidth = 1280;
-constexpr int kStartHeight = 720;
 // Without vertical sync (some drivers, a virtual display) frames are paced to about this rate.
 constexpr double kPacedFrameSeconds = 1.0 / 120.0;
 
@@ -101,7 +99,7 @@ bool WindowedApp::Open() {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     window_ = SDL_CreateWindow(options_.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight,
+                               SDL_WINDOWPOS_CENTERED, options_.windowWidth, options_.windowHeight,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         Log::Error(std::string("No window: ") + SDL_GetError());
