@@ -16,7 +16,9 @@ namespace lockhaul::testing {
 namespace {
 
 // The player decides every 0.1 s of game time: every sixth frame.
-constexpr int kFramesPerDecision = 6;
+constexpr int kFramesPerDecision =
+    static_cast<int>(CarefulDriver::kDecisionSeconds / LevelPlay::kFrameSeconds + 0.5);
+static_assert(kFramesPerDecision == 6);
 // The wheels turned this far (degrees) count as a turn, where the turn speed holds.
 constexpr float kTurningDegrees = 10.0f;
 
@@ -92,11 +94,10 @@ TEST_P(CarefulDriverLevelTest, ACarefulTouchPlayerWinsWithAFifthOfTheTimeLeftAnd
 }
 
 #ifdef LOCKHAUL_SANITIZED_TESTS
-// A level costs about ten CPU-seconds under the sanitizers, where the autopilot's table already
-// drives all fifteen: two stand for the rest there, a cargo level (3) and one where the player
-// waits for traffic and backs off (11).
-INSTANTIATE_TEST_SUITE_P(CarefulDriver, CarefulDriverLevelTest, ::testing::Values(2, 10),
-                         IntCaseName);
+// A level costs ten to twenty CPU-seconds under the sanitizers, where the autopilot's table
+// already drives all fifteen and the driver's rules run in full: the shortest cargo level (3)
+// stands for the table there.
+INSTANTIATE_TEST_SUITE_P(CarefulDriver, CarefulDriverLevelTest, ::testing::Values(2), IntCaseName);
 #else
 INSTANTIATE_TEST_SUITE_P(CarefulDriver, CarefulDriverLevelTest, ::testing::Range(0, 15),
                          IntCaseName);
