@@ -5,6 +5,7 @@
 #include "mission/cargo_tally.hpp"
 #include "mission/level_fail_on_empty_trailer.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/ui/text.hpp"
 
@@ -12,6 +13,9 @@ namespace lockhaul {
 
 void CargoReadout::Update() {
     const LevelFailOnEmptyTrailer* counter = FindObjectOfType<LevelFailOnEmptyTrailer>();
+    if (GameObject* panel = cargoPanel.Get()) {
+        panel->SetActive(counter != nullptr);
+    }
     Text* text = cargoText.Get();
     if (!counter || !text) {
         return;
@@ -32,6 +36,7 @@ void CargoReadout::Update() {
                   (allowance > 0 ? std::to_string(allowance) + " MAY FALL" : "NONE MAY FALL"));
 }
 
-LOCKHAUL_COMPONENT(CargoReadout, field("cargoText", &CargoReadout::cargoText));
+LOCKHAUL_COMPONENT(CargoReadout, field("cargoText", &CargoReadout::cargoText),
+                   field("cargoPanel", &CargoReadout::cargoPanel));
 
 }  // namespace lockhaul

@@ -621,6 +621,11 @@ expect ok int 1
     ExpectPassed(Run(lost));
 }
 
+TEST_F(MissionPlayFlowTest, TheCargoLineShowsOnlyOnLevelsThatCarryCargo) {
+    ExpectPassed(Run(EnterLevel(0) + "active Canvas/HUD/CargoPanel\nexpect ok false\n"));
+    ExpectPassed(Run(EnterLevel(2) + "active Canvas/HUD/CargoPanel\nexpect ok true\n"));
+}
+
 TEST_F(MissionPlayFlowTest, EveryLevelIsWonInItsParkingZoneAndNextWalksThroughAllFifteen) {
     // The vehicle each level names is the one shown (and so the one moved by its tag).
     const char* const vehicles[15] = {"Truck",     "PrisonBus", "Truck",     "ArmouredVan",
