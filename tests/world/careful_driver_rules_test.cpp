@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                      std::nullopt, 1, 1, true},
         DecisionCase{"StandsStillInTheBay", ToTheBay(At(0, 0.5f), 0), std::nullopt, 0, 0},
         DecisionCase{"BrakesRollingOntoTheBay", ToTheBay(At(0, 1), 2.5f), std::nullopt, -1, -1}),
-    [](const ::testing::TestParamInfo<DecisionCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<DecisionCase>& row) { return row.param.name; });
 
 // Decisions one after another on a scene that stays as it is.
 std::vector<TouchInput> Decisions(CarefulDriver& driver, const DriverView& view, float seconds) {
