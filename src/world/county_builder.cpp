@@ -149,7 +149,9 @@ json ToJson(const Piece& piece) {
                      {"primitive", p.primitive},
                      {"size", V(p.size)},
                      {"material", PieceMaterial(p)}};
-    if (!p.shadows) {
+    // Plain pieces all cast shadows: a flat one's shadow is not seen, and one setting keeps a
+    // cell's plain pieces in one draw call.
+    if (!p.shadows && !p.texture.empty()) {
         renderer["castShadows"] = false;
     }
     json components = json::array({renderer});
@@ -410,10 +412,13 @@ private:
         return p;
     }
 
-    // A building with its district's facade on all four sides and a tiled roof. One box shows
-    // a texture upright on only two of its sides, so a second, turned a quarter round and a
-    // hair narrower, carries the other two; the roof caps both.
-    void AddBuilding(std::vector<json>& group, const Piece& house, const std::string& facade) {
+    // A building with its district's facade on all four sides, capped by a roof of the
+    // `roof` surface (plain when none: a textured roof costs a draw call in each cell in view,
+    // more than the draw budget leaves, and from the road the tops are hardly seen). One box shows
+    // a texture upright on only two of its sides, so a second, turned a quarter round and a hair
+    // narrower, carries the other two; the roof caps both.
+    void AddBuilding(std::vector<json>& group, const Piece& house, const std::string& facade,
+                     const std::string& roofSurface) {
         constexpr float kInset = 0.05f;
         Piece front = Skin(house, facade);
         if (front.texture.empty()) {
@@ -430,7 +435,7 @@ private:
         side.size = {house.size.z, house.size.y - kInset, house.size.x - 2 * kInset};
         side.position.y -= kInset * 0.5f;
         Add(group, side);
-        Piece roof = Skin(house, "roof");
+        Piece roof = Skin(house, roofSurface);
         roof.name = house.name + "Roof";
         roof.collider = false;
         roof.size.y = 0.2f;
@@ -814,7 +819,7 @@ private:
         piece.color = color;
         piece.collider = collider;
         if (name == "Building") {
-            AddBuilding(group, piece, surface);
+            AddBuilding(group, piece, surface, p.def.value("roof", ""));
         } else {
             Add(group, surface.empty() ? piece : Skin(piece, surface));
         }
@@ -1029,7 +1034,7 @@ private:
                 house.color =
                     colors.at(dice_.Pick(static_cast<int>(colors.size()))).get<std::string>();
                 house.collider = true;
-                AddBuilding(blocks_, house, rule.value("facade", ""));
+                AddBuilding(blocks_, house, rule.value("facade", ""), rule.value("roof", ""));
                 if (height > 14) {
                     Piece roof = house;
                     roof.name = "RoofUnit";

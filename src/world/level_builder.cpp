@@ -263,7 +263,7 @@ private:
                               {R2(kLeafArm / (2 * kLeafBands)), 0.16, 0.16}, "#d42a2a"));
         }
         arm.push_back(Box("Lamp", {R2(-out * (kLeafArm - 0.1f)), 0.14, 0}, {0.14, 0.12, 0.2},
-                          "#ff3b2e", false));
+                          "#ff3b2e", true));
         json leaf = {{"name", side < 0 ? "Left" : "Right"},
                      {"position", {R2(out * kLeafPivot), 0, 0}},
                      {"children",
