@@ -6,8 +6,10 @@
 namespace lockhaul {
 
 void BarrierController::Fire(const char* trigger) {
-    if (Animator* animator = Barrier.Get()) {
-        animator->SetTrigger(trigger);
+    for (Animator* animator : {Barrier.Get(), SecondLeaf.Get()}) {
+        if (animator) {
+            animator->SetTrigger(trigger);
+        }
     }
 }
 
@@ -23,6 +25,7 @@ void BarrierController::OnTriggerExit(Collider& /*other*/) {
     Fire("Close");
 }
 
-LOCKHAUL_COMPONENT(BarrierController, field("Barrier", &BarrierController::Barrier));
+LOCKHAUL_COMPONENT(BarrierController, field("Barrier", &BarrierController::Barrier),
+                   field("SecondLeaf", &BarrierController::SecondLeaf));
 
 }  // namespace lockhaul

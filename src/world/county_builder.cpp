@@ -75,9 +75,67 @@ struct Piece {
     std::string tag;
     bool shadows = true;
     bool lit = true;
+    // A texture repeated every `tile` metres (across, up or along), tinted by `color`.
+    std::string texture;
+    Vec2 tile{1, 1};
+    // Top: the texture lies on the top face (roads, grass); Side: it stands on the long sides
+    // (walls, facades), upright.
+    enum class Wrap { Top, Side } wrap = Wrap::Top;
 };
 
-json ToJson(const Piece& p) {
+// Textured pieces are tinted with their colour lifted halfway to white: the textures carry
+// their own shading, and a full-strength tint would darken them to mud.
+std::string Tint(const std::string& color) {
+    if (color.size() != 7 || color[0] != '#') {
+        return color;
+    }
+    std::ostringstream out;
+    out << '#' << std::hex;
+    for (int i = 0; i < 3; ++i) {
+        const int c = std::stoi(color.substr(1 + 2 * i, 2), nullptr, 16);
+        const int lifted = (c + 255 + 1) / 2;
+        out << (lifted < 16 ? "0" : "") << lifted;
+    }
+    return out.str();
+}
+
+// Repeats across a length: whole ones on upright faces, so a storey or a plank is never cut.
+float Repeats(float length, float tile, bool whole) {
+    const float r = length / std::max(0.01f, tile);
+    return whole ? std::max(1.0f, std::round(r)) : std::max(0.01f, r);
+}
+
+// An upright textured box shows it right way up only on the faces across its local x, so
+// its longer side is turned to lie along x (a box is the same turned a quarter round).
+Piece Upright(Piece p) {
+    if (p.wrap == Piece::Wrap::Side && p.size.z > p.size.x && R2(p.pitch) == 0) {
+        std::swap(p.size.x, p.size.z);
+        p.yaw = std::fmod(p.yaw + 90.0f, 360.0f);
+    }
+    return p;
+}
+
+json PieceMaterial(const Piece& p) {
+    if (p.texture.empty()) {
+        return Material(p.color, p.lit);
+    }
+    Vec2 scale;
+    if (p.primitive == "plane") {
+        scale = {Repeats(p.size.x, p.tile.x, false), Repeats(p.size.z, p.tile.y, false)};
+    } else if (p.wrap == Piece::Wrap::Top) {
+        // A box's top face runs its texture's u along z.
+        scale = {Repeats(p.size.z, p.tile.y, false), Repeats(p.size.x, p.tile.x, false)};
+    } else {
+        scale = {Repeats(p.size.x, p.tile.x, true), Repeats(p.size.y, p.tile.y, true)};
+    }
+    return {{"color", Tint(p.color)},
+            {"texture", p.texture},
+            {"textureScale", json::array({R2(scale.x), R2(scale.y)})},
+            {"lit", p.lit}};
+}
+
+json ToJson(const Piece& piece) {
+    const Piece p = Upright(piece);
     json o;
     o["name"] = p.name;
     if (!p.tag.empty()) {
@@ -90,8 +148,10 @@ json ToJson(const Piece& p) {
     json renderer = {{"type", "MeshRenderer"},
                      {"primitive", p.primitive},
                      {"size", V(p.size)},
-                     {"material", Material(p.color, p.lit)}};
-    if (!p.shadows) {
+                     {"material", PieceMaterial(p)}};
+    // Plain pieces all cast shadows: a flat one's shadow is not seen, and one setting keeps a
+    // cell's plain pieces in one draw call.
+    if (!p.shadows && !p.texture.empty()) {
         renderer["castShadows"] = false;
     }
     json components = json::array({renderer});
@@ -339,6 +399,51 @@ private:
 
     void Add(std::vector<json>& group, const Piece& p) { group.push_back(ToJson(p)); }
 
+    // The piece dressed in the county's texture for a kind of surface ("road", "grass", ...,
+    // from the description's "textures"); as it was when the county names none for it.
+    Piece Skin(Piece p, const std::string& surface) const {
+        if (!d_.contains("textures") || !d_.at("textures").contains(surface)) {
+            return p;
+        }
+        const json& look = d_.at("textures").at(surface);
+        p.texture = look.at("texture").get<std::string>();
+        p.tile = ReadVec2(look.at("tile"));
+        p.wrap = look.value("wrap", "top") == "side" ? Piece::Wrap::Side : Piece::Wrap::Top;
+        return p;
+    }
+
+    // A building with its district's facade on all four sides, capped by a roof of the
+    // `roof` surface (plain when none: a textured roof costs a draw call in each cell in view,
+    // more than the draw budget leaves, and from the road the tops are hardly seen). One box shows
+    // a texture upright on only two of its sides, so a second, turned a quarter round and a hair
+    // narrower, carries the other two; the roof caps both.
+    void AddBuilding(std::vector<json>& group, const Piece& house, const std::string& facade,
+                     const std::string& roofSurface) {
+        constexpr float kInset = 0.05f;
+        Piece front = Skin(house, facade);
+        if (front.texture.empty()) {
+            Add(group, house);
+            return;
+        }
+        front.size.z -= 2 * kInset;
+        front.wrap = Piece::Wrap::Side;
+        Add(group, front);
+        Piece side = front;
+        side.name = house.name + "Side";
+        side.collider = false;
+        side.yaw = std::fmod(house.yaw + 90.0f, 360.0f);
+        side.size = {house.size.z, house.size.y - kInset, house.size.x - 2 * kInset};
+        side.position.y -= kInset * 0.5f;
+        Add(group, side);
+        Piece roof = Skin(house, roofSurface);
+        roof.name = house.name + "Roof";
+        roof.collider = false;
+        roof.size.y = 0.2f;
+        roof.position.y += house.size.y * 0.5f + 0.09f;
+        roof.color = "#9a8f86";
+        Add(group, roof);
+    }
+
     void BuildEdge(int e) {
         const auto& edge = graph().edges()[e];
         const KindInfo& k = Kind(edge.kind);
@@ -361,8 +466,9 @@ private:
         };
         if (a.y > 0.01f || b.y > 0.01f) {
             alongParts(0, 0, [&](const Vec3& from, const Vec3& to, float, float) {
-                Piece bank = Along("Bank " + id, from, to, 0, k.width + 12,
-                                   std::max(from.y, to.y) + 2, 0, 0, 0, PlateauColor());
+                Piece bank = Skin(Along("Bank " + id, from, to, 0, k.width + 12,
+                                        std::max(from.y, to.y) + 2, 0, 0, 0, PlateauColor()),
+                                  "grass");
                 bank.collider = true;
                 bank.tag = "Ground";
                 Add(terrain_, bank);
@@ -374,13 +480,14 @@ private:
             const bool fromAccess = RoadDegree(edge.a) > 0;
             const float trimA = RoadDegree(edge.a) >= 2 ? half : 0;
             const float trimB = fromAccess ? 0 : -8;
-            Add(roads_, Along("Drive " + id, a, b, 0, k.width, 0.02f, kRoadTop + 0.002f, trimA,
-                              trimB, k.color));
+            Add(roads_, Skin(Along("Drive " + id, a, b, 0, k.width, 0.02f, kRoadTop + 0.002f, trimA,
+                                   trimB, k.color),
+                             "road"));
             return;
         }
         alongParts(0, 0, [&](const Vec3& from, const Vec3& to, float, float) {
-            Piece asphalt =
-                Along("Road " + id, from, to, 0, k.width, 0.02f, kRoadTop, 0, 0, k.color);
+            Piece asphalt = Skin(
+                Along("Road " + id, from, to, 0, k.width, 0.02f, kRoadTop, 0, 0, k.color), "road");
             asphalt.shadows = false;
             Add(roads_, asphalt);
         });
@@ -423,8 +530,10 @@ private:
             const Vec3 perp = r * s;
             const float trimA = SideTrim(edge.a, perp);
             const float trimB = SideTrim(edge.b, perp);
-            Piece walk = Along("Pavement " + id, a, b, s * (half + k.pavement * 0.5f), k.pavement,
-                               kPavementTop, kPavementTop, trimA, trimB, kPavementColor);
+            Piece walk =
+                Skin(Along("Pavement " + id, a, b, s * (half + k.pavement * 0.5f), k.pavement,
+                           kPavementTop, kPavementTop, trimA, trimB, kPavementColor),
+                     "pavement");
             walk.collider = true;
             walk.tag = "Ground";
             Add(pavements_, walk);
@@ -517,7 +626,7 @@ private:
             pad.color = PlateauColor();
             pad.collider = true;
             pad.tag = "Ground";
-            Add(terrain_, pad);
+            Add(terrain_, Skin(pad, "grass"));
         }
         if (RoadDegree(n) < 2 && !townNode_[n]) {
             return;
@@ -549,7 +658,7 @@ private:
         patch.position = p + Vec3(0, kRoadTop - 0.01f, 0);
         patch.color = k.color;
         patch.shadows = false;
-        Add(roads_, patch);
+        Add(roads_, Skin(patch, "road"));
         for (int i = 0; i < 4; ++i) {
             const Vec3 u = Axis(i);
             const Vec3 v = Axis(i + 1);
@@ -609,7 +718,7 @@ private:
         slab.color = kPavementColor;
         slab.collider = true;
         slab.tag = "Ground";
-        Add(pavements_, slab);
+        Add(pavements_, Skin(slab, "pavement"));
     }
 
     // The kerb stones along a junction's pavement edge: seen only, the pavement is the step.
@@ -649,7 +758,7 @@ private:
             top.collider = true;
             top.tag = "Ground";
             top.shadows = true;
-            Add(terrain_, top);
+            Add(terrain_, Skin(top, "grass"));
             exclusions_.push_back(r);
             // Hillsides falling away on every side, so the plateau reads as a hill.
             const float run = pl.value("slope", 0.0f);
@@ -666,7 +775,7 @@ private:
                                        across, height + 2, 0, 0, 0, pl.value("color", "#6f7d4e"));
                     side.collider = true;
                     side.tag = "Ground";
-                    Add(terrain_, side);
+                    Add(terrain_, Skin(side, "grass"));
                     const Vec2 lo = glm::min(edge - Vec2(o.y, o.x) * (across * 0.5f), foot);
                     const Vec2 hi = glm::max(edge + Vec2(o.y, o.x) * (across * 0.5f), foot);
                     exclusions_.push_back(Rect{lo, hi});
@@ -699,7 +808,8 @@ private:
 
     void PlaceBox(std::vector<json>& group, const Place& p, const std::string& name, float lx,
                   float lz, const Vec3& size, float bottom, const std::string& color,
-                  bool collider = true, const std::string& primitive = "box") {
+                  bool collider = true, const std::string& primitive = "box",
+                  const std::string& surface = "") {
         Piece piece;
         piece.name = name;
         piece.primitive = primitive;
@@ -708,7 +818,11 @@ private:
         piece.size = size;
         piece.color = color;
         piece.collider = collider;
-        group.push_back(ToJson(piece));
+        if (name == "Building") {
+            AddBuilding(group, piece, surface, p.def.value("roof", ""));
+        } else {
+            Add(group, surface.empty() ? piece : Skin(piece, surface));
+        }
     }
 
     void BuildPlaces() {
@@ -726,6 +840,7 @@ private:
             const bool fence = kind == "yard" || kind == "fenced";
             const float thick = fence ? 0.2f : (kind == "fort" ? 1.6f : 0.8f);
             const float opening = 6.5f;
+            const std::string wallSurface = fence ? "fence" : "wall";
 
             // Floor, so the compound reads as a place of its own.
             const std::map<std::string, std::string> floors{
@@ -749,19 +864,20 @@ private:
             if (kind == "loading") {
                 for (float s : {-1.0f, 1.0f}) {
                     PlaceBox(group, p, "Wall", s * w * 0.5f, dd * 0.5f, {thick, wall, dd}, base,
-                             wallColor);
+                             wallColor, true, "box", wallSurface);
                 }
             } else {
                 const float sideLength = (w * 0.5f - opening);
                 for (float s : {-1.0f, 1.0f}) {
                     PlaceBox(group, p, "Wall", s * (opening + sideLength * 0.5f), 0,
-                             {sideLength, wall, thick}, base, wallColor);
+                             {sideLength, wall, thick}, base, wallColor, true, "box", wallSurface);
                     PlaceBox(group, p, "Wall", s * w * 0.5f, dd * 0.5f, {thick, wall, dd}, base,
-                             wallColor);
+                             wallColor, true, "box", wallSurface);
                     PlaceBox(group, p, "GatePost", s * (opening + 0.6f), 0,
                              {1.2f, wall + 1.0f, 1.2f}, base, "#6e6a62");
                 }
-                PlaceBox(group, p, "Wall", 0, dd, {w, wall, thick}, base, wallColor);
+                PlaceBox(group, p, "Wall", 0, dd, {w, wall, thick}, base, wallColor, true, "box",
+                         wallSurface);
             }
             if (fence) {
                 // Posts make a chain-link fence read as one from a distance.
@@ -777,7 +893,8 @@ private:
                     const float lx = sx * w * 0.5f;
                     const float lz = sz * dd;
                     if (kind == "walled" || kind == "prison") {
-                        PlaceBox(group, p, "Tower", lx, lz, {4, wall + 4, 4}, base, "#8a857b");
+                        PlaceBox(group, p, "Tower", lx, lz, {4, wall + 4, 4}, base, "#8a857b", true,
+                                 "box", "wall");
                     } else if (kind == "fort") {
                         PlaceBox(group, p, "Tower", lx, lz, {7, wall + 5, 7}, base, "#8b7e67", true,
                                  "cylinder");
@@ -794,7 +911,8 @@ private:
                 const float bw = b.at(2).get<float>(), bd = b.at(3).get<float>(),
                             bh = b.at(4).get<float>();
                 PlaceBox(group, p, "Building", b.at(0).get<float>(), b.at(1).get<float>(),
-                         {bw, bh, bd}, base, b.at(5).get<std::string>());
+                         {bw, bh, bd}, base, b.at(5).get<std::string>(), true, "box",
+                         def.value("facade", ""));
                 if (kind == "loading") {
                     // The courthouse's columns face the square.
                     for (float z = b.at(1).get<float>() - bd * 0.5f + 4;
@@ -916,7 +1034,7 @@ private:
                 house.color =
                     colors.at(dice_.Pick(static_cast<int>(colors.size()))).get<std::string>();
                 house.collider = true;
-                Add(blocks_, house);
+                AddBuilding(blocks_, house, rule.value("facade", ""), rule.value("roof", ""));
                 if (height > 14) {
                     Piece roof = house;
                     roof.name = "RoofUnit";
@@ -1020,7 +1138,7 @@ private:
                     box.color =
                         colors.at(dice_.Pick(static_cast<int>(colors.size()))).get<std::string>();
                     box.collider = true;
-                    Add(docks_, box);
+                    Add(docks_, Skin(box, "container"));
                 }
                 exclusions_.push_back(Rect{at - Vec2(7, 7), at + Vec2(7, 7)});
             }
@@ -1317,23 +1435,30 @@ private:
         out_.places = {{"places", places}, {"barriers", barriers}, {"routes", routes}};
     }
 
+    json GroundMaterial(float size) const {
+        Piece ground;
+        ground.primitive = "plane";
+        ground.size = {size, 1, size};
+        ground.color = d_.at("ground").at("color").get<std::string>();
+        return PieceMaterial(Skin(ground, "grass"));
+    }
+
     void Assemble() {
         const json& g = d_.at("ground");
         const float size = g.at("size").get<float>();
         json ground = {{"name", "Ground"},
                        {"tag", "Ground"},
                        {"position", V({0, 0, 0})},
-                       {"components",
-                        json::array({{{"type", "BoxCollider"},
-                                      {"size", V({size, 1, size})},
-                                      {"center", V({0, -0.5f, 0})},
-                                      {"friction", 0.9},
-                                      {"restitution", 0.2}},
-                                     {{"type", "MeshRenderer"},
-                                      {"primitive", "plane"},
-                                      {"size", V({size, 1, size})},
-                                      {"castShadows", false},
-                                      {"material", Material(g.at("color"), true)}}})}};
+                       {"components", json::array({{{"type", "BoxCollider"},
+                                                    {"size", V({size, 1, size})},
+                                                    {"center", V({0, -0.5f, 0})},
+                                                    {"friction", 0.9},
+                                                    {"restitution", 0.2}},
+                                                   {{"type", "MeshRenderer"},
+                                                    {"primitive", "plane"},
+                                                    {"size", V({size, 1, size})},
+                                                    {"castShadows", false},
+                                                    {"material", GroundMaterial(size)}}})}};
         json spawner = {{"name", "Traffic"},
                         {"components", json::array({{{"type", "TrafficSpawner"},
                                                      {"cars", d_.value("cars", 12)},

@@ -18,6 +18,12 @@ using template_json::V;
 using template_json::YawDegrees;
 
 constexpr float kPi = 3.14159265358979f;
+// A gate's two leaves: pivots either side of the road, arms meeting in the middle, open at
+// 80 degrees like a real barrier's arm.
+constexpr float kLeafPivot = 4.5f;
+constexpr float kLeafArm = 4.4f;
+constexpr int kLeafBands = 4;
+constexpr float kLeafOpenAngle = 80.0f;
 // Segments shorter than this are the last metres through a gate into a bay: no gate goes there.
 constexpr float kApproachLength = 30.0f;
 // A gate this close to a segment stands on it and gets its own checkpoint.
@@ -224,26 +230,58 @@ private:
         return {{"name", "Checkpoints"}, {"children", list}};
     }
 
+    // Swings a leaf's arm up about the gate's length; the right leaf turns the other way.
+    static json LeafAnimator(const std::string& arm, float turn) {
+        return {{"type", "Animator"},          {"arm", arm},
+                {"axis", {0, 0, turn}},        {"closedAngle", 0},
+                {"openAngle", kLeafOpenAngle}, {"swingSeconds", 0.6}};
+    }
+
+    static json Box(const std::string& name, const json& position, const json& size,
+                    const std::string& color, bool lit = true) {
+        return {{"name", name},
+                {"position", position},
+                {"components",
+                 {{{"type", "MeshRenderer"},
+                   {"primitive", "box"},
+                   {"size", size},
+                   {"material", Material(color, lit)}}}}};
+    }
+
+    // One leaf of a gate: a post at the road's edge (side -1 left, 1 right) and an arm reaching
+    // to the middle of the road, red and white in bands, a red lamp at its tip. Two short arms
+    // rather than one across the road, so an open one stands no higher than a lamp post and
+    // stays in the chase camera's view.
+    static json Leaf(int side, const std::string& gatePath) {
+        const float out = static_cast<float>(side);
+        json arm = json::array();
+        arm.push_back(
+            Box("Pole", {R2(-out * kLeafArm * 0.5f), 0, 0}, {R2(kLeafArm), 0.14, 0.14}, "#f2f2ee"));
+        for (int band = 0; band < kLeafBands; ++band) {
+            const float centre = (2.0f * band + 1.5f) * kLeafArm / (2.0f * kLeafBands);
+            arm.push_back(Box("Band", {R2(-out * centre), 0, 0},
+                              {R2(kLeafArm / (2 * kLeafBands)), 0.16, 0.16}, "#d42a2a"));
+        }
+        arm.push_back(Box("Lamp", {R2(-out * (kLeafArm - 0.1f)), 0.14, 0}, {0.14, 0.12, 0.2},
+                          "#ff3b2e", true));
+        json leaf = {{"name", side < 0 ? "Left" : "Right"},
+                     {"position", {R2(out * kLeafPivot), 0, 0}},
+                     {"children",
+                      {Box("Post", {0, 0.6, 0}, {0.4, 1.2, 0.4}, "#d0d0d0"),
+                       Box("Cap", {0, 1.25, 0}, {0.5, 0.1, 0.5}, "#d42a2a"),
+                       {{"name", "Arm"}, {"position", {0, 1.1, 0}}, {"children", arm}}}}};
+        if (side > 0) {
+            leaf["components"] = {LeafAnimator(gatePath + "/Right/Arm", -1)};
+        }
+        return leaf;
+    }
+
     json Gates(const std::string& root, const std::vector<Gate>& gates) {
         json list = json::array();
         for (size_t i = 0; i < gates.size(); ++i) {
             const std::string name = "Gate" + std::to_string(i + 1);
             const std::string path = root + "/Gates/" + name;
-            json post = {{"name", "Post"},
-                         {"position", {-4.5, 0.6, 0}},
-                         {"components",
-                          {{{"type", "MeshRenderer"},
-                            {"primitive", "box"},
-                            {"size", {0.4, 1.2, 0.4}},
-                            {"material", Material("#d0d0d0", true)}}}}};
-            json pole = {{"name", "Pole"},
-                         {"position", {4.2, 0, 0}},
-                         {"components",
-                          {{{"type", "MeshRenderer"},
-                            {"primitive", "box"},
-                            {"size", {8.4, 0.15, 0.15}},
-                            {"material", Material("#e23b3b", true)}}}}};
-            json arm = {{"name", "Arm"}, {"position", {-4.5, 1.1, 0}}, {"children", {pole}}};
+            const json leaves = {Leaf(-1, path), Leaf(1, path)};
             json icon = {{"name", "MapIcon"},
                          {"position", {0, 6, 0}},
                          {"components",
@@ -262,14 +300,11 @@ private:
                                {"isTrigger", true},
                                {"size", {10, 5, 16}},
                                {"center", {0, 2.5, 0}}},
-                              {{"type", "Animator"},
-                               {"arm", path + "/Arm"},
-                               {"axis", {0, 0, 1}},
-                               {"closedAngle", 0},
-                               {"openAngle", 85},
-                               {"swingSeconds", 0.6}},
-                              {{"type", "BarrierController"}, {"Barrier", path}}}},
-                            {"children", {post, arm, icon}}});
+                              LeafAnimator(path + "/Left/Arm", 1),
+                              {{"type", "BarrierController"},
+                               {"Barrier", path},
+                               {"SecondLeaf", path + "/Right"}}}},
+                            {"children", {leaves[0], leaves[1], icon}}});
         }
         return {{"name", "Gates"}, {"children", list}};
     }
@@ -289,6 +324,14 @@ private:
                    {"size", {size.at(0), 4, size.at(1)}},
                    {"center", {0, 2, 0}}},
                   {{"type", "ParkingHandler"}, {"maxValue", 1}}}}};
+    }
+
+    // Wooden crate boards, one crate face to a repeat, tinted by the crate block's colour.
+    static json CrateMaterial(const json& crate) {
+        json material = Material(crate.at("color"), true);
+        material["texture"] = crate.value("texture", std::string("crate"));
+        material["textureScale"] = {1, 1};
+        return material;
     }
 
     // The crate's box with the surface values the crate block gives (none: the defaults).
@@ -338,7 +381,7 @@ private:
                               {{"type", "MeshRenderer"},
                                {"primitive", "box"},
                                {"size", {size, size, size}},
-                               {"material", Material(crate.at("color"), true)}},
+                               {"material", CrateMaterial(crate)}},
                               {{"type", "InactiveOnCollisionWithGround"}}}}});
         }
         return {{"name", "Cargo"},

@@ -64,6 +64,24 @@ TEST_F(BarrierControllerTest, ABodyRestingInsideKeepsItOpen) {
     EXPECT_EQ(animator->state(), Animator::State::Open);
 }
 
+TEST_F(BarrierControllerTest, BothLeavesOfATwoLeafGateSwingTogether) {
+    GameObject* leaf = engine.CreateObject("Right", &animator->transform());
+    GameObject* arm = engine.CreateObject("Arm", &leaf->transform());
+    Animator* second = leaf->AddComponent<Animator>();
+    second->arm = &arm->transform();
+    second->swingSeconds = 0.5f;
+    barrier->SecondLeaf = second;
+    Frames(1);
+    barrier->OnTriggerEnter(*truck);
+    Frames(40);
+    EXPECT_EQ(animator->state(), Animator::State::Open);
+    EXPECT_EQ(second->state(), Animator::State::Open);
+    barrier->OnTriggerExit(*truck);
+    Frames(40);
+    EXPECT_EQ(animator->state(), Animator::State::Closed);
+    EXPECT_EQ(second->state(), Animator::State::Closed);
+}
+
 TEST_F(BarrierControllerTest, AGateWithoutAnAnimatorIgnoresBodies) {
     barrier->Barrier = nullptr;
     barrier->OnTriggerEnter(*truck);

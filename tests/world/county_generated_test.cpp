@@ -322,6 +322,8 @@ TEST(CountyTemplate, LeavingTheSceneTakesTheTrafficWithIt) {
     assets.Write("prefabs/county.json", county);
     assets.Write("scenes/Town.json", R"({"objects": [{"prefab": "county", "name": "County"}]})");
     assets.Write("scenes/Empty.json", R"({"objects": [{"name": "Nothing"}]})");
+    // The county's surfaces are textured.
+    std::filesystem::copy(kAssets / "textures", assets.root() / "textures");
     Engine engine;
     ASSERT_TRUE(engine.LoadScene("Town"));
     for (int i = 0; i < 30; ++i) {
