@@ -39,12 +39,11 @@ void GameplaySceneHandler::UnlockOneMoreLevel() {
 int GameplaySceneHandler::NextLevelIndex() {
     // The stored level is checked before adding to it: an edited store may hold any integer, and
     // the largest one would overflow.
-    const int selected = Prefs::GetInt(GameConstants::SelectedLevel, 0);
-    const int total = Prefs::GetInt(GameConstants::TotalLevels, kDefaultTotalLevels);
-    if (selected < 0 || selected >= total - 1) {
+    const long long next = Prefs::GetInt(GameConstants::SelectedLevel, 0) + 1LL;
+    if (next < 1 || next >= Prefs::GetInt(GameConstants::TotalLevels, kDefaultTotalLevels)) {
         return Random::Range(0, kRandomLevelCount);
     }
-    return selected + 1;
+    return static_cast<int>(next);
 }
 
 void GameplaySceneHandler::RecordStars() {

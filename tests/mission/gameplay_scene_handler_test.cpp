@@ -310,6 +310,14 @@ TEST_F(GameplaySceneHandlerTest, NextFromAStoredLevelOutOfRangePicksAtRandom) {
         EXPECT_GE(index, 0) << stored;
         EXPECT_LT(index, 10) << stored;
     }
+    // The stored level count is just as editable.
+    Prefs::SetInt(GameConstants::SelectedLevel, 3);
+    for (int total : {-2147483647 - 1, 0, 2147483647}) {
+        Prefs::SetInt(GameConstants::TotalLevels, total);
+        const int index = GameplaySceneHandler::NextLevelIndex();
+        EXPECT_GE(index, 0) << total;
+        EXPECT_LE(index, 10) << total;
+    }
 }
 
 TEST_F(GameplaySceneHandlerTest, NextBeyondASmallerTotalAlsoPicksAtRandom) {
