@@ -18,14 +18,7 @@ void LevelSelectionButton::UnlockButton() {
 }
 
 std::string LevelSelectionButton::StarsLabel(int stars) {
-    if (stars <= 0) {
-        return {};
-    }
-    std::string label;
-    for (int i = 0; i < LevelStars::kMaxStars; ++i) {
-        label += i < stars ? "\u2605" : "\u2606";  // black star, white star
-    }
-    return label;
+    return stars <= 0 ? std::string() : LevelStars::Row(stars);
 }
 
 void LevelSelectionButton::ShowStars(int stars) {

@@ -46,8 +46,7 @@ int GameplaySceneHandler::NextLevelIndex() {
     return static_cast<int>(next);
 }
 
-void GameplaySceneHandler::RecordStars() {
-    const int level = Prefs::GetInt(GameConstants::SelectedLevel, 0);
+int GameplaySceneHandler::StarsOfThisWin() {
     float timeLeft = 0;
     const GameManager* manager = GameManager::Instance.Get();
     const Timer* timer = Timer::Instance.Get();
@@ -55,7 +54,11 @@ void GameplaySceneHandler::RecordStars() {
         timeLeft = timer->CurrentTime / manager->selectedLevelInfo.levelTime;
     }
     const LevelFailOnEmptyTrailer* cargo = FindObjectOfType<LevelFailOnEmptyTrailer>();
-    LevelStars::Record(level, LevelStars::ForWin(timeLeft, cargo ? cargo->piecesLost() : 0));
+    return LevelStars::ForWin(timeLeft, cargo ? cargo->piecesLost() : 0);
+}
+
+void GameplaySceneHandler::RecordStars() {
+    LevelStars::Record(Prefs::GetInt(GameConstants::SelectedLevel, 0), StarsOfThisWin());
 }
 
 void GameplaySceneHandler::GameCompleted() {

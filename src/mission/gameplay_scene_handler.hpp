@@ -41,6 +41,10 @@ public:
     /// ten after the last level.
     static int NextLevelIndex();
 
+    /// The stars a win now would earn: from the time left of the level's limit and the cargo
+    /// pieces lost so far. The result screen shows them; a win keeps them as the level's best.
+    static int StarsOfThisWin();
+
     /// Whether a result (win, failure or time up) has been decided in this mission.
     bool outcomeDecided() const { return outcome_ != Outcome::Open; }
     /// Whether the pause menu holds the world still.

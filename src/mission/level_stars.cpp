@@ -19,6 +19,14 @@ std::string LevelStars::Key(int level) {
     return "LevelStars" + std::to_string(level);
 }
 
+std::string LevelStars::Row(int stars) {
+    std::string row;
+    for (int i = 0; i < kMaxStars; ++i) {
+        row += i < stars ? "\u2605" : "\u2606";  // black star, white star
+    }
+    return row;
+}
+
 void LevelStars::Record(int level, int stars) {
     if (level < 0 || level >= kLevelCount || stars < 1 || stars > kMaxStars) {
         return;

@@ -24,6 +24,8 @@ public:
     /// only an edited store can hold, reads as 0.
     static int Stored(int level);
     static std::string Key(int level);
+    /// "★★☆": `stars` filled stars (clamped to 0..3), then hollow ones up to three.
+    static std::string Row(int stars);
 
     static constexpr int kLevelCount = 15;
 };

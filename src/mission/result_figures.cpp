@@ -6,6 +6,7 @@
 #include "core/game_constants.hpp"
 #include "mission/cargo_tally.hpp"
 #include "mission/game_manager.hpp"
+#include "mission/gameplay_scene_handler.hpp"
 #include "mission/level_stars.hpp"
 #include "mission/timer.hpp"
 #include "platform/engine/game_object.hpp"
@@ -42,11 +43,8 @@ std::string LossesLine(const CargoTally& cargo, MissionResult result) {
 
 }  // namespace
 
-const char* ResultFigures::StarsLine(int stars) {
-    static const char* const kLines[] = {
-        "\xE2\x98\x86\xE2\x98\x86\xE2\x98\x86", "\xE2\x98\x85\xE2\x98\x86\xE2\x98\x86",
-        "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x86", "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85"};
-    return kLines[std::clamp(stars, 0, LevelStars::kMaxStars)];
+std::string ResultFigures::StarsLine(int stars) {
+    return LevelStars::Row(stars);
 }
 
 void ResultFigures::OnEnable() {
@@ -63,7 +61,7 @@ void ResultFigures::OnEnable() {
     int stars = 0;
     bool newBest = false;
     if (result == MissionResult::Won) {
-        stars = LevelStars::ForWin(limit > 0 ? left / limit : 0, cargo.lost);
+        stars = GameplaySceneHandler::StarsOfThisWin();
         const int level = Prefs::GetInt(GameConstants::SelectedLevel, 0);
         newBest = stars > LevelStars::Stored(level);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/engine/component.hpp"
 #include "platform/engine/ref.hpp"
 
@@ -33,7 +35,7 @@ public:
     void OnEnable() override;
 
     /// "★★☆" for `stars` of three.
-    static const char* StarsLine(int stars);
+    static std::string StarsLine(int stars);
 };
 
 }  // namespace lockhaul
