@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "world/sign_lettering.hpp"
 #include "world/template_json.hpp"
 
 namespace lockhaul {
@@ -595,7 +596,18 @@ private:
         return 0;
     }
 
+    // A street lamp: a post on a plinth, an arm out over the kerb held by a brace, and a
+    // housing with its glowing lens facing down.
     void AddLamp(const Vec3& base, const Vec3& towardRoad) {
+        const float foot = base.y + kPavementTop;
+        const float yaw = Yaw(towardRoad);
+        Piece plinth;
+        plinth.name = "LampPlinth";
+        plinth.position = {base.x, foot + 0.3f, base.z};
+        plinth.yaw = yaw;
+        plinth.size = {0.36f, 0.6f, 0.36f};
+        plinth.color = "#464a51";
+        Add(furniture_, plinth);
         Piece pole;
         pole.name = "LampPost";
         pole.primitive = "cylinder";
@@ -604,11 +616,32 @@ private:
         pole.color = "#5b5f66";
         pole.collider = true;
         Add(furniture_, pole);
+        const float reach = 1.5f;
+        Piece arm;
+        arm.name = "LampArm";
+        arm.position = base + towardRoad * (reach * 0.5f) + Vec3(0, kPavementTop + 5.95f, 0);
+        arm.yaw = yaw;
+        arm.size = {0.1f, 0.1f, reach};
+        arm.color = "#5b5f66";
+        Add(furniture_, arm);
+        Piece brace = arm;
+        brace.name = "LampBrace";
+        brace.position = base + towardRoad * 0.35f + Vec3(0, kPavementTop + 5.6f, 0);
+        brace.pitch = -45;
+        brace.size = {0.07f, 0.07f, 1.0f};
+        Add(furniture_, brace);
+        Piece housing;
+        housing.name = "LampHousing";
+        housing.position = base + towardRoad * (reach + 0.25f) + Vec3(0, kPavementTop + 5.9f, 0);
+        housing.yaw = yaw;
+        housing.size = {0.42f, 0.2f, 0.9f};
+        housing.color = "#3c4047";
+        Add(furniture_, housing);
         Piece head;
         head.name = "Lamp";
-        head.position = base + towardRoad * 0.6f + Vec3(0, kPavementTop + 6.0f, 0);
-        head.yaw = Yaw(towardRoad);
-        head.size = {0.35f, 0.22f, 1.4f};
+        head.position = housing.position - Vec3(0, 0.11f, 0);
+        head.yaw = yaw;
+        head.size = {0.32f, 0.04f, 0.72f};
         head.color = "#f4f1d0";
         head.lit = false;
         Add(furniture_, head);
@@ -938,6 +971,26 @@ private:
                 end.size = {baySize.x, 0.01f, 0.2f};
                 Add(group, end);
             }
+            // A painted P in the far half of the bay, upright to a driver pulling in.
+            {
+                const SignLettering::Block letter = SignLettering::Set("P", 1);
+                const float cell = std::min(baySize.x * 0.5f / letter.width,
+                                            baySize.y * 0.3f / letter.height);
+                const Vec2 middle{0, bayAt + hz * 0.45f};
+                Piece paint;
+                paint.name = "BayLetter";
+                paint.yaw = p.heading;
+                paint.color = kWhite;
+                paint.shadows = false;
+                for (const SignLettering::Stroke& st : letter.strokes) {
+                    // The reader faces into the bay: their right is the place's left.
+                    paint.position = Local(p, middle.x - (st.x + st.width * 0.5f) * cell,
+                                           middle.y + (st.y + st.height * 0.5f) * cell) +
+                                     Vec3(0, base + kMarkTop - 0.005f, 0);
+                    paint.size = {st.width * cell, 0.01f, st.height * cell};
+                    Add(group, paint);
+                }
+            }
             // Sign at the roadside.
             Piece post;
             post.name = "SignPost";
@@ -946,14 +999,9 @@ private:
             post.size = {0.2f, 4.4f, 0.2f};
             post.color = "#d0d0d0";
             Add(group, post);
-            Piece board;
-            board.name = "SignBoard";
-            board.position = Local(p, opening + 3, -4) + Vec3(0, base + 4.6f, 0);
-            board.yaw = p.heading;
-            board.size = {4.5f, 1.4f, 0.15f};
-            board.color = def.at("signColor").get<std::string>();
-            board.lit = false;
-            Add(group, board);
+            AddSignBoard(group, "SignBoard", Local(p, opening + 3, -4) + Vec3(0, base + 4.6f, 0),
+                         p.heading, {4.5f, 1.4f}, def.at("signColor").get<std::string>(),
+                         def.at("label").get<std::string>(), false);
 
             json obj = {{"name", p.name}, {"children", group}};
             placeGroups_.push_back(obj);
@@ -1049,25 +1097,110 @@ private:
         }
     }
 
-    void AddTree(std::vector<json>& group, const Vec3& base) {
-        static const std::array<const char*, 3> leaves{"#3f6b2a", "#4f7d33", "#2f5a24"};
-        const float height = dice_.Range(2.5f, 4.0f);
-        const float crown = dice_.Range(3.5f, 5.5f);
+    enum class TreeKind { Broadleaf, Pine, Poplar };
+
+    // Three shapes of tree, so a park or a roadside is not one tree copied. All are plain
+    // vertex-coloured pieces (they join the cell's one draw of plain pieces) and each costs
+    // fewer triangles than the old sphere on a cylinder: only the broadleaf is rounded.
+    void AddTree(std::vector<json>& group, const Vec3& base, TreeKind kind) {
+        const float turn = dice_.Range(0, 90);
         Piece trunk;
         trunk.name = "Trunk";
-        trunk.primitive = "cylinder";
-        trunk.position = base + Vec3(0, height * 0.5f, 0);
-        trunk.size = {0.45f, height, 0.45f};
+        trunk.yaw = turn;
         trunk.color = "#6e4b2a";
         trunk.collider = true;
-        Add(group, trunk);
-        Piece top;
-        top.name = "Crown";
-        top.primitive = "sphere";
-        top.position = base + Vec3(0, height + crown * 0.4f, 0);
-        top.size = {crown, crown, crown};
-        top.color = leaves[dice_.Pick(3)];
-        Add(group, top);
+        Piece leaf;
+        leaf.name = "Crown";
+        leaf.collider = false;
+        auto at = [&](float right, float up, float ahead) {
+            const float r = turn * kPi / 180.0f;
+            return base + Vec3(std::cos(r) * right + std::sin(r) * ahead, up,
+                               -std::sin(r) * right + std::cos(r) * ahead);
+        };
+        switch (kind) {
+            case TreeKind::Broadleaf: {
+                // A short trunk forking under a crown of two overlapping clumps.
+                static const std::array<const char*, 3> greens{"#3f6b2a", "#4f7d33", "#456f2c"};
+                const float height = dice_.Range(2.2f, 3.2f);
+                const float crown = dice_.Range(3.6f, 5.0f);
+                trunk.size = {0.45f, height + 0.6f, 0.45f};
+                trunk.position = base + Vec3(0, trunk.size.y * 0.5f, 0);
+                Add(group, trunk);
+                Piece limb = trunk;
+                limb.name = "Limb";
+                limb.collider = false;
+                limb.pitch = -35;
+                limb.size = {0.26f, 0.26f, crown * 0.45f};
+                limb.position = at(0, height + 0.3f, crown * 0.16f);
+                Add(group, limb);
+                const int green = dice_.Pick(3);
+                leaf.primitive = "sphere";
+                leaf.color = greens[green];
+                leaf.size = Vec3(crown);
+                leaf.position = base + Vec3(0, height + crown * 0.42f, 0);
+                Add(group, leaf);
+                leaf.color = greens[(green + 1) % 3];
+                leaf.size = Vec3(crown * 0.68f);
+                leaf.position = at(0, height + crown * 0.6f, crown * 0.42f);
+                Add(group, leaf);
+                break;
+            }
+            case TreeKind::Pine: {
+                // Tiers of needles that narrow upwards, each a pair of ridged slabs crossed at
+                // right angles, darker below where the tier above shades it.
+                static const std::array<const char*, 4> tiers{"#244a2a", "#2b5530", "#326036",
+                                                              "#3a6b3c"};
+                const float height = dice_.Range(7.0f, 9.5f);
+                trunk.size = {0.38f, height * 0.55f, 0.38f};
+                trunk.position = base + Vec3(0, trunk.size.y * 0.5f, 0);
+                Add(group, trunk);
+                const float width = height * dice_.Range(0.42f, 0.5f);
+                float centre = height * 0.35f, below = 0;
+                for (int t = 0; t < 4; ++t) {
+                    const float span = width * (1.0f - 0.24f * static_cast<float>(t));
+                    const float rise = span * 0.5f;
+                    // A slab turned 45 degrees on its long axis stands half its diagonal
+                    // above and below its centre; each tier overlaps the one under it.
+                    const float half = rise * 0.7071f;
+                    if (t > 0) {
+                        centre += (below + half) * 0.6f;
+                    }
+                    below = half;
+                    leaf.color = tiers[static_cast<size_t>(t)];
+                    leaf.pitch = 45;
+                    leaf.size = {span * 0.72f, rise, rise};
+                    leaf.position = base + Vec3(0, centre, 0);
+                    for (float cross : {0.0f, 90.0f}) {
+                        leaf.yaw = std::fmod(turn + cross + 22.5f * static_cast<float>(t), 360.0f);
+                        Add(group, leaf);
+                    }
+                }
+                break;
+            }
+            case TreeKind::Poplar: {
+                // A tall, narrow crown of faceted stones, stacked and turned against each other.
+                static const std::array<const char*, 3> greens{"#5b8a37", "#4f7f31", "#66943f"};
+                const float height = dice_.Range(1.6f, 2.4f);
+                const float crown = dice_.Range(5.5f, 7.5f);
+                trunk.size = {0.32f, height + 1.0f, 0.32f};
+                trunk.position = base + Vec3(0, trunk.size.y * 0.5f, 0);
+                Add(group, trunk);
+                const int green = dice_.Pick(3);
+                const float w = crown * 0.34f;
+                for (int s = 0; s < 3; ++s) {
+                    const float f = 1.0f - 0.2f * static_cast<float>(s);
+                    leaf.color = greens[static_cast<size_t>((green + s) % 3)];
+                    leaf.pitch = s == 2 ? 45 : 0;
+                    leaf.yaw = std::fmod(turn + 30.0f * static_cast<float>(s), 360.0f);
+                    leaf.size = s == 2 ? Vec3(w * f, w * f * 0.8f, w * f * 0.8f)
+                                       : Vec3(w * f, crown * 0.42f, w * f);
+                    leaf.position =
+                        base + Vec3(0, height + crown * (0.22f + 0.3f * static_cast<float>(s)), 0);
+                    Add(group, leaf);
+                }
+                break;
+            }
+        }
     }
 
     void BuildPark(const Rect& r, const Rect& yard) {
@@ -1092,7 +1225,7 @@ private:
                     glm::length(Vec2(p.x - c.x - 22, p.z - c.y - 22)) < 12) {
                     continue;
                 }
-                AddTree(blocks_, p);
+                AddTree(blocks_, p, dice_.Pick(3) == 0 ? TreeKind::Poplar : TreeKind::Broadleaf);
             }
         }
     }
@@ -1115,7 +1248,8 @@ private:
         column.color = "#7e8c8d";
         Add(blocks_, column);
         for (float x = r.min.x + 6; x < r.max.x; x += 16) {
-            AddTree(blocks_, {x, 0, r.min.y + 4});
+            // A formal row of poplars along the square's edge.
+            AddTree(blocks_, {x, 0, r.min.y + 4}, TreeKind::Poplar);
         }
     }
 
@@ -1297,7 +1431,12 @@ private:
                     if (p.y > 0.01f || !Free({p.x, p.z}, k.width * 0.5f + 4)) {
                         continue;
                     }
-                    AddTree(furniture_, p);
+                    // The hill is pine country; the lowland roads have all three.
+                    const int pick = dice_.Pick(edge.kind == "hill" ? 4 : 3);
+                    AddTree(furniture_, p,
+                            pick == 0   ? TreeKind::Broadleaf
+                            : pick == 1 ? TreeKind::Poplar
+                                        : TreeKind::Pine);
                 }
             }
         }
@@ -1328,9 +1467,13 @@ private:
             roof.collider = false;
             Add(furniture_, roof);
         }
-        std::map<std::string, std::string> colors;
+        struct Look {
+            std::string color, label;
+        };
+        std::map<std::string, Look> colors;
         for (const Place& p : places_) {
-            colors[p.name] = p.def.at("signColor").get<std::string>();
+            colors[p.name] = {p.def.at("signColor").get<std::string>(),
+                              p.def.at("label").get<std::string>()};
         }
         int index = 0;
         for (const json& sign : d_.value("signs", json::array())) {
@@ -1356,14 +1499,81 @@ private:
             post.color = "#d0d0d0";
             post.collider = true;
             Add(furniture_, post);
-            Piece board;
-            board.name = "DirectionSign";
-            board.position = base + Vec3(0, 3.1f, 0);
-            board.yaw = Yaw(d);
-            board.size = {2.6f, 0.9f, 0.1f};
-            board.color = color->second;
-            board.lit = false;
-            Add(furniture_, board);
+            AddSignBoard(furniture_, "DirectionSign", base + Vec3(0, 3.2f, 0), Yaw(d), {3.0f, 1.2f},
+                         color->second.color, color->second.label, true);
+        }
+    }
+
+    // A sign's board, read from the side its yaw faces away from: a dark frame behind the
+    // coloured face, a white border, and the place's name in white letters (after an arrow
+    // pointing on, for a direction sign). All unlit and plain, so a board of many strokes is
+    // still drawn with the cell's other plain pieces.
+    void AddSignBoard(std::vector<json>& group, const std::string& name, const Vec3& centre,
+                      float yaw, Vec2 size, const std::string& color, const std::string& label,
+                      bool arrow) {
+        const float r = yaw * kPi / 180.0f;
+        const Vec3 back{std::sin(r), 0, std::cos(r)};
+        // Seen from the front, the reader's right is the board's local -x.
+        const Vec3 across = -RightOf(back);
+        const Vec3 up{0, 1, 0};
+        constexpr float kDepth = 0.1f;
+        Piece frame;
+        frame.name = name + "Frame";
+        frame.position = centre + back * (kDepth * 0.5f + 0.03f);
+        frame.yaw = yaw;
+        frame.size = {size.x + 0.16f, size.y + 0.16f, 0.06f};
+        frame.color = "#2f3237";
+        Add(group, frame);
+        Piece face;
+        face.name = name;
+        face.position = centre;
+        face.yaw = yaw;
+        face.size = {size.x, size.y, kDepth};
+        face.color = color;
+        face.lit = false;
+        Add(group, face);
+        Piece paint;
+        paint.name = name + "Letter";
+        paint.yaw = yaw;
+        paint.color = kWhite;
+        paint.lit = false;
+        const Vec3 front = centre - back * (kDepth * 0.5f + 0.01f);
+        auto stroke = [&](Vec2 at, Vec2 extent) {
+            paint.position = front + across * at.x + up * at.y;
+            paint.size = {extent.x, extent.y, 0.02f};
+            Add(group, paint);
+        };
+        const float border = 0.07f, inset = 0.08f;
+        const Vec2 inner = size * 0.5f - Vec2(inset);
+        stroke({0, inner.y}, {inner.x * 2, border});
+        stroke({0, -inner.y}, {inner.x * 2, border});
+        stroke({inner.x, 0}, {border, inner.y * 2});
+        stroke({-inner.x, 0}, {border, inner.y * 2});
+        // The lettering fills what the border leaves, less a margin, in whole font cells.
+        Vec2 room = size - Vec2(2 * (inset + border + 0.06f));
+        float left = -room.x * 0.5f;
+        if (arrow) {
+            const SignLettering::Block a = SignLettering::ArrowUp();
+            const float cell = room.y / a.height;
+            for (const SignLettering::Stroke& s : a.strokes) {
+                stroke({left + (a.width * 0.5f + s.x + s.width * 0.5f) * cell,
+                        (s.y + s.height * 0.5f) * cell},
+                       {s.width * cell, s.height * cell});
+            }
+            const float used = a.width * cell + 0.15f;
+            left += used;
+            room.x -= used;
+        }
+        const int lineChars = room.x / room.y > 5.0f ? 12 : 10;
+        const SignLettering::Block text = SignLettering::Set(label, lineChars);
+        if (text.width <= 0) {
+            return;
+        }
+        const float cell = std::min(room.x / text.width, room.y / text.height);
+        const float middle = left + room.x * 0.5f;
+        for (const SignLettering::Stroke& s : text.strokes) {
+            stroke({middle + (s.x + s.width * 0.5f) * cell, (s.y + s.height * 0.5f) * cell},
+                   {s.width * cell, s.height * cell});
         }
     }
 

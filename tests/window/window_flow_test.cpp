@@ -261,9 +261,13 @@ TEST_F(WindowFlowTest, FromTheSplashToAMissionEveryScreenIsDrawn) {
     }
 }
 
+// Level 15's gate out of its start, right ahead of the truck.
+constexpr const char* kStartGate = "Level15/Gates/Gate4";
+
 // Gameplay on level 15 at each quality level the settings offer, the level entered afresh from
-// the main menu each time: its first barrier gate right ahead of the truck at the start, then a
-// town street with the traffic coming, and at the lowest level the cab view.
+// the main menu each time: its first barrier gate right ahead of the truck at the start (at the
+// lowest level shut, then open), then a town street with the traffic coming, and at the lowest
+// level the cab view.
 std::string GameplayScript(const std::filesystem::path& shots) {
     const std::string d = shots.string() + "/";
     std::string script =
@@ -287,8 +291,15 @@ std::string GameplayScript(const std::filesystem::path& shots) {
             "frames 60\n"
             "quality\n"
             "screenshot " +
-            d + "2" + q + "_gate_q" + q +
-            ".png\n"
+            d + "2" + q + "_gate_q" + q + ".png\n";
+        if (quality == 1) {
+            // The same gate swung open, as the truck's arrival would open it.
+            script += "call " + std::string(kStartGate) + ":Animator.SetTrigger \"Open\"\n" +
+                      "call " + kStartGate + "/Right:Animator.SetTrigger \"Open\"\n" +
+                      "frames 60\n" + "call " + kStartGate + ":Animator.angle\n" +
+                      "screenshot " + d + "21_gate_open_q1.png\n";
+        }
+        script +=
             // A town street where, with this seed, the first car comes the other way;
             // the crates go along on the bed, so no cargo is lost.
             "move tag:Player 115 0.05 202 270\n"
@@ -327,7 +338,8 @@ TEST_F(WindowFlowTest, GameplayShowsTheGateTheTownTrafficAndTheCabAtEachQuality)
     const Region lower{0.02f, 0.55f, 0.98f, 0.98f};
     std::vector<Picture> towns;
     for (const char* file :
-         {"21_gate_q1.png", "21_town_traffic_q1.png", "20_cab_view.png", "22_gate_q2.png",
+         {"21_gate_q1.png", "21_gate_open_q1.png", "21_town_traffic_q1.png", "20_cab_view.png",
+          "22_gate_q2.png",
           "22_town_traffic_q2.png", "23_gate_q3.png", "23_town_traffic_q3.png"}) {
         auto picture = Picture::Load(shots_ / file);
         ASSERT_TRUE(picture) << file << " was not written";
@@ -341,6 +353,16 @@ TEST_F(WindowFlowTest, GameplayShowsTheGateTheTownTrafficAndTheCabAtEachQuality)
         }
     }
     ASSERT_EQ(towns.size(), 3u);
+    // The open gate: its arms stand up within their posts, and the view shows the change.
+    const std::string angle = run.AnswerTo(commands, "call " + std::string(kStartGate) +
+                                                         ":Animator.angle");
+    ASSERT_EQ(angle.rfind("ok ", 0), 0u) << angle;
+    EXPECT_NEAR(std::stod(angle.substr(3)), 80.0, 1.0) << "the gate did not swing open";
+    const auto closedGate = Picture::Load(shots_ / "21_gate_q1.png");
+    const auto openGate = Picture::Load(shots_ / "21_gate_open_q1.png");
+    ASSERT_TRUE(closedGate && openGate);
+    EXPECT_GT(closedGate->MeanDifference(*openGate, {0.2f, 0.2f, 0.8f, 0.7f}), 0.5)
+        << "the open gate looks like the closed one";
     // Quality shows: the levels differ in resolution, draw distance and shadows.
     EXPECT_GT(towns[0].MeanDifference(towns[2], lower), 1.0) << "low and high look the same";
     const auto chase = Picture::Load(shots_ / "21_town_traffic_q1.png");

@@ -187,6 +187,64 @@ TEST_F(CountyGenerated, LanesAndWalkwaysRunClearOfEverythingSolid) {
     EXPECT_GE(routes, 18);
 }
 
+// A painted or built piece of the county, flattened out of its groups.
+struct Placed {
+    std::string name;
+    float x, y, z, yawRadians;
+    float width, height;
+};
+
+void CollectPlaced(const json& object, std::vector<Placed>& out) {
+    if (object.contains("components") && object.contains("position")) {
+        const json& size = object.at("components").at(0).at("size");
+        const json& pos = object.at("position");
+        const float yaw = object.contains("rotation") ? object["rotation"][1].get<float>() : 0.0f;
+        out.push_back({object.value("name", ""), pos[0].get<float>(), pos[1].get<float>(),
+                       pos[2].get<float>(), yaw * 3.14159265f / 180.0f, size[0].get<float>(),
+                       size[1].get<float>()});
+    }
+    for (const json& child : object.value("children", json::array())) {
+        CollectPlaced(child, out);
+    }
+}
+
+TEST_F(CountyGenerated, SignLetteringStaysOnTheFaceOfItsBoard) {
+    std::vector<Placed> pieces;
+    CollectPlaced(result_->prefab.at("objects").at(0), pieces);
+    int boards = 0;
+    for (const Placed& board : pieces) {
+        if (board.name != "SignBoard" && board.name != "DirectionSign") {
+            continue;
+        }
+        ++boards;
+        int strokes = 0;
+        for (const Placed& letter : pieces) {
+            if (letter.name != board.name + "Letter" ||
+                std::hypot(letter.x - board.x, letter.z - board.z) > 4.0f) {
+                continue;
+            }
+            ++strokes;
+            // Into the board's frame: x across its face, z out of its back.
+            const float dx = letter.x - board.x, dz = letter.z - board.z;
+            const float c = std::cos(board.yawRadians), s = std::sin(board.yawRadians);
+            const float across = dx * c - dz * s;
+            const float back = dx * s + dz * c;
+            EXPECT_LE(std::abs(across) + letter.width * 0.5f, board.width * 0.5f + 1e-3f)
+                << board.name << " at " << board.x << "," << board.z;
+            EXPECT_LE(std::abs(letter.y - board.y) + letter.height * 0.5f,
+                      board.height * 0.5f + 1e-3f)
+                << board.name << " at " << board.x << "," << board.z;
+            EXPECT_LT(back, 0.0f) << board.name << ": lettering behind the board";
+        }
+        // The border's four strokes and at least a letter's.
+        EXPECT_GT(strokes, 6) << board.name << " at " << board.x << "," << board.z;
+    }
+    // Each place's board at its gate, and each direction sign.
+    const json description = Description();
+    EXPECT_EQ(boards, static_cast<int>(description.at("places").size() +
+                                       description.at("signs").size()));
+}
+
 TEST_F(CountyGenerated, CarLoopsRunClockwiseSoTheyNeverCross) {
     int loops = 0;
     for (const json& group : result_->prefab["objects"][0]["children"]) {

@@ -1,0 +1,192 @@
+#include "world/sign_lettering.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+namespace lockhaul {
+namespace {
+
+constexpr int kGlyphWidth = 3;
+constexpr int kGlyphHeight = 5;
+// Cells between letters and between lines.
+constexpr int kLetterGap = 1;
+constexpr int kLineGap = 2;
+
+using Rows = std::array<const char*, kGlyphHeight>;
+
+// The cells of a character, top row first; nullptr for a space.
+const Rows* Glyph(char c) {
+    static const std::array<Rows, 26> letters{{
+        {"010", "101", "111", "101", "101"}, {"110", "101", "110", "101", "110"},
+        {"011", "100", "100", "100", "011"}, {"110", "101", "101", "101", "110"},
+        {"111", "100", "110", "100", "111"}, {"111", "100", "110", "100", "100"},
+        {"011", "100", "101", "101", "011"}, {"101", "101", "111", "101", "101"},
+        {"111", "010", "010", "010", "111"}, {"001", "001", "001", "101", "010"},
+        {"101", "101", "110", "101", "101"}, {"100", "100", "100", "100", "111"},
+        {"101", "111", "111", "101", "101"}, {"111", "101", "101", "101", "101"},
+        {"010", "101", "101", "101", "010"}, {"110", "101", "110", "100", "100"},
+        {"010", "101", "101", "110", "011"}, {"110", "101", "110", "101", "101"},
+        {"011", "100", "010", "001", "110"}, {"111", "010", "010", "010", "010"},
+        {"101", "101", "101", "101", "111"}, {"101", "101", "101", "101", "010"},
+        {"101", "101", "111", "111", "101"}, {"101", "101", "010", "101", "101"},
+        {"101", "101", "010", "010", "010"}, {"111", "001", "010", "100", "111"},
+    }};
+    static const std::array<Rows, 10> digits{{
+        {"111", "101", "101", "101", "111"}, {"010", "110", "010", "010", "111"},
+        {"110", "001", "010", "100", "111"}, {"110", "001", "010", "001", "110"},
+        {"101", "101", "111", "001", "001"}, {"111", "100", "110", "001", "110"},
+        {"011", "100", "111", "101", "111"}, {"111", "001", "010", "010", "010"},
+        {"111", "101", "111", "101", "111"}, {"111", "101", "111", "001", "110"},
+    }};
+    static const Rows dash{"000", "000", "111", "000", "000"};
+    static const Rows dot{"000", "000", "000", "000", "010"};
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalpha(u)) {
+        return &letters[static_cast<size_t>(std::toupper(u) - 'A')];
+    }
+    if (std::isdigit(u)) {
+        return &digits[static_cast<size_t>(u - '0')];
+    }
+    if (c == '-') {
+        return &dash;
+    }
+    if (c == '.') {
+        return &dot;
+    }
+    return nullptr;
+}
+
+// Covers the set cells of a glyph with rectangles: its columns' runs, or its rows' runs with
+// equal runs of neighbouring rows joined, whichever needs fewer. (left, bottom) is the glyph's
+// lower-left corner in cells.
+template <size_t H>
+void Cover(const std::array<const char*, H>& rows, int width, float left, float bottom,
+           std::vector<SignLettering::Stroke>& out) {
+    const int height = static_cast<int>(H);
+    auto set = [&](int col, int row) { return rows[static_cast<size_t>(row)][col] == '1'; };
+    std::vector<SignLettering::Stroke> byColumn, byRow;
+    for (int col = 0; col < width; ++col) {
+        for (int row = 0; row < height;) {
+            if (!set(col, row)) {
+                ++row;
+                continue;
+            }
+            int end = row;
+            while (end < height && set(col, end)) {
+                ++end;
+            }
+            byColumn.push_back({left + static_cast<float>(col),
+                                bottom + static_cast<float>(height - end), 1.0f,
+                                static_cast<float>(end - row)});
+            row = end;
+        }
+    }
+    // Row runs as (first column, past-last column, first row); a run equal to one in the row
+    // above grows that one downwards.
+    struct Run {
+        int from, to, top, rows;
+    };
+    std::vector<Run> runs;
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width;) {
+            if (!set(col, row)) {
+                ++col;
+                continue;
+            }
+            int end = col;
+            while (end < width && set(end, row)) {
+                ++end;
+            }
+            auto above = std::find_if(runs.begin(), runs.end(), [&](const Run& r) {
+                return r.from == col && r.to == end && r.top + r.rows == row;
+            });
+            if (above != runs.end()) {
+                ++above->rows;
+            } else {
+                runs.push_back({col, end, row, 1});
+            }
+            col = end;
+        }
+    }
+    for (const Run& r : runs) {
+        byRow.push_back({left + static_cast<float>(r.from),
+                         bottom + static_cast<float>(height - r.top - r.rows),
+                         static_cast<float>(r.to - r.from), static_cast<float>(r.rows)});
+    }
+    const auto& fewer = byRow.size() < byColumn.size() ? byRow : byColumn;
+    out.insert(out.end(), fewer.begin(), fewer.end());
+}
+
+std::vector<std::string> BreakLines(std::string_view text, int lineChars) {
+    std::vector<std::string> lines;
+    std::string word, line;
+    auto flushWord = [&]() {
+        if (word.empty()) {
+            return;
+        }
+        if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > lineChars) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        word.clear();
+    };
+    for (char c : text) {
+        if (Glyph(c)) {
+            word += c;
+        } else {
+            flushWord();
+        }
+    }
+    flushWord();
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+SignLettering::Block SignLettering::Set(std::string_view text, int lineChars) {
+    const std::vector<std::string> lines = BreakLines(text, std::max(1, lineChars));
+    Block block;
+    if (lines.empty()) {
+        return block;
+    }
+    auto lineWidth = [](const std::string& line) {
+        const int n = static_cast<int>(line.size());
+        return static_cast<float>(n * (kGlyphWidth + kLetterGap) - kLetterGap);
+    };
+    for (const std::string& line : lines) {
+        block.width = std::max(block.width, lineWidth(line));
+    }
+    const int count = static_cast<int>(lines.size());
+    block.height = static_cast<float>(count * (kGlyphHeight + kLineGap) - kLineGap);
+    for (int i = 0; i < count; ++i) {
+        const std::string& line = lines[static_cast<size_t>(i)];
+        float left = -lineWidth(line) * 0.5f;
+        const float bottom =
+            block.height * 0.5f - static_cast<float>((i + 1) * kGlyphHeight + i * kLineGap);
+        for (char c : line) {
+            if (const Rows* glyph = Glyph(c)) {
+                Cover(*glyph, kGlyphWidth, left, bottom, block.strokes);
+            }
+            left += kGlyphWidth + kLetterGap;
+        }
+    }
+    return block;
+}
+
+SignLettering::Block SignLettering::ArrowUp() {
+    static const std::array<const char*, 6> arrow{"00100", "01110", "11111",
+                                                  "00100", "00100", "00100"};
+    Block block;
+    block.width = 5;
+    block.height = 6;
+    Cover(arrow, 5, -2.5f, -3.0f, block.strokes);
+    return block;
+}
+
+}  // namespace lockhaul
