@@ -262,7 +262,7 @@ TEST_F(WindowFlowTest, FromTheSplashToAMissionEveryScreenIsDrawn) {
 }
 
 // Level 15's gate out of its start, right ahead of the truck.
-constexpr const char* kStartGate = "Level15/Gates/Gate4";
+constexpr const char* kStartGate = "Level15/Gates/Gate1";
 
 // Gameplay on level 15 at each quality level the settings offer, the level entered afresh from
 // the main menu each time: its first barrier gate right ahead of the truck at the start (at the
@@ -361,8 +361,14 @@ TEST_F(WindowFlowTest, GameplayShowsTheGateTheTownTrafficAndTheCabAtEachQuality)
     const auto closedGate = Picture::Load(shots_ / "21_gate_q1.png");
     const auto openGate = Picture::Load(shots_ / "21_gate_open_q1.png");
     ASSERT_TRUE(closedGate && openGate);
-    EXPECT_GT(closedGate->MeanDifference(*openGate, {0.2f, 0.2f, 0.8f, 0.7f}), 0.5)
-        << "the open gate looks like the closed one";
+    // Above the shut arms' height: no red there until the striped arms stand up.
+    const Region armsUp{0.38f, 0.25f, 0.62f, 0.39f};
+    // The bands' red in shade, as the arms face the chase camera, and in the sun.
+    const std::vector<Rgb> armRed{{105, 22, 25}, {150, 30, 32}, {212, 42, 42}};
+    const double redShut = 1.0 - closedGate->ShareUnlike(armsUp, armRed, 25);
+    const double redOpen = 1.0 - openGate->ShareUnlike(armsUp, armRed, 25);
+    EXPECT_LT(redShut, 0.002) << "red above the shut gate";
+    EXPECT_GT(redOpen, 0.01) << "no striped arms standing up in the open gate";
     // Quality shows: the levels differ in resolution, draw distance and shadows.
     EXPECT_GT(towns[0].MeanDifference(towns[2], lower), 1.0) << "low and high look the same";
     const auto chase = Picture::Load(shots_ / "21_town_traffic_q1.png");
