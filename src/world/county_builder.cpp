@@ -70,6 +70,8 @@ struct Piece {
     float yaw = 0;
     float pitch = 0;
     Vec3 size{1, 1, 1};
+    // Stretches the shape (a sphere into an ellipsoid); colliders keep `size`.
+    Vec3 scale{1, 1, 1};
     std::string color;
     std::string primitive = "box";
     bool collider = false;
@@ -145,6 +147,9 @@ json ToJson(const Piece& piece) {
     o["position"] = V(p.position);
     if (R2(p.yaw) != 0 || R2(p.pitch) != 0) {
         o["rotation"] = json::array({R2(p.pitch), R2(p.yaw), 0});
+    }
+    if (p.scale != Vec3(1, 1, 1)) {
+        o["scale"] = V(p.scale);
     }
     json renderer = {{"type", "MeshRenderer"},
                      {"primitive", p.primitive},
@@ -983,8 +988,8 @@ private:
                 paint.color = kWhite;
                 paint.shadows = false;
                 for (const SignLettering::Stroke& st : letter.strokes) {
-                    // The reader faces into the bay: their right is the place's left.
-                    paint.position = Local(p, middle.x - (st.x + st.width * 0.5f) * cell,
+                    // The reader faces into the bay, the place's right to their right.
+                    paint.position = Local(p, middle.x + (st.x + st.width * 0.5f) * cell,
                                            middle.y + (st.y + st.height * 0.5f) * cell) +
                                      Vec3(0, base + kMarkTop - 0.005f, 0);
                     paint.size = {st.width * cell, 0.01f, st.height * cell};
@@ -1178,26 +1183,21 @@ private:
                 break;
             }
             case TreeKind::Poplar: {
-                // A tall, narrow crown of faceted stones, stacked and turned against each other.
+                // A tall, narrow crown: one upright ellipsoid.
                 static const std::array<const char*, 3> greens{"#5b8a37", "#4f7f31", "#66943f"};
-                const float height = dice_.Range(1.6f, 2.4f);
-                const float crown = dice_.Range(5.5f, 7.5f);
+                const float height = dice_.Range(1.4f, 2.0f);
+                const float crown = dice_.Range(6.0f, 8.0f);
                 trunk.size = {0.32f, height + 1.0f, 0.32f};
                 trunk.position = base + Vec3(0, trunk.size.y * 0.5f, 0);
                 Add(group, trunk);
                 const int green = dice_.Pick(3);
-                const float w = crown * 0.34f;
-                for (int s = 0; s < 3; ++s) {
-                    const float f = 1.0f - 0.2f * static_cast<float>(s);
-                    leaf.color = greens[static_cast<size_t>((green + s) % 3)];
-                    leaf.pitch = s == 2 ? 45 : 0;
-                    leaf.yaw = std::fmod(turn + 30.0f * static_cast<float>(s), 360.0f);
-                    leaf.size = s == 2 ? Vec3(w * f, w * f * 0.8f, w * f * 0.8f)
-                                       : Vec3(w * f, crown * 0.42f, w * f);
-                    leaf.position =
-                        base + Vec3(0, height + crown * (0.22f + 0.3f * static_cast<float>(s)), 0);
-                    Add(group, leaf);
-                }
+                const float width = crown * 0.36f;
+                leaf.primitive = "sphere";
+                leaf.color = greens[static_cast<size_t>(green)];
+                leaf.size = Vec3(width);
+                leaf.scale = {1, crown / width, 1};
+                leaf.position = base + Vec3(0, height + crown * 0.5f, 0);
+                Add(group, leaf);
                 break;
             }
         }
@@ -1513,8 +1513,8 @@ private:
                       bool arrow) {
         const float r = yaw * kPi / 180.0f;
         const Vec3 back{std::sin(r), 0, std::cos(r)};
-        // Seen from the front, the reader's right is the board's local -x.
-        const Vec3 across = -RightOf(back);
+        // Seen from the front, the reader's right is the board's local +x.
+        const Vec3 across = RightOf(back);
         const Vec3 up{0, 1, 0};
         constexpr float kDepth = 0.1f;
         Piece frame;

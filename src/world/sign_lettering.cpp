@@ -180,7 +180,7 @@ SignLettering::Block SignLettering::Set(std::string_view text, int lineChars) {
 }
 
 SignLettering::Block SignLettering::ArrowUp() {
-    static const std::array<const char*, 6> arrow{"00100", "01110", "11111",
+    static const std::array<const char*, 6> arrow{"00100", "01110", "10101",
                                                   "00100", "00100", "00100"};
     Block block;
     block.width = 5;
