@@ -1117,6 +1117,11 @@ private:
         Piece leaf;
         leaf.name = "Crown";
         leaf.collider = false;
+        auto addTrunk = [&](float width, float length) {
+            trunk.size = {width, length, width};
+            trunk.position = base + Vec3(0, length * 0.5f, 0);
+            Add(group, trunk);
+        };
         auto at = [&](float right, float up, float ahead) {
             const float r = turn * kPi / 180.0f;
             return base + Vec3(std::cos(r) * right + std::sin(r) * ahead, up,
@@ -1128,9 +1133,7 @@ private:
                 static const std::array<const char*, 3> greens{"#3f6b2a", "#4f7d33", "#456f2c"};
                 const float height = dice_.Range(2.2f, 3.2f);
                 const float crown = dice_.Range(3.6f, 5.0f);
-                trunk.size = {0.45f, height + 0.6f, 0.45f};
-                trunk.position = base + Vec3(0, trunk.size.y * 0.5f, 0);
-                Add(group, trunk);
+                addTrunk(0.45f, height + 0.6f);
                 Piece limb = trunk;
                 limb.name = "Limb";
                 limb.collider = false;
@@ -1156,9 +1159,7 @@ private:
                 static const std::array<const char*, 4> tiers{"#244a2a", "#2b5530", "#326036",
                                                               "#3a6b3c"};
                 const float height = dice_.Range(7.0f, 9.5f);
-                trunk.size = {0.38f, height * 0.55f, 0.38f};
-                trunk.position = base + Vec3(0, trunk.size.y * 0.5f, 0);
-                Add(group, trunk);
+                addTrunk(0.38f, height * 0.55f);
                 const float width = height * dice_.Range(0.42f, 0.5f);
                 float centre = height * 0.35f, below = 0;
                 for (int t = 0; t < 4; ++t) {
@@ -1187,9 +1188,7 @@ private:
                 static const std::array<const char*, 3> greens{"#5b8a37", "#4f7f31", "#66943f"};
                 const float height = dice_.Range(1.4f, 2.0f);
                 const float crown = dice_.Range(6.0f, 8.0f);
-                trunk.size = {0.32f, height + 1.0f, 0.32f};
-                trunk.position = base + Vec3(0, trunk.size.y * 0.5f, 0);
-                Add(group, trunk);
+                addTrunk(0.32f, height + 1.0f);
                 const int green = dice_.Pick(3);
                 const float width = crown * 0.36f;
                 leaf.primitive = "sphere";

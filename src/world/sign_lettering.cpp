@@ -58,6 +58,16 @@ const Rows* Glyph(char c) {
     return nullptr;
 }
 
+// Past the last of the set cells from `from` on, short of `limit`.
+template <typename IsSet>
+int RunEnd(int from, int limit, IsSet isSet) {
+    int end = from;
+    while (end < limit && isSet(end)) {
+        ++end;
+    }
+    return end;
+}
+
 // Covers the set cells of a glyph with rectangles: its columns' runs, or its rows' runs with
 // equal runs of neighbouring rows joined, whichever needs fewer. (left, bottom) is the glyph's
 // lower-left corner in cells.
@@ -66,57 +76,52 @@ void Cover(const std::array<const char*, H>& rows, int width, float left, float 
            std::vector<SignLettering::Stroke>& out) {
     const int height = static_cast<int>(H);
     auto set = [&](int col, int row) { return rows[static_cast<size_t>(row)][col] == '1'; };
-    std::vector<SignLettering::Stroke> byColumn, byRow;
+    // Runs as cells [from, to) along a column or a row, `lines` columns or rows wide from
+    // `first`; a row run equal to one in the row above grows that one downwards.
+    struct Run {
+        int from, to, first, lines;
+    };
+    std::vector<Run> columns, rowRuns;
     for (int col = 0; col < width; ++col) {
-        for (int row = 0; row < height;) {
-            if (!set(col, row)) {
-                ++row;
-                continue;
+        for (int row = 0; row < height; ++row) {
+            if (set(col, row)) {
+                const int end = RunEnd(row, height, [&](int r) { return set(col, r); });
+                columns.push_back({row, end, col, 1});
+                row = end;
             }
-            int end = row;
-            while (end < height && set(col, end)) {
-                ++end;
-            }
-            byColumn.push_back({left + static_cast<float>(col),
-                                bottom + static_cast<float>(height - end), 1.0f,
-                                static_cast<float>(end - row)});
-            row = end;
         }
     }
-    // Row runs as (first column, past-last column, first row); a run equal to one in the row
-    // above grows that one downwards.
-    struct Run {
-        int from, to, top, rows;
-    };
-    std::vector<Run> runs;
     for (int row = 0; row < height; ++row) {
-        for (int col = 0; col < width;) {
+        for (int col = 0; col < width; ++col) {
             if (!set(col, row)) {
-                ++col;
                 continue;
             }
-            int end = col;
-            while (end < width && set(end, row)) {
-                ++end;
-            }
-            auto above = std::find_if(runs.begin(), runs.end(), [&](const Run& r) {
-                return r.from == col && r.to == end && r.top + r.rows == row;
+            const int end = RunEnd(col, width, [&](int c) { return set(c, row); });
+            auto above = std::find_if(rowRuns.begin(), rowRuns.end(), [&](const Run& r) {
+                return r.from == col && r.to == end && r.first + r.lines == row;
             });
-            if (above != runs.end()) {
-                ++above->rows;
+            if (above != rowRuns.end()) {
+                ++above->lines;
             } else {
-                runs.push_back({col, end, row, 1});
+                rowRuns.push_back({col, end, row, 1});
             }
             col = end;
         }
     }
-    for (const Run& r : runs) {
-        byRow.push_back({left + static_cast<float>(r.from),
-                         bottom + static_cast<float>(height - r.top - r.rows),
-                         static_cast<float>(r.to - r.from), static_cast<float>(r.rows)});
+    // Rows count down from the top; strokes stand up from the bottom.
+    if (rowRuns.size() < columns.size()) {
+        for (const Run& r : rowRuns) {
+            out.push_back({left + static_cast<float>(r.from),
+                           bottom + static_cast<float>(height - r.first - r.lines),
+                           static_cast<float>(r.to - r.from), static_cast<float>(r.lines)});
+        }
+    } else {
+        for (const Run& r : columns) {
+            out.push_back({left + static_cast<float>(r.first),
+                           bottom + static_cast<float>(height - r.to), 1.0f,
+                           static_cast<float>(r.to - r.from)});
+        }
     }
-    const auto& fewer = byRow.size() < byColumn.size() ? byRow : byColumn;
-    out.insert(out.end(), fewer.begin(), fewer.end());
 }
 
 std::vector<std::string> BreakLines(std::string_view text, int lineChars) {
