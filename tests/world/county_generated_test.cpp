@@ -191,7 +191,7 @@ TEST_F(CountyGenerated, LanesAndWalkwaysRunClearOfEverythingSolid) {
 struct Placed {
     std::string name;
     float x, y, z, yawRadians;
-    float width, height;
+    float width, height, depth;
 };
 
 void CollectPlaced(const json& object, std::vector<Placed>& out) {
@@ -201,7 +201,7 @@ void CollectPlaced(const json& object, std::vector<Placed>& out) {
         const float yaw = object.contains("rotation") ? object["rotation"][1].get<float>() : 0.0f;
         out.push_back({object.value("name", ""), pos[0].get<float>(), pos[1].get<float>(),
                        pos[2].get<float>(), yaw * 3.14159265f / 180.0f, size[0].get<float>(),
-                       size[1].get<float>()});
+                       size[1].get<float>(), size[2].get<float>()});
     }
     for (const json& child : object.value("children", json::array())) {
         CollectPlaced(child, out);
@@ -243,6 +243,51 @@ TEST_F(CountyGenerated, SignLetteringStaysOnTheFaceOfItsBoard) {
     const json description = Description();
     EXPECT_EQ(boards, static_cast<int>(description.at("places").size() +
                                        description.at("signs").size()));
+}
+
+TEST_F(CountyGenerated, EachBayIsPaintedWhereTheLevelsParkingZoneLies) {
+    std::vector<Placed> pieces;
+    CollectPlaced(result_->prefab.at("objects").at(0), pieces);
+    for (const json& place : result_->places.at("places")) {
+        const std::string name = place.at("name");
+        const json& bay = place.at("bay");
+        const float bx = bay["position"][0], bz = bay["position"][2];
+        const float yaw = bay["yaw"].get<float>() * 3.14159265f / 180.0f;
+        const float halfW = bay["size"][0].get<float>() * 0.5f;
+        const float halfL = bay["size"][1].get<float>() * 0.5f;
+        int lines = 0, letter = 0;
+        for (const Placed& p : pieces) {
+            if (p.name != "BayLine" && p.name != "BayLetter") {
+                continue;
+            }
+            // Into the bay's frame, and the piece's reach along it (it lies square to the bay).
+            const float dx = p.x - bx, dz = p.z - bz;
+            const float c = std::cos(yaw), s = std::sin(yaw);
+            const float across = dx * c - dz * s, along = dx * s + dz * c;
+            if (std::abs(across) > halfW + 1 || std::abs(along) > halfL + 1) {
+                continue;
+            }
+            const bool turned = std::abs(std::sin(p.yawRadians - yaw)) > 0.5f;
+            const float reachAcross = (turned ? p.depth : p.width) * 0.5f;
+            const float reachAlong = (turned ? p.width : p.depth) * 0.5f;
+            if (p.name == "BayLine") {
+                ++lines;
+                // Each line is one edge of the bay: on it, and as long as that edge.
+                const bool side = std::abs(std::abs(across) - halfW) < 0.05f;
+                const bool end = std::abs(std::abs(along) - halfL) < 0.05f;
+                EXPECT_TRUE(side != end) << name << ": a bay line off the bay's edge";
+                EXPECT_NEAR(side ? reachAlong : reachAcross, side ? halfL : halfW, 0.15f)
+                    << name;
+                EXPECT_NEAR(side ? along : across, 0.0f, 0.05f) << name << ": a line off centre";
+            } else {
+                ++letter;
+                EXPECT_LE(std::abs(across) + reachAcross, halfW) << name << ": paint off the bay";
+                EXPECT_LE(std::abs(along) + reachAlong, halfL) << name << ": paint off the bay";
+            }
+        }
+        EXPECT_EQ(lines, 4) << name;
+        EXPECT_GE(letter, 2) << name << ": no letter painted in the bay";
+    }
 }
 
 TEST_F(CountyGenerated, CarLoopsRunClockwiseSoTheyNeverCross) {
