@@ -979,8 +979,8 @@ private:
             // A painted P in the far half of the bay, upright to a driver pulling in.
             {
                 const SignLettering::Block letter = SignLettering::Set("P", 1);
-                const float cell = std::min(baySize.x * 0.5f / letter.width,
-                                            baySize.y * 0.3f / letter.height);
+                const float cell =
+                    std::min(baySize.x * 0.5f / letter.width, baySize.y * 0.3f / letter.height);
                 const Vec2 middle{0, bayAt + hz * 0.45f};
                 Piece paint;
                 paint.name = "BayLetter";

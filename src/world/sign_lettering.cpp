@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 
 namespace lockhaul {
@@ -34,20 +33,28 @@ const Rows* Glyph(char c) {
         {"101", "101", "010", "010", "010"}, {"111", "001", "010", "100", "111"},
     }};
     static const std::array<Rows, 10> digits{{
-        {"111", "101", "101", "101", "111"}, {"010", "110", "010", "010", "111"},
-        {"110", "001", "010", "100", "111"}, {"110", "001", "010", "001", "110"},
-        {"101", "101", "111", "001", "001"}, {"111", "100", "110", "001", "110"},
-        {"011", "100", "111", "101", "111"}, {"111", "001", "010", "010", "010"},
-        {"111", "101", "111", "101", "111"}, {"111", "101", "111", "001", "110"},
+        {"111", "101", "101", "101", "111"},
+        {"010", "110", "010", "010", "111"},
+        {"110", "001", "010", "100", "111"},
+        {"110", "001", "010", "001", "110"},
+        {"101", "101", "111", "001", "001"},
+        {"111", "100", "110", "001", "110"},
+        {"011", "100", "111", "101", "111"},
+        {"111", "001", "010", "010", "010"},
+        {"111", "101", "111", "101", "111"},
+        {"111", "101", "111", "001", "110"},
     }};
     static const Rows dash{"000", "000", "111", "000", "000"};
     static const Rows dot{"000", "000", "000", "000", "010"};
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (std::isalpha(u)) {
-        return &letters[static_cast<size_t>(std::toupper(u) - 'A')];
+    // Plain ASCII ranges, not <cctype>: under some locales isalpha() takes bytes past 'z'.
+    if (c >= 'A' && c <= 'Z') {
+        return &letters[static_cast<size_t>(c - 'A')];
     }
-    if (std::isdigit(u)) {
-        return &digits[static_cast<size_t>(u - '0')];
+    if (c >= 'a' && c <= 'z') {
+        return &letters[static_cast<size_t>(c - 'a')];
+    }
+    if (c >= '0' && c <= '9') {
+        return &digits[static_cast<size_t>(c - '0')];
     }
     if (c == '-') {
         return &dash;

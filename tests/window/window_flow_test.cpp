@@ -296,8 +296,8 @@ std::string GameplayScript(const std::filesystem::path& shots) {
             // The same gate swung open, as the truck's arrival would open it.
             script += "call " + std::string(kStartGate) + ":Animator.SetTrigger \"Open\"\n" +
                       "call " + kStartGate + "/Right:Animator.SetTrigger \"Open\"\n" +
-                      "frames 60\n" + "call " + kStartGate + ":Animator.angle\n" +
-                      "screenshot " + d + "21_gate_open_q1.png\n";
+                      "frames 60\n" + "call " + kStartGate + ":Animator.angle\n" + "screenshot " +
+                      d + "21_gate_open_q1.png\n";
         }
         script +=
             // A town street where, with this seed, the first car comes the other way;
@@ -339,8 +339,7 @@ TEST_F(WindowFlowTest, GameplayShowsTheGateTheTownTrafficAndTheCabAtEachQuality)
     std::vector<Picture> towns;
     for (const char* file :
          {"21_gate_q1.png", "21_gate_open_q1.png", "21_town_traffic_q1.png", "20_cab_view.png",
-          "22_gate_q2.png",
-          "22_town_traffic_q2.png", "23_gate_q3.png", "23_town_traffic_q3.png"}) {
+          "22_gate_q2.png", "22_town_traffic_q2.png", "23_gate_q3.png", "23_town_traffic_q3.png"}) {
         auto picture = Picture::Load(shots_ / file);
         ASSERT_TRUE(picture) << file << " was not written";
         EXPECT_GT(picture->LumaSpread(lower), 6.0) << file << ": a flat 3D view";
@@ -354,8 +353,8 @@ TEST_F(WindowFlowTest, GameplayShowsTheGateTheTownTrafficAndTheCabAtEachQuality)
     }
     ASSERT_EQ(towns.size(), 3u);
     // The open gate: its arms stand up within their posts, and the view shows the change.
-    const std::string angle = run.AnswerTo(commands, "call " + std::string(kStartGate) +
-                                                         ":Animator.angle");
+    const std::string angle =
+        run.AnswerTo(commands, "call " + std::string(kStartGate) + ":Animator.angle");
     ASSERT_EQ(angle.rfind("ok ", 0), 0u) << angle;
     EXPECT_NEAR(std::stod(angle.substr(3)), 80.0, 1.0) << "the gate did not swing open";
     const auto closedGate = Picture::Load(shots_ / "21_gate_q1.png");

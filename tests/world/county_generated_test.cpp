@@ -241,8 +241,8 @@ TEST_F(CountyGenerated, SignLetteringStaysOnTheFaceOfItsBoard) {
     }
     // Each place's board at its gate, and each direction sign.
     const json description = Description();
-    EXPECT_EQ(boards, static_cast<int>(description.at("places").size() +
-                                       description.at("signs").size()));
+    EXPECT_EQ(boards,
+              static_cast<int>(description.at("places").size() + description.at("signs").size()));
 }
 
 TEST_F(CountyGenerated, EachBayIsPaintedWhereTheLevelsParkingZoneLies) {
@@ -276,8 +276,7 @@ TEST_F(CountyGenerated, EachBayIsPaintedWhereTheLevelsParkingZoneLies) {
                 const bool side = std::abs(std::abs(across) - halfW) < 0.05f;
                 const bool end = std::abs(std::abs(along) - halfL) < 0.05f;
                 EXPECT_TRUE(side != end) << name << ": a bay line off the bay's edge";
-                EXPECT_NEAR(side ? reachAlong : reachAcross, side ? halfL : halfW, 0.15f)
-                    << name;
+                EXPECT_NEAR(side ? reachAlong : reachAcross, side ? halfL : halfW, 0.15f) << name;
                 EXPECT_NEAR(side ? along : across, 0.0f, 0.05f) << name << ": a line off centre";
             } else {
                 ++letter;

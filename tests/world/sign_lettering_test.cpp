@@ -55,11 +55,12 @@ TEST(SignLettering, BreaksAtSpacesIntoCentredLines) {
     // A line of n letters is 4n - 1 cells wide; n lines are 7n - 2 high.
     const Case cases[] = {
         {"Depot", 10, 19, 5},
-        {"New Valley Prison", 10, 39, 12},   // NEW VALLEY / PRISON
-        {"New Valley Prison", 20, 67, 5},    // one line
-        {"Harbour Lock-up", 4, 27, 12},      // words longer than a line keep whole
-        {"  Hill   Fort ", 12, 35, 5},       // runs of spaces set as one
-        {"Central Jail!", 7, 27, 12},        // '!' has no shape: a break
+        {"New Valley Prison", 10, 39, 12},  // NEW VALLEY / PRISON
+        {"New Valley Prison", 20, 67, 5},   // one line
+        {"Harbour Lock-up", 4, 27, 12},     // words longer than a line keep whole
+        {"  Hill   Fort ", 12, 35, 5},      // runs of spaces set as one
+        {"Central Jail!", 7, 27, 12},       // '!' has no shape: a break
+        {"Caf\xc3\xa9 Jail", 12, 31, 5},    // nor have the bytes of a UTF-8 letter
     };
     for (const Case& c : cases) {
         const Block block = SignLettering::Set(c.text, c.lineChars);
