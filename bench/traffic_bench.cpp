@@ -1,0 +1,98 @@
+// What each traffic car and each walker adds to a physics step of the county: the whole county
+// template, exactly one fixed step per frame, with N cars (no walkers) or N walkers (no cars).
+// The step with none is the base; a run's counters give the step's time per road user above that
+// base ("us_per_car" / "us_per_walker"), which holds the users' own FixedUpdate and what their
+// kinematic bodies cost the physics world. Pin it to one core for steady figures:
+//   taskset -c 3 build/lockhaul_bench --benchmark_filter=Traffic --benchmark_repetitions=5
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/engine/asset.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/prefab.hpp"
+#include "world/traffic_spawner.hpp"
+
+namespace lockhaul {
+namespace {
+
+constexpr double kStepSeconds = 0.02;
+// Steps before timing: the cars are up to speed, queues and kerb waits have formed.
+constexpr int kWarmSteps = 300;
+constexpr int kSteps = 3000;
+
+// Seconds per step of the county with `cars` cars and `walkers` walkers, after warming up.
+double StepSeconds(int cars, int walkers, int steps) {
+    Engine engine(Engine::Options{1.0 / 3, kStepSeconds, true});
+    std::string error;
+    auto prefab = Assets::Load<Prefab>("county", error);
+    if (!prefab) {
+        return -1;
+    }
+    GameObject* county = engine.Instantiate(*prefab);
+    auto* spawner = county->GetComponentInChildren<TrafficSpawner>();
+    spawner->cars = cars;
+    spawner->pedestrians = walkers;
+    engine.Frame(kStepSeconds);
+    spawner->Spawn();
+    for (int i = 0; i < kWarmSteps; ++i) {
+        engine.Frame(kStepSeconds);
+    }
+    const auto began = std::chrono::steady_clock::now();
+    for (int i = 0; i < steps; ++i) {
+        engine.Frame(kStepSeconds);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() /
+           steps;
+}
+
+double BaseStepSeconds() {
+    static const double base = StepSeconds(0, 0, kSteps);
+    return base;
+}
+
+void Run(benchmark::State& state, int cars, int walkers, const char* perName) {
+    Log::SetEcho(false);
+    const double base = BaseStepSeconds();
+    if (base < 0) {
+        state.SkipWithError("county template did not load");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        seconds = StepSeconds(cars, walkers, kSteps);
+        state.SetIterationTime(seconds * kSteps);
+    }
+    state.counters["step_us"] = 1e6 * seconds;
+    state.counters["base_step_us"] = 1e6 * base;
+    const int users = cars + walkers;
+    state.counters[perName] = users > 0 ? 1e6 * (seconds - base) / users : 0;
+}
+
+void TrafficCars(benchmark::State& state) {
+    Run(state, static_cast<int>(state.range(0)), 0, "us_per_car");
+}
+BENCHMARK(TrafficCars)
+    ->Arg(0)
+    ->Arg(12)
+    ->Arg(40)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void TrafficWalkers(benchmark::State& state) {
+    Run(state, 0, static_cast<int>(state.range(0)), "us_per_walker");
+}
+BENCHMARK(TrafficWalkers)
+    ->Arg(12)
+    ->Arg(40)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lockhaul
