@@ -2,17 +2,22 @@
 // template, exactly one fixed step per frame, with N cars (no walkers) or N walkers (no cars).
 // The step with none is the base; a run's counters give the step's time per road user above that
 // base ("us_per_car" / "us_per_walker"), which holds the users' own FixedUpdate and what their
-// kinematic bodies cost the physics world. Pin it to one core for steady figures:
+// kinematic bodies cost the physics world, and the users' own FixedUpdate alone per user and step
+// ("own_us_per_car" / "own_us_per_walker", timed in a second run of the same play where one
+// component steps them all). Pin it to one core for steady figures:
 //   taskset -c 3 build/lockhaul_bench --benchmark_filter=Traffic --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/engine/asset.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/prefab.hpp"
+#include "world/pedestrian.hpp"
+#include "world/traffic_car.hpp"
 #include "world/traffic_spawner.hpp"
 
 namespace lockhaul {
@@ -23,8 +28,25 @@ constexpr double kStepSeconds = 0.02;
 constexpr int kWarmSteps = 300;
 constexpr int kSteps = 3000;
 
-// Seconds per step of the county with `cars` cars and `walkers` walkers, after warming up.
-double StepSeconds(int cars, int walkers, int steps) {
+// Runs the FixedUpdate of the road users in its list (disabled, so that the engine does not),
+// adding up the time they take.
+class RoadUserStepper : public Component {
+public:
+    void FixedUpdate() override {
+        const auto began = std::chrono::steady_clock::now();
+        for (Component* user : users) {
+            user->FixedUpdate();
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    }
+    std::vector<Component*> users;
+    double seconds = 0;
+};
+
+// Seconds per step of the county with `cars` cars and `walkers` walkers, after warming up; with
+// `ownSeconds`, the road users are stepped by a RoadUserStepper and their own seconds per step go
+// there.
+double StepSeconds(int cars, int walkers, int steps, double* ownSeconds = nullptr) {
     Engine engine(Engine::Options{1.0 / 3, kStepSeconds, true});
     std::string error;
     auto prefab = Assets::Load<Prefab>("county", error);
@@ -40,12 +62,29 @@ double StepSeconds(int cars, int walkers, int steps) {
     for (int i = 0; i < kWarmSteps; ++i) {
         engine.Frame(kStepSeconds);
     }
+    RoadUserStepper* stepper = nullptr;
+    if (ownSeconds) {
+        stepper = engine.CreateObject("Stepper")->AddComponent<RoadUserStepper>();
+        for (TrafficCar* car : engine.FindObjectsOfType<TrafficCar>()) {
+            stepper->users.push_back(car);
+        }
+        for (Pedestrian* walker : engine.FindObjectsOfType<Pedestrian>()) {
+            stepper->users.push_back(walker);
+        }
+        for (Component* user : stepper->users) {
+            user->SetEnabled(false);
+        }
+    }
     const auto began = std::chrono::steady_clock::now();
     for (int i = 0; i < steps; ++i) {
         engine.Frame(kStepSeconds);
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() /
-           steps;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    if (stepper) {
+        *ownSeconds = stepper->seconds / steps;
+    }
+    return seconds / steps;
 }
 
 double BaseStepSeconds() {
@@ -65,10 +104,13 @@ void Run(benchmark::State& state, int cars, int walkers, const char* perName) {
         seconds = StepSeconds(cars, walkers, kSteps);
         state.SetIterationTime(seconds * kSteps);
     }
+    double own = 0;
+    StepSeconds(cars, walkers, kSteps, &own);
     state.counters["step_us"] = 1e6 * seconds;
     state.counters["base_step_us"] = 1e6 * base;
     const int users = cars + walkers;
     state.counters[perName] = users > 0 ? 1e6 * (seconds - base) / users : 0;
+    state.counters[std::string("own_") + perName] = users > 0 ? 1e6 * own / users : 0;
 }
 
 void TrafficCars(benchmark::State& state) {

@@ -6,6 +6,7 @@
 
 namespace lockhaul {
 
+class Rigidbody;
 class TrafficRoute;
 
 /// A walker on a pavement loop that crosses the roads at the zebra crossings. At a crossing it
@@ -46,9 +47,13 @@ public:
 
 private:
     TrafficRoute* Route();
-    bool CrossingBusy(TrafficRoute& walk, int piece);
-    void Place(TrafficRoute& walk, const Vec3& facing, bool teleport);
+    Rigidbody* Body();
+    bool CrossingBusy(TrafficRoute& walk, int piece, GameObject* truck);
+    void Place(const Vec3& point, const Vec3& facing, bool teleport);
 
+    Ref<GameObject> routeObject_;
+    Ref<TrafficRoute> routeComponent_;
+    Ref<Rigidbody> body_;
     float distance_ = 0;
     float walked_ = 0;
     float waited_ = 0;
