@@ -47,8 +47,7 @@ void Pedestrian::Start() {
 
 void Pedestrian::Place(const Vec3& point, const Vec3& facing, bool teleport) {
     Vec3 flat{facing.x, 0, facing.z};
-    const Quat rotation =
-        glm::length(flat) > 1e-4f ? QuatLookRotation(flat) : transform().rotation();
+    const Quat rotation = glm::length(flat) > 1e-4f ? facing_.Toward(flat) : transform().rotation();
     MoveKinematic(gameObject(), Body(), point + offset_, rotation, teleport);
 }
 

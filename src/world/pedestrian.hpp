@@ -3,6 +3,7 @@
 #include "platform/engine/component.hpp"
 #include "platform/engine/math.hpp"
 #include "platform/engine/ref.hpp"
+#include "world/heading_rotation.hpp"
 
 namespace lockhaul {
 
@@ -54,6 +55,7 @@ private:
     Ref<GameObject> routeObject_;
     Ref<TrafficRoute> routeComponent_;
     Ref<Rigidbody> body_;
+    HeadingRotation facing_;
     float distance_ = 0;
     float walked_ = 0;
     float waited_ = 0;

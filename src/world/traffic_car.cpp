@@ -158,8 +158,7 @@ void TrafficCar::Place(TrafficRoute& lane, bool teleport) {
     const Vec3 position = lane.PointAt(distance_);
     Vec3 heading = lane.PointAt(distance_ + 1.5f) - lane.PointAt(distance_ - 1.5f);
     heading.y = 0;
-    const Quat rotation =
-        QuatLookRotation(glm::length(heading) > 1e-4f ? heading : transform().forward());
+    const Quat rotation = facing_.Toward(glm::length(heading) > 1e-4f ? heading : transform().forward());
     MoveKinematic(gameObject(), Body(), position, rotation, teleport);
 }
 

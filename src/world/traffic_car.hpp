@@ -3,6 +3,7 @@
 #include "platform/engine/component.hpp"
 #include "platform/engine/math.hpp"
 #include "platform/engine/ref.hpp"
+#include "world/heading_rotation.hpp"
 
 namespace lockhaul {
 
@@ -106,6 +107,7 @@ private:
     Ref<TrafficRoute> routeComponent_;
     Ref<Rigidbody> body_;
     Sighting seen_;
+    HeadingRotation facing_;
 
     float distance_ = 0;
     float speed_ = 0;
