@@ -113,28 +113,23 @@ void Run(benchmark::State& state, int cars, int walkers, const char* perName) {
     state.counters[std::string("own_") + perName] = users > 0 ? 1e6 * own / users : 0;
 }
 
+// The road user counts of the table: how the cost grows, not one point.
+void UserCounts(benchmark::internal::Benchmark* bench) {
+    for (int users : {12, 40, 100}) {
+        bench->Arg(users);
+    }
+    bench->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 void TrafficCars(benchmark::State& state) {
     Run(state, static_cast<int>(state.range(0)), 0, "us_per_car");
 }
-BENCHMARK(TrafficCars)
-    ->Arg(0)
-    ->Arg(12)
-    ->Arg(40)
-    ->Arg(100)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(TrafficCars)->Arg(0)->Apply(UserCounts);
 
 void TrafficWalkers(benchmark::State& state) {
     Run(state, 0, static_cast<int>(state.range(0)), "us_per_walker");
 }
-BENCHMARK(TrafficWalkers)
-    ->Arg(12)
-    ->Arg(40)
-    ->Arg(100)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(TrafficWalkers)->Apply(UserCounts);
 
 }  // namespace
 }  // namespace lockhaul

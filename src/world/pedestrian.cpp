@@ -19,22 +19,11 @@ constexpr float kReturnSpeed = 1.0f;
 }  // namespace
 
 TrafficRoute* Pedestrian::Route() {
-    GameObject* object = route.Get();
-    if (!object) {
-        return nullptr;
-    }
-    if (!(routeObject_ == object) || !routeComponent_) {
-        routeObject_ = object;
-        routeComponent_ = object->GetComponent<TrafficRoute>();
-    }
-    return routeComponent_.Get();
+    return links_.Route(route.Get());
 }
 
 Rigidbody* Pedestrian::Body() {
-    if (!body_) {
-        body_ = gameObject().GetComponent<Rigidbody>();
-    }
-    return body_.Get();
+    return links_.Body(gameObject());
 }
 
 void Pedestrian::Start() {

@@ -4,6 +4,7 @@
 #include "platform/engine/math.hpp"
 #include "platform/engine/ref.hpp"
 #include "world/heading_rotation.hpp"
+#include "world/road_user_links.hpp"
 
 namespace lockhaul {
 
@@ -52,9 +53,7 @@ private:
     bool CrossingBusy(TrafficRoute& walk, int piece, GameObject* truck);
     void Place(const Vec3& point, const Vec3& facing, bool teleport);
 
-    Ref<GameObject> routeObject_;
-    Ref<TrafficRoute> routeComponent_;
-    Ref<Rigidbody> body_;
+    RoadUserLinks links_;
     HeadingRotation facing_;
     float distance_ = 0;
     float walked_ = 0;

@@ -129,22 +129,11 @@ bool TrafficCar::IsPlayer(const Collider& collider) {
 }
 
 TrafficRoute* TrafficCar::Route() {
-    GameObject* object = route.Get();
-    if (!object) {
-        return nullptr;
-    }
-    if (!(routeObject_ == object) || !routeComponent_) {
-        routeObject_ = object;
-        routeComponent_ = object->GetComponent<TrafficRoute>();
-    }
-    return routeComponent_.Get();
+    return links_.Route(route.Get());
 }
 
 Rigidbody* TrafficCar::Body() {
-    if (!body_) {
-        body_ = gameObject().GetComponent<Rigidbody>();
-    }
-    return body_.Get();
+    return links_.Body(gameObject());
 }
 
 void TrafficCar::Start() {
@@ -158,7 +147,8 @@ void TrafficCar::Place(TrafficRoute& lane, bool teleport) {
     const Vec3 position = lane.PointAt(distance_);
     Vec3 heading = lane.PointAt(distance_ + 1.5f) - lane.PointAt(distance_ - 1.5f);
     heading.y = 0;
-    const Quat rotation = facing_.Toward(glm::length(heading) > 1e-4f ? heading : transform().forward());
+    const Quat rotation =
+        facing_.Toward(glm::length(heading) > 1e-4f ? heading : transform().forward());
     MoveKinematic(gameObject(), Body(), position, rotation, teleport);
 }
 
@@ -229,7 +219,8 @@ float TrafficCar::Ahead(TrafficRoute& lane, Blocker& blocker) {
         const float spare = 1 + 2 * (speed_ + acceleration * span) * span;
         Look(lane, reach + spare);
         // Cars take their looks on different steps, so that no step carries all of them.
-        seen_.age = seen_.taken ? 0 : static_cast<int>(gameObject().handleIndex() % kLookEverySteps);
+        seen_.age =
+            seen_.taken ? 0 : static_cast<int>(gameObject().handleIndex() % kLookEverySteps);
         seen_.taken = true;
         hit = seen_.hit.Get();
     } else {

@@ -4,6 +4,7 @@
 #include "platform/engine/math.hpp"
 #include "platform/engine/ref.hpp"
 #include "world/heading_rotation.hpp"
+#include "world/road_user_links.hpp"
 
 namespace lockhaul {
 
@@ -15,10 +16,11 @@ class TrafficRoute;
 
 /// A town car driving a lane loop: it looks ahead along its lane with rays, keeps `gap` metres
 /// to what is in front (other cars, pedestrians, the truck), brakes and goes on when the way is
-/// clear. It looks along the lane every few steps; in between it keeps what it saw and follows
-/// the movement of the thing it saw, so a look ahead costs a fraction of a ray per step. It is a kinematic body moved in FixedUpdate, so the truck collides with it. Stopped by
-/// anything but the truck or a queue of cars for more than `maxWaitSeconds`, it creeps on through
-/// the obstacle, so a lane is never blocked for good.
+/// clear. It casts its rays every few steps; in between it keeps what they hit and follows that
+/// thing's movement along the lane, so the look ahead costs a fraction of a ray per step. It is a
+/// kinematic body moved in FixedUpdate, so the truck collides with it. Stopped by anything but
+/// the truck or a queue of cars for more than `maxWaitSeconds`, it creeps on through the
+/// obstacle, so a lane is never blocked for good.
 class TrafficCar : public Component {
 public:
     /// What holds it up.
@@ -103,9 +105,7 @@ private:
     /// The engine whose list of cars holds this one, while it does.
     Engine* listedIn_ = nullptr;
     Ref<BoxCollider> box_;
-    Ref<GameObject> routeObject_;
-    Ref<TrafficRoute> routeComponent_;
-    Ref<Rigidbody> body_;
+    RoadUserLinks links_;
     Sighting seen_;
     HeadingRotation facing_;
 
