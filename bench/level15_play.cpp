@@ -111,7 +111,9 @@ void Level15Play::Report(benchmark::State& state) {
     state.counters["ended"] = Ended() ? 1 : 0;
     int errors = 0;
     for (const Log::Line& line : Log::TakeRecorded()) {
-        errors += line.level == Log::Level::Error ? 1 : 0;
+        if (line.level == Log::Level::Error && errors++ == 0) {
+            state.SetLabel("first error: " + line.text);
+        }
     }
     state.counters["log_errors"] = errors;
 }

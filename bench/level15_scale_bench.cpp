@@ -24,10 +24,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 4;
+constexpr int kRounds = 5;
 // Frames after a respawn before measuring: the new bodies are in the physics world and moving.
 constexpr int kSettleFrames = 30;
-constexpr int kMeasuredFrames = 120;
+constexpr int kMeasuredFrames = 90;
 
 struct Measured {
     double frameSeconds = 0;
@@ -65,6 +65,10 @@ void Level15Traffic(benchmark::State& state) {
         return;
     }
     TrafficSpawner& spawner = *spawners.front();
+    // One pair of rounds untimed first: the first respawns of a run build what later ones reuse.
+    Measured unused;
+    PlayWith(level, spawner, 0, 0, unused);
+    PlayWith(level, spawner, cars, walkers, unused);
     Measured asked, base;
     int spawned = 0;
     int spawnedCars = 0;
