@@ -132,12 +132,13 @@ BulletFloor::BulletFloor(btDiscreteDynamicsWorld& source, const btRaycastVehicle
     }
     for (Mover& mover : movers_) {
         const int owner = mover.source->getUserIndex2();
-        if (const auto found = dynamicOfOwner.find(owner); !mover.body && owner != 0 &&
-                                                          found != dynamicOfOwner.end()) {
+        if (const auto found = dynamicOfOwner.find(owner);
+            !mover.body && owner != 0 && found != dynamicOfOwner.end()) {
             mover.sourceRider = sources_[found->second];
             mover.rider = btRigidBody::upcast(objects_[found->second].get());
         }
     }
+    sourceVehicle_ = vehicle;
     if (vehicle) {
         AddVehicle(*vehicle);
     }
@@ -167,7 +168,7 @@ bool BulletFloor::Matches(const btDiscreteDynamicsWorld& source,
             return false;
         }
     }
-    return !vehicle || vehicle->getNumWheels() == vehicle_->getNumWheels();
+    return !vehicle_ || vehicle->getNumWheels() == vehicle_->getNumWheels();
 }
 
 void BulletFloor::Add(const btCollisionObject& source) {
@@ -235,7 +236,6 @@ void BulletFloor::AddVehicle(const btRaycastVehicle& source) {
         return;
     }
     auto* body = const_cast<btRigidBody*>(chassis);
-    sourceVehicle_ = &source;
     raycaster_ = std::make_unique<FloorRaycaster>(world_, *body);
     btRaycastVehicle::btVehicleTuning tuning;
     vehicle_ = std::make_unique<btRaycastVehicle>(tuning, body, raycaster_.get());
@@ -292,6 +292,17 @@ void BulletFloor::Step() {
 }
 
 void BulletFloor::Sync() {
+    // A static piece the game moved (a barrier) goes where it went.
+    for (size_t i = 0; i < sources_.size(); ++i) {
+        const btCollisionObject& source = *sources_[i];
+        btCollisionObject& copy = *objects_[i];
+        if (source.isStaticObject() && !source.isKinematicObject() &&
+            !(source.getWorldTransform() == copy.getWorldTransform())) {
+            copy.setWorldTransform(source.getWorldTransform());
+            copy.setInterpolationWorldTransform(source.getWorldTransform());
+            world_.updateSingleAabb(&copy);
+        }
+    }
     for (int index : dynamics_) {
         const btRigidBody& source = *btRigidBody::upcast(sources_[index]);
         btRigidBody& copy = *btRigidBody::upcast(objects_[index].get());

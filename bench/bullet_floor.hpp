@@ -34,7 +34,8 @@ public:
     void Follow();
     /// Moves the kinematic bodies and riding triggers, drives the vehicle, steps once.
     void Step();
-    /// Puts each dynamic body back on its source's placement, velocities and activation.
+    /// Puts each dynamic body back on its source's placement, velocities and activation, and
+    /// each static piece on its source's placement.
     void Sync();
 
     btDiscreteDynamicsWorld& world() { return world_; }

@@ -139,7 +139,8 @@ void Level15Ratios(benchmark::State& state) {
         }
         const long long steps = level.steps().steps - stepsBefore;
         const double frame = 1e6 * frameSeconds / kRoundFrames;
-        const double physics = steps > 0 ? 1e6 * (level.steps().seconds - physicsBefore) / steps : 0;
+        const double physics =
+            steps > 0 ? 1e6 * (level.steps().seconds - physicsBefore) / steps : 0;
         const double bare = floorSteps > 0 ? 1e6 * floorSeconds / floorSteps : 0;
         frameUs.push_back(frame);
         stepUs.push_back(physics);
@@ -166,10 +167,7 @@ void Level15Ratios(benchmark::State& state) {
     SetFloorCounts(state, floor);
     level.Report(state);
 }
-BENCHMARK(Level15Ratios)
-    ->Iterations(kRatioRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(Level15Ratios)->Iterations(kRatioRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void Level15Frame(benchmark::State& state) {
     Level15Play level;

@@ -36,8 +36,7 @@ struct Measured {
 };
 
 // Respawns `cars` and `walkers`, lets them settle, and times the frames that follow.
-void PlayWith(Level15Play& level, TrafficSpawner& spawner, int cars, int walkers,
-              Measured& into) {
+void PlayWith(Level15Play& level, TrafficSpawner& spawner, int cars, int walkers, Measured& into) {
     spawner.cars = cars;
     spawner.pedestrians = walkers;
     spawner.Spawn();
