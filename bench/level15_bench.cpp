@@ -36,6 +36,7 @@
 
 #include "level15_floor.hpp"
 #include "level15_play.hpp"
+#include "median.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/physics/physics_world.hpp"
 
@@ -102,15 +103,6 @@ void SetFloorCounts(benchmark::State& state, const Level15Floor& floor) {
     state.counters["level_wheels_down"] = floor.levelWheelsDown();
     state.counters["floor_copies"] = floor.rebuilds();
     state.counters["floor_drift_m"] = floor.largestDrift();
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void Level15Ratios(benchmark::State& state) {

@@ -7,15 +7,18 @@
 //
 // Level15Traffic/cars/walkers: each run plays one level, in rounds that alternate the asked
 // traffic with none at all, so that both are measured on the same stretch of the drive.
-// Counters: frame_us and physics_us (the physics world's step, per frame) with the asked
-// traffic, base_us without any, cars and walkers actually spawned, extra_us = frame_us -
-// base_us, and per_unit_us = extra_us per car or walker spawned (for a row of both, the mean).
+// Counters, medians over the rounds: frame_us and physics_us (the physics world's step, per
+// frame) with the asked traffic, base_us without any, extra_us = the asked round's frame less
+// the round without before it; per_unit_us = extra_us per car or walker spawned (for a row of
+// both, the mean); cars and walkers actually spawned; rounds counted (those before the level
+// ended, if it did).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <vector>
 
 #include "level15_play.hpp"
+#include "median.hpp"
 #include "platform/engine/engine.hpp"
 #include "world/traffic_spawner.hpp"
 
@@ -24,19 +27,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Bounded so that the truck is still on its way at the end: in a longer run the autopilot meets
+// a car at some point of the drive with 40 or more on the roads and the level fails.
 constexpr int kRounds = 5;
 // Frames after a respawn before measuring: the new bodies are in the physics world and moving.
 constexpr int kSettleFrames = 30;
 constexpr int kMeasuredFrames = 90;
 
-struct Measured {
-    double frameSeconds = 0;
-    double physicsSeconds = 0;
-    int frames = 0;
+// One round's figures, microseconds per frame.
+struct Round {
+    double frame = 0;
+    double physics = 0;
 };
 
 // Respawns `cars` and `walkers`, lets them settle, and times the frames that follow.
-void PlayWith(Level15Play& level, TrafficSpawner& spawner, int cars, int walkers, Measured& into) {
+Round PlayWith(Level15Play& level, TrafficSpawner& spawner, int cars, int walkers) {
     spawner.cars = cars;
     spawner.pedestrians = walkers;
     spawner.Spawn();
@@ -44,9 +49,9 @@ void PlayWith(Level15Play& level, TrafficSpawner& spawner, int cars, int walkers
     const double physicsBefore = level.steps().seconds;
     const Clock::time_point began = Clock::now();
     level.Play(kMeasuredFrames);
-    into.frameSeconds += std::chrono::duration<double>(Clock::now() - began).count();
-    into.physicsSeconds += level.steps().seconds - physicsBefore;
-    into.frames += kMeasuredFrames;
+    const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    return {1e6 * seconds / kMeasuredFrames,
+            1e6 * (level.steps().seconds - physicsBefore) / kMeasuredFrames};
 }
 
 void Level15Traffic(benchmark::State& state) {
@@ -65,33 +70,31 @@ void Level15Traffic(benchmark::State& state) {
     }
     TrafficSpawner& spawner = *spawners.front();
     // One pair of rounds untimed first: the first respawns of a run build what later ones reuse.
-    Measured unused;
-    PlayWith(level, spawner, 0, 0, unused);
-    PlayWith(level, spawner, cars, walkers, unused);
-    Measured asked, base;
-    int spawned = 0;
-    int spawnedCars = 0;
-    int spawnedWalkers = 0;
+    PlayWith(level, spawner, 0, 0);
+    PlayWith(level, spawner, cars, walkers);
+    std::vector<double> frames, physics, bases, extras;
     for (auto _ : state) {
-        PlayWith(level, spawner, 0, 0, base);
-        PlayWith(level, spawner, cars, walkers, asked);
-        spawnedCars = spawner.spawnedCars();
-        spawnedWalkers = spawner.spawnedPedestrians();
-        spawned = spawnedCars + spawnedWalkers;
-        state.SetIterationTime(asked.frameSeconds / asked.frames);
+        const Round base = PlayWith(level, spawner, 0, 0);
+        const Round asked = PlayWith(level, spawner, cars, walkers);
+        state.SetIterationTime(asked.frame * 1e-6);
+        // A result screen plays a different frame: such rounds are left out.
+        if (level.Ended()) {
+            continue;
+        }
+        frames.push_back(asked.frame);
+        physics.push_back(asked.physics);
+        bases.push_back(base.frame);
+        extras.push_back(asked.frame - base.frame);
     }
-    if (asked.frames == 0 || base.frames == 0) {
-        return;
-    }
-    const double frame = 1e6 * asked.frameSeconds / asked.frames;
-    const double without = 1e6 * base.frameSeconds / base.frames;
-    state.counters["frame_us"] = frame;
-    state.counters["physics_us"] = 1e6 * asked.physicsSeconds / asked.frames;
-    state.counters["base_us"] = without;
-    state.counters["cars"] = spawnedCars;
-    state.counters["walkers"] = spawnedWalkers;
-    state.counters["extra_us"] = frame - without;
-    state.counters["per_unit_us"] = spawned > 0 ? (frame - without) / spawned : 0;
+    const int spawned = spawner.spawnedCars() + spawner.spawnedPedestrians();
+    state.counters["frame_us"] = Median(frames);
+    state.counters["physics_us"] = Median(physics);
+    state.counters["base_us"] = Median(bases);
+    state.counters["cars"] = spawner.spawnedCars();
+    state.counters["walkers"] = spawner.spawnedPedestrians();
+    state.counters["extra_us"] = Median(extras);
+    state.counters["per_unit_us"] = spawned > 0 ? Median(extras) / spawned : 0;
+    state.counters["rounds"] = static_cast<double>(frames.size());
     level.Report(state);
 }
 BENCHMARK(Level15Traffic)
