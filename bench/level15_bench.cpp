@@ -156,6 +156,12 @@ void Level15Ratios(benchmark::State& state) {
         state.counters["step_per_floor_hi"] =
             *std::max_element(stepPerFloor.begin(), stepPerFloor.end());
     }
+    SetCounts(state, Count(*level.physics().world()));
+    if (BulletFloor* copy = floor.floor()) {
+        const BodyCounts counts = Count(copy->world());
+        state.counters["floor_pairs"] = counts.pairs;
+        state.counters["floor_contacts"] = counts.contacts;
+    }
     SetFloorCounts(state, floor);
     level.Report(state);
 }
