@@ -326,6 +326,14 @@ btScalar BulletFloor::vehicleDrift() const {
         sourceVehicle_->getRigidBody()->getWorldTransform().getOrigin());
 }
 
+int BulletFloor::riders() const {
+    int count = 0;
+    for (const Mover& mover : movers_) {
+        count += mover.rider ? 1 : 0;
+    }
+    return count;
+}
+
 int BulletFloor::wheelsOnGround() const {
     int count = 0;
     for (int i = 0; vehicle_ && i < vehicle_->getNumWheels(); ++i) {

@@ -41,6 +41,9 @@ public:
     btDiscreteDynamicsWorld& world() { return world_; }
     /// Wheels of the vehicle copy touching the ground after the last step (0 without a vehicle).
     int wheelsOnGround() const;
+    /// Kinematic objects moved each step, and of them the triggers riding on a dynamic body.
+    int movers() const { return static_cast<int>(movers_.size()); }
+    int riders() const;
     /// Metres between the vehicle copy's chassis and the level's (0 without a vehicle).
     btScalar vehicleDrift() const;
 

@@ -161,6 +161,8 @@ void Level15Ratios(benchmark::State& state) {
         const BodyCounts counts = Count(copy->world());
         state.counters["floor_pairs"] = counts.pairs;
         state.counters["floor_contacts"] = counts.contacts;
+        state.counters["floor_movers"] = copy->movers();
+        state.counters["floor_riders"] = copy->riders();
     }
     SetFloorCounts(state, floor);
     level.Report(state);
