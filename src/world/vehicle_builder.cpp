@@ -44,6 +44,8 @@ constexpr float kWheelTilt = 25.0f;    // degrees, its top leaning away from the
 constexpr float kWheelRimDrop = 0.12f; // the rim's top below the eye
 constexpr float kBinnacleWidth = 0.5f;
 constexpr float kBinnacleHeight = 0.12f;
+constexpr float kBinnacleSlope = 0.25f;
+constexpr float kMinGaugeRise = 0.04f;
 constexpr float kGaugeDiameter = 0.1f;
 constexpr float kHeaderDepth = 0.25f;
 constexpr float kPillarDepth = 0.12f;
@@ -158,8 +160,11 @@ private:
         for (json& arch : Arches(chassis)) {
             parts.push_back(std::move(arch));
         }
-        const Vec3 eye = ReadVec3(chassis.at("vehicle").at("cabView"));
-        for (json& piece : Cabin(v.at("cabin"), eye)) {
+        // The driver's seat: the chassis' unless the model's cab puts it elsewhere.
+        const json& cabin = v.at("cabin");
+        const Vec3 eye = ReadVec3(cabin.contains("eye") ? cabin.at("eye")
+                                                        : chassis.at("vehicle").at("cabView"));
+        for (json& piece : Cabin(cabin, eye)) {
             parts.push_back(std::move(piece));
         }
         children.push_back({{"name", "Model"}, {"children", parts}});
@@ -169,6 +174,7 @@ private:
 
         json vehicle = chassis.at("vehicle");
         vehicle["type"] = "Vehicle";
+        vehicle["cabView"] = V(eye);
         vehicle["wheels"] = wheelEntries;
         vehicle["playerInput"] = true;
         json rigidbody = chassis.at("rigidbody");
@@ -259,12 +265,14 @@ private:
     // A renderer of `kind` fitted to `size`: an engine primitive by name, or a shape built here
     // and kept in the model's meshes. A pane faces out of the vehicle across its thinnest side,
     // judged from `position`.
-    json Shape(const std::string& kind, const Vec3& size, const Vec3& position,
+    json Shape(const std::string& kind, const Vec3& fitted, const Vec3& position,
                const std::string& color) {
         if (!IsOwnShape(kind)) {
-            return Renderer(kind, size, color);
+            return Renderer(kind, fitted, color);
         }
         const json& shapes = d_.at("shapes");
+        // Built at the millimetre its name gives, so two parts of one name share one file.
+        const Vec3 size = glm::round(fitted * 1000.0f) / 1000.0f;
         std::string name;
         Mesh mesh;
         if (kind == "bevel" || kind == "round") {
@@ -401,14 +409,22 @@ private:
         const float dashHeight = dashTop - sill + 0.4f;
         add("Dash", "bevel", {0, dashTop - dashHeight * 0.5f, front - depth * 0.5f},
             {width, dashHeight, depth}, dash);
-        add("Binnacle", "bevel",
-            {eye.x, dashTop + kBinnacleHeight * 0.5f - 0.02f, front - depth * 0.5f},
-            {kBinnacleWidth, kBinnacleHeight + 0.04f, depth * 0.6f}, dash);
+        // The binnacle rises before the driver no higher than a gentler line down from the eye,
+        // so it does not hide the road straight ahead.
+        const float binnacleFar = front - depth * 0.2f;
+        const float binnacleTop = std::min(dashTop + kBinnacleHeight,
+                                           eye.y - kBinnacleSlope * (binnacleFar - eye.z));
+        const float rise = binnacleTop - dashTop;
+        if (rise < kMinGaugeRise) {
+            throw Bad("cabin", "the windscreen's lower edge leaves no room for the instruments");
+        }
+        add("Binnacle", "bevel", {eye.x, dashTop + (rise - kDashLip) * 0.5f, front - depth * 0.5f},
+            {kBinnacleWidth, rise + kDashLip, depth * 0.6f}, dash);
         const float gaugeZ = front - depth * 0.8f - 0.01f;
+        const float gaugeSize = std::min(kGaugeDiameter, rise);
         for (const float dx : {-0.11f, 0.11f}) {
-            add(dx < 0 ? "GaugeL" : "GaugeR", "tube",
-                {eye.x + dx, dashTop + kBinnacleHeight * 0.45f, gaugeZ},
-                {kGaugeDiameter, 0.02f, kGaugeDiameter}, gauge, {90, 0, 0});
+            add(dx < 0 ? "GaugeL" : "GaugeR", "tube", {eye.x + dx, dashTop + rise * 0.5f, gaugeZ},
+                {gaugeSize, 0.02f, gaugeSize}, gauge, {90, 0, 0});
         }
         const Vec3 wheel(eye.x, eye.y - kWheelRimDrop - kWheelRadius, front - depth - 0.04f);
         add("SteeringWheel", "ring", wheel, {2 * kWheelRadius, 2 * kWheelRadius, kWheelRim}, rim,
