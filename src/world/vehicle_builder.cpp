@@ -38,15 +38,15 @@ constexpr float kDashLip = 0.04f;      // above the windscreen's lower edge, hid
 constexpr float kEyeToDash = 0.55f;    // the dash's rear face ahead of the eye, at most
 constexpr float kMinDashDepth = 0.18f;
 constexpr float kMinEyeRoom = 0.6f;    // from the eye to the windscreen
-constexpr float kWheelRadius = 0.2f;
-constexpr float kWheelRim = 0.035f;
+constexpr float kWheelRadius = 0.17f;
+constexpr float kWheelRim = 0.03f;
 constexpr float kWheelTilt = 25.0f;    // degrees, its top leaning away from the driver
-constexpr float kWheelRimDrop = 0.12f; // the rim's top below the eye
-constexpr float kBinnacleWidth = 0.5f;
+constexpr float kWheelRimDrop = 0.17f; // the rim's top below the eye
+constexpr float kBinnacleWidth = 0.4f;
 constexpr float kBinnacleHeight = 0.12f;
 constexpr float kBinnacleSlope = 0.25f;
 constexpr float kMinGaugeRise = 0.04f;
-constexpr float kGaugeDiameter = 0.1f;
+constexpr float kGaugeDiameter = 0.08f;
 constexpr float kHeaderDepth = 0.25f;
 constexpr float kPillarDepth = 0.12f;
 
@@ -422,9 +422,9 @@ private:
             {kBinnacleWidth, rise + kDashLip, depth * 0.6f}, dash);
         const float gaugeZ = front - depth * 0.8f - 0.01f;
         const float gaugeSize = std::min(kGaugeDiameter, rise);
-        for (const float dx : {-0.11f, 0.11f}) {
+        for (const float dx : {-0.09f, 0.09f}) {
             add(dx < 0 ? "GaugeL" : "GaugeR", "tube", {eye.x + dx, dashTop + rise * 0.5f, gaugeZ},
-                {gaugeSize, 0.02f, gaugeSize}, gauge, {90, 0, 0});
+                {gaugeSize, 0.012f, gaugeSize}, gauge, {90, 0, 0});
         }
         const Vec3 wheel(eye.x, eye.y - kWheelRimDrop - kWheelRadius, front - depth - 0.04f);
         add("SteeringWheel", "ring", wheel, {2 * kWheelRadius, 2 * kWheelRadius, kWheelRim}, rim,
