@@ -61,6 +61,30 @@ void AddPolygon(Mesh& mesh, std::vector<Vec3> corners, Vec3 normal) {
     }
 }
 
+// A rectangular section swept round an axis from angle `from` to `to` in `steps`: `radial`
+// gives the outward direction at an angle, `side` half the section's width along the axis.
+// Outer and inner faces are shaded smooth round the axis, the two sides flat.
+template <typename Radial>
+void Sweep(Mesh& mesh, Radial radial, Vec3 side, float inner, float outer, float from, float to,
+           int steps) {
+    const Vec3 across = glm::normalize(side);
+    for (int i = 0; i < steps; ++i) {
+        const float a0 = from + (to - from) * static_cast<float>(i) / static_cast<float>(steps);
+        const float a1 = from + (to - from) * static_cast<float>(i + 1) / static_cast<float>(steps);
+        const Vec3 r0 = radial(a0), r1 = radial(a1);
+        const Vec3 middle = radial((a0 + a1) * 0.5f);
+        AddQuad(mesh, {r0 * outer - side, r0 * outer + side, r1 * outer + side, r1 * outer - side},
+                {r0, r0, r1, r1}, middle);
+        AddQuad(mesh, {r0 * inner - side, r0 * inner + side, r1 * inner + side, r1 * inner - side},
+                {-r0, -r0, -r1, -r1}, -middle);
+        for (const float sign : {-1.0f, 1.0f}) {
+            const Vec3 at = side * sign;
+            AddFlatQuad(mesh, {r0 * inner + at, r0 * outer + at, r1 * outer + at, r1 * inner + at},
+                        across * sign);
+        }
+    }
+}
+
 float Clean(float value) {
     const float rounded = std::round(value * 10000.0f) / 10000.0f;
     return rounded == 0 ? 0.0f : rounded;
@@ -136,22 +160,7 @@ Mesh VehicleShape::Arch(float innerRadius, float thickness, float width, int seg
     // Angle 0 is ahead of the axle (+Z), half a turn behind it, over the top.
     auto radial = [](float angle) { return Vec3(0, std::sin(angle), std::cos(angle)); };
     Mesh mesh;
-    for (int i = 0; i < steps; ++i) {
-        const float a0 = kPi * static_cast<float>(i) / static_cast<float>(steps);
-        const float a1 = kPi * static_cast<float>(i + 1) / static_cast<float>(steps);
-        const Vec3 r0 = radial(a0), r1 = radial(a1);
-        const Vec3 middle = radial((a0 + a1) * 0.5f);
-        const Vec3 side(x, 0, 0);
-        AddQuad(mesh, {r0 * outer - side, r0 * outer + side, r1 * outer + side, r1 * outer - side},
-                {r0, r0, r1, r1}, middle);
-        AddQuad(mesh, {r0 * inner - side, r0 * inner + side, r1 * inner + side, r1 * inner - side},
-                {-r0, -r0, -r1, -r1}, -middle);
-        for (const float sx : {-1.0f, 1.0f}) {
-            const Vec3 at = side * sx;
-            AddFlatQuad(mesh, {r0 * inner + at, r0 * outer + at, r1 * outer + at, r1 * inner + at},
-                        Vec3(sx, 0, 0));
-        }
-    }
+    Sweep(mesh, radial, Vec3(x, 0, 0), inner, outer, 0, kPi, steps);
     // The two ends, level with the axle, face down.
     for (const float end : {1.0f, -1.0f}) {
         const Vec3 in(0, 0, inner * end), out(0, 0, outer * end), side(x, 0, 0);
@@ -164,23 +173,8 @@ Mesh VehicleShape::Ring(float radius, float thickness, int segments) {
     const float r = std::abs(radius), t = std::abs(thickness) * 0.5f;
     const int steps = std::clamp(segments, 3, 64);
     Mesh mesh;
-    for (int i = 0; i < steps; ++i) {
-        const float a0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(steps);
-        const float a1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(steps);
-        const Vec3 d0(std::cos(a0), std::sin(a0), 0), d1(std::cos(a1), std::sin(a1), 0);
-        const Vec3 middle = glm::normalize(d0 + d1);
-        const Vec3 front(0, 0, t);
-        const float in = r - t, out = r + t;
-        AddQuad(mesh, {d0 * out - front, d0 * out + front, d1 * out + front, d1 * out - front},
-                {d0, d0, d1, d1}, middle);
-        AddQuad(mesh, {d0 * in - front, d0 * in + front, d1 * in + front, d1 * in - front},
-                {-d0, -d0, -d1, -d1}, -middle);
-        for (const float sz : {-1.0f, 1.0f}) {
-            const Vec3 at = front * sz;
-            AddFlatQuad(mesh, {d0 * in + at, d0 * out + at, d1 * out + at, d1 * in + at},
-                        Vec3(0, 0, sz));
-        }
-    }
+    auto radial = [](float angle) { return Vec3(std::cos(angle), std::sin(angle), 0); };
+    Sweep(mesh, radial, Vec3(0, 0, t), r - t, r + t, 0, 2 * kPi, steps);
     return mesh;
 }
 
