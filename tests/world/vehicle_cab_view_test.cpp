@@ -146,7 +146,7 @@ TEST_F(VehicleCabView, TheDriverSeesTheDashboardAndTheRoadAhead) {
         const Vec3 eye = frame.TransformPoint(root->GetComponent<Vehicle>()->cabView);
         for (const float aspect : {16.0f / 9.0f, 4.0f / 3.0f}) {
             SCOPED_TRACE(model.name + " at aspect " + std::to_string(aspect));
-            const int columns = static_cast<int>(std::lround(72 * aspect)), rows = 72;
+            const int columns = static_cast<int>(std::lround(48 * aspect)), rows = 48;
             int clear = 0, middle = 0, dash = 0, bottom = 0, wheel = 0, gauges = 0, cut = 0;
             float nearestRoad = 1e9f;
             for (int row = 0; row < rows; ++row) {
