@@ -34,14 +34,14 @@ const char* const kOwnShapes[] = {"bevel", "round", "pane", "ring", "tube"};
 // and the road shows from a few metres ahead of the bumper.
 constexpr float kDashSlope = 0.4f;
 constexpr float kDashDepth = 0.5f;
-constexpr float kDashLip = 0.04f;      // above the windscreen's lower edge, hiding the sill
-constexpr float kEyeToDash = 0.55f;    // the dash's rear face ahead of the eye, at most
+constexpr float kDashLip = 0.04f;    // above the windscreen's lower edge, hiding the sill
+constexpr float kEyeToDash = 0.55f;  // the dash's rear face ahead of the eye, at most
 constexpr float kMinDashDepth = 0.18f;
-constexpr float kMinEyeRoom = 0.6f;    // from the eye to the windscreen
+constexpr float kMinEyeRoom = 0.6f;  // from the eye to the windscreen
 constexpr float kWheelRadius = 0.17f;
 constexpr float kWheelRim = 0.03f;
-constexpr float kWheelTilt = 25.0f;    // degrees, its top leaning away from the driver
-constexpr float kWheelRimDrop = 0.17f; // the rim's top below the eye
+constexpr float kWheelTilt = 25.0f;     // degrees, its top leaning away from the driver
+constexpr float kWheelRimDrop = 0.17f;  // the rim's top below the eye
 constexpr float kBinnacleWidth = 0.4f;
 constexpr float kBinnacleHeight = 0.12f;
 constexpr float kBinnacleSlope = 0.25f;
@@ -162,8 +162,8 @@ private:
         }
         // The driver's seat: the chassis' unless the model's cab puts it elsewhere.
         const json& cabin = v.at("cabin");
-        const Vec3 eye = ReadVec3(cabin.contains("eye") ? cabin.at("eye")
-                                                        : chassis.at("vehicle").at("cabView"));
+        const Vec3 eye =
+            ReadVec3(cabin.contains("eye") ? cabin.at("eye") : chassis.at("vehicle").at("cabView"));
         for (json& piece : Cabin(cabin, eye)) {
             parts.push_back(std::move(piece));
         }
@@ -262,7 +262,7 @@ private:
         return object;
     }
 
-    // A renderer of `kind` fitted to `size`: an engine primitive by name, or a shape built here
+    // A renderer of `kind` fitted to `fitted`: an engine primitive by name, or a shape built here
     // and kept in the model's meshes. A pane faces out of the vehicle across its thinnest side,
     // judged from `position`.
     json Shape(const std::string& kind, const Vec3& fitted, const Vec3& position,
@@ -363,10 +363,9 @@ private:
         for (const json& axle : chassis.at("axles")) {
             const float z = axle.at("z");
             for (const char side : {'L', 'R'}) {
-                list.push_back(
-                    {{"name", "Arch" + axle.at("name").get<std::string>() + side},
-                     {"position", V(Vec3(side == 'L' ? -track : track, radius, z))},
-                     {"components", {MeshRendererOf(name, color)}}});
+                list.push_back({{"name", "Arch" + axle.at("name").get<std::string>() + side},
+                                {"position", V(Vec3(side == 'L' ? -track : track, radius, z))},
+                                {"components", {MeshRendererOf(name, color)}}});
             }
         }
         return list;
@@ -384,8 +383,8 @@ private:
         const float glass = cabin.at("glass"), width = cabin.at("width");
         const float roof = cabin.at("roof");
         const float room = front - eye.z;
-        if (!(room >= kMinEyeRoom && sill < eye.y && eye.y < top && top < roof &&
-              glass > 0 && 2 * glass <= width && std::abs(eye.x) < glass)) {
+        if (!(room >= kMinEyeRoom && sill < eye.y && eye.y < top && top < roof && glass > 0 &&
+              2 * glass <= width && std::abs(eye.x) < glass)) {
             throw Bad("cabin", "the cab view's eye must sit inside the cab, at least " +
                                    std::to_string(kMinEyeRoom).substr(0, 3) +
                                    " m behind the windscreen and between its edges");
@@ -412,8 +411,8 @@ private:
         // The binnacle rises before the driver no higher than a gentler line down from the eye,
         // so it does not hide the road straight ahead.
         const float binnacleFar = front - depth * 0.2f;
-        const float binnacleTop = std::min(dashTop + kBinnacleHeight,
-                                           eye.y - kBinnacleSlope * (binnacleFar - eye.z));
+        const float binnacleTop =
+            std::min(dashTop + kBinnacleHeight, eye.y - kBinnacleSlope * (binnacleFar - eye.z));
         const float rise = binnacleTop - dashTop;
         if (rise < kMinGaugeRise) {
             throw Bad("cabin", "the windscreen's lower edge leaves no room for the instruments");
@@ -457,10 +456,9 @@ private:
         const std::string tyre = Color("tyre", "wheel"), hub = Color("hub", "wheel");
         const std::string spoke = Color("dark", "wheel");
         const int segments = d_.at("shapes").at("wheelSegments");
-        const std::string tyreMesh = "vehicle_tyre_" + Mm(radius) + "x" + Mm(width) + "_" +
-                                     std::to_string(segments);
-        (*meshes_)[tyreMesh] =
-            VehicleShape::ObjText(VehicleShape::Tyre(radius, width, segments));
+        const std::string tyreMesh =
+            "vehicle_tyre_" + Mm(radius) + "x" + Mm(width) + "_" + std::to_string(segments);
+        (*meshes_)[tyreMesh] = VehicleShape::ObjText(VehicleShape::Tyre(radius, width, segments));
         json models = json::array();
         for (const json& axle : chassis.at("axles")) {
             const std::string axleName = axle.at("name").get<std::string>();

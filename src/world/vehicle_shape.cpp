@@ -184,8 +184,8 @@ Mesh VehicleShape::Tyre(float radius, float width, int segments) {
     const int steps = std::clamp(segments, 3, 64);
     // The profile across the tyre (x along the axle, distance from it), from one sidewall's
     // inner edge over the tread to the other's.
-    const Vec2 profile[] = {{-w, r * 0.5f}, {-w, r - shoulder}, {-w + shoulder, r},
-                            {w - shoulder, r},  {w, r - shoulder}, {w, r * 0.5f}};
+    const Vec2 profile[] = {{-w, r * 0.5f},    {-w, r - shoulder}, {-w + shoulder, r},
+                            {w - shoulder, r}, {w, r - shoulder},  {w, r * 0.5f}};
     auto around = [](float angle) { return Vec3(0, std::sin(angle), std::cos(angle)); };
     Mesh mesh;
     for (size_t k = 0; k + 1 < std::size(profile); ++k) {

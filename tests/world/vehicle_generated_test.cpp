@@ -224,13 +224,16 @@ TEST_F(VehicleGenerated, BadDescriptionsAreRefusedWithTheEntryNamed) {
          },
          "chassis collider: restitution must be a number, not negative"},
         {"a shape of our own too flat",
-         [](json& d) { d["vehicles"][0]["parts"][0][3] = {2.45, 0, 1.9}; },
+         [](json& d) {
+             d["vehicles"][0]["parts"][0][3] = {2.45, 0, 1.9};
+         },
          "vehicles[0] (Truck): parts[0] (Cab): sizes must be positive"},
         {"an eye in front of the windscreen",
-         [](json& d) { d["chassis"]["bus"]["vehicle"]["cabView"] = {-0.6, 2.4, 5.08}; },
+         [](json& d) {
+             d["chassis"]["bus"]["vehicle"]["cabView"] = {-0.6, 2.4, 5.08};
+         },
          "vehicles[3] (PrisonBus): cabin: the cab view's eye must sit inside the cab"},
-        {"an eye above the glass",
-         [](json& d) { d["vehicles"][4]["cabin"]["top"] = 2.1; },
+        {"an eye above the glass", [](json& d) { d["vehicles"][4]["cabin"]["top"] = 2.1; },
          "vehicles[4] (ArmouredVan): cabin: the cab view's eye must sit inside the cab"},
         {"no cabin", [](json& d) { d["vehicles"][1].erase("cabin"); }, "vehicles[1] (RedHauler)"},
         {"boards wider than the bed",

@@ -28,9 +28,9 @@ Vec3 Face(const Mesh& mesh, size_t triangle) {
 float SignedVolume(const Mesh& mesh) {
     float volume = 0;
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        volume += glm::dot(mesh.positions[mesh.indices[i]],
-                           glm::cross(mesh.positions[mesh.indices[i + 1]],
-                                      mesh.positions[mesh.indices[i + 2]]));
+        volume += glm::dot(
+            mesh.positions[mesh.indices[i]],
+            glm::cross(mesh.positions[mesh.indices[i + 1]], mesh.positions[mesh.indices[i + 2]]));
     }
     return volume / 6;
 }
@@ -59,22 +59,48 @@ int OpenEdges(const Mesh& mesh) {
 
 TEST(VehicleShape, EachShapeFillsItsBoundsWoundOutwardWithNormalsThatAgree) {
     const ShapeCase cases[] = {
-        {"bevel box", [] { return VehicleShape::BevelBox({2.4f, 2.1f, 1.8f}, 0.15f); },
-         {-1.2f, -1.05f, -0.9f}, {1.2f, 1.05f, 0.9f}, true},
+        {"bevel box",
+         [] {
+             return VehicleShape::BevelBox({2.4f, 2.1f, 1.8f}, 0.15f);
+         },
+         {-1.2f, -1.05f, -0.9f},
+         {1.2f, 1.05f, 0.9f},
+         true},
         {"bevel deeper than the box allows",
-         [] { return VehicleShape::BevelBox({1, 0.1f, 1}, 5); }, {-0.5f, -0.05f, -0.5f},
-         {0.5f, 0.05f, 0.5f}, true},
-        {"plain box", [] { return VehicleShape::BevelBox({1, 2, 3}, 0); }, {-0.5f, -1, -1.5f},
-         {0.5f, 1, 1.5f}, true},
-        {"arch", [] { return VehicleShape::Arch(0.6f, 0.1f, 0.5f, 4); }, {-0.25f, 0, -0.7f},
-         {0.25f, 0.7f, 0.7f}, true},
-        {"ring", [] { return VehicleShape::Ring(0.2f, 0.04f, 16); }, {-0.22f, -0.22f, -0.02f},
-         {0.22f, 0.22f, 0.02f}, true},
-        {"tube", [] { return VehicleShape::Tube(0.1f, 0.3f, 4); }, {-0.1f, -0.15f, -0.1f},
-         {0.1f, 0.15f, 0.1f}, true},
+         [] {
+             return VehicleShape::BevelBox({1, 0.1f, 1}, 5);
+         },
+         {-0.5f, -0.05f, -0.5f},
+         {0.5f, 0.05f, 0.5f},
+         true},
+        {"plain box",
+         [] {
+             return VehicleShape::BevelBox({1, 2, 3}, 0);
+         },
+         {-0.5f, -1, -1.5f},
+         {0.5f, 1, 1.5f},
+         true},
+        {"arch",
+         [] { return VehicleShape::Arch(0.6f, 0.1f, 0.5f, 4); },
+         {-0.25f, 0, -0.7f},
+         {0.25f, 0.7f, 0.7f},
+         true},
+        {"ring",
+         [] { return VehicleShape::Ring(0.2f, 0.04f, 16); },
+         {-0.22f, -0.22f, -0.02f},
+         {0.22f, 0.22f, 0.02f},
+         true},
+        {"tube",
+         [] { return VehicleShape::Tube(0.1f, 0.3f, 4); },
+         {-0.1f, -0.15f, -0.1f},
+         {0.1f, 0.15f, 0.1f},
+         true},
         // Open inside the sidewalls, where the hub closes it.
-        {"tyre", [] { return VehicleShape::Tyre(0.5f, 0.4f, 12); }, {-0.2f, -0.5f, -0.5f},
-         {0.2f, 0.5f, 0.5f}, false},
+        {"tyre",
+         [] { return VehicleShape::Tyre(0.5f, 0.4f, 12); },
+         {-0.2f, -0.5f, -0.5f},
+         {0.2f, 0.5f, 0.5f},
+         false},
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.name);
