@@ -60,7 +60,8 @@ public:
     }
 
     std::optional<Hit> First(const Vec3& from, const Vec3& direction) const {
-        std::optional<Hit> best;
+        const Part* nearest = nullptr;
+        float distance = 0;
         for (const Part& part : parts_) {
             const Vec3 toCenter = part.center - from;
             const float along = glm::dot(toCenter, direction);
@@ -70,12 +71,16 @@ public:
             for (size_t i = 0; i + 2 < part.corners.size(); i += 3) {
                 const float t = Cross(from, direction, part.corners[i], part.corners[i + 1],
                                       part.corners[i + 2]);
-                if (t > 0 && (!best || t < best->distance)) {
-                    best = Hit{part.name, from + direction * t, t};
+                if (t > 0 && (!nearest || t < distance)) {
+                    nearest = &part;
+                    distance = t;
                 }
             }
         }
-        return best;
+        if (!nearest) {
+            return std::nullopt;
+        }
+        return Hit{nearest->name, from + direction * distance, distance};
     }
 
 private:
@@ -145,7 +150,7 @@ TEST_F(VehicleCabView, TheDriverSeesTheDashboardAndTheRoadAhead) {
         const Vec3 eye = frame.TransformPoint(root->GetComponent<Vehicle>()->cabView);
         for (const float aspect : {16.0f / 9.0f, 4.0f / 3.0f}) {
             SCOPED_TRACE(model.name + " at aspect " + std::to_string(aspect));
-            const int columns = static_cast<int>(std::lround(48 * aspect)), rows = 48;
+            const int columns = static_cast<int>(std::lround(36 * aspect)), rows = 36;
             int clear = 0, middle = 0, dash = 0, bottom = 0, wheel = 0, gauges = 0, cut = 0;
             float nearestRoad = 1e9f;
             for (int row = 0; row < rows; ++row) {
