@@ -189,6 +189,7 @@ private:
     void RunStarts();
     enum HookList { kFixedUpdateList, kUpdateList, kLateUpdateList, kHookLists };
     void ForEachActive(HookList list, void (Component::*hook)(), const char* hookName);
+    void ComponentChanged(Component& component);
     void RebuildSnapshot();
     void ProcessDestroys();
     void AdvanceLoads();
@@ -215,6 +216,9 @@ private:
     };
     std::vector<Slot> snapshot_[kHookLists];
     bool snapshotDirty_ = true;
+    // While a list is walked it is not rebuilt (components added meanwhile run from the next
+    // walk), so the walk needs no copy of it.
+    int walksInProgress_ = 0;
     std::vector<Ref<Component>> pendingStarts_;
 
     std::vector<Ref<GameObject>> destroyQueue_;
