@@ -95,9 +95,13 @@ std::string Hex(uintptr_t value) {
 }  // namespace
 
 #ifdef LOCKHAUL_NO_ALLOCATOR_HOOK
-bool AllocationCounter::available() { return false; }
+bool AllocationCounter::available() {
+    return false;
+}
 #else
-bool AllocationCounter::available() { return true; }
+bool AllocationCounter::available() {
+    return true;
+}
 #endif
 
 AllocationCounter::AllocationCounter() {
@@ -106,7 +110,9 @@ AllocationCounter::AllocationCounter() {
     backtrace(frames, 4);
 }
 
-AllocationCounter::~AllocationCounter() { Stop(); }
+AllocationCounter::~AllocationCounter() {
+    Stop();
+}
 
 void AllocationCounter::Start() {
     allocations = 0;
@@ -114,11 +120,17 @@ void AllocationCounter::Start() {
     counting = true;
 }
 
-void AllocationCounter::Stop() { counting = false; }
+void AllocationCounter::Stop() {
+    counting = false;
+}
 
-long long AllocationCounter::count() const { return allocations.load(); }
+long long AllocationCounter::count() const {
+    return allocations.load();
+}
 
-int AllocationCounter::sites() const { return siteCount; }
+int AllocationCounter::sites() const {
+    return siteCount;
+}
 
 std::string AllocationCounter::Describe() const {
     std::string out;
@@ -126,18 +138,22 @@ std::string AllocationCounter::Describe() const {
         const Site& site = siteTable[s];
         out += "site " + std::to_string(s + 1) + ": " + std::to_string(site.count) +
                " allocation(s)\n";
-        // The first frames are this counter and the allocator itself.
+        // The first frames are this counter and the allocator itself; the stack ends at the
+        // test framework, which is left out.
         for (int f = 0; f < site.depth; ++f) {
             Dl_info info{};
             const uintptr_t address = reinterpret_cast<uintptr_t>(site.frames[f]);
+            std::string name = "?";
+            if (dladdr(site.frames[f], &info) && info.dli_sname) {
+                name = Demangled(info.dli_sname) + " + " +
+                       Hex(address - reinterpret_cast<uintptr_t>(info.dli_saddr));
+            }
+            if (name.starts_with("testing::") || name.find(" testing::internal::") != name.npos) {
+                break;
+            }
             out += "  #" + std::to_string(f) + " ";
-            if (dladdr(site.frames[f], &info) && info.dli_fname) {
-                if (info.dli_sname) {
-                    out += Demangled(info.dli_sname) + " + " +
-                           Hex(address - reinterpret_cast<uintptr_t>(info.dli_saddr));
-                } else {
-                    out += "?";
-                }
+            if (info.dli_fname) {
+                out += name;
                 // Offsets into the module, for `addr2line -f -C -e <module> <offset>` (the
                 // return address: the call is just before it).
                 out += "  (" + std::string(info.dli_fname) + " " +
@@ -155,6 +171,11 @@ std::string AllocationCounter::Describe() const {
         }
         return sum;
     }();
+    if (siteCount > 0) {
+        out +=
+            "(a frame named ? is a function local to its file: addr2line -f -C -e <module> "
+            "<offset> names it)\n";
+    }
     if (kept < allocations.load()) {
         out += std::to_string(allocations.load() - kept) +
                " allocation(s) at sites beyond the first " + std::to_string(kMaxSites) + "\n";
@@ -198,7 +219,9 @@ int posix_memalign(void** out, size_t alignment, size_t size) {
     *out = pointer;
     return 0;
 }
-void free(void* pointer) { __libc_free(pointer); }
+void free(void* pointer) {
+    __libc_free(pointer);
+}
 }
 
 // operator new goes through the counted malloc; aligned ones through memalign.
@@ -208,8 +231,12 @@ void* operator new(size_t size) {
     }
     throw std::bad_alloc();
 }
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return malloc(size ? size : 1); }
+void* operator new[](size_t size) {
+    return operator new(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return malloc(size ? size : 1);
+}
 void* operator new[](size_t size, const std::nothrow_t&) noexcept {
     return malloc(size ? size : 1);
 }
@@ -222,12 +249,28 @@ void* operator new(size_t size, std::align_val_t alignment) {
 void* operator new[](size_t size, std::align_val_t alignment) {
     return operator new(size, alignment);
 }
-void operator delete(void* pointer) noexcept { free(pointer); }
-void operator delete[](void* pointer) noexcept { free(pointer); }
-void operator delete(void* pointer, size_t) noexcept { free(pointer); }
-void operator delete[](void* pointer, size_t) noexcept { free(pointer); }
-void operator delete(void* pointer, std::align_val_t) noexcept { free(pointer); }
-void operator delete[](void* pointer, std::align_val_t) noexcept { free(pointer); }
-void operator delete(void* pointer, size_t, std::align_val_t) noexcept { free(pointer); }
-void operator delete[](void* pointer, size_t, std::align_val_t) noexcept { free(pointer); }
+void operator delete(void* pointer) noexcept {
+    free(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    free(pointer);
+}
+void operator delete(void* pointer, size_t) noexcept {
+    free(pointer);
+}
+void operator delete[](void* pointer, size_t) noexcept {
+    free(pointer);
+}
+void operator delete(void* pointer, std::align_val_t) noexcept {
+    free(pointer);
+}
+void operator delete[](void* pointer, std::align_val_t) noexcept {
+    free(pointer);
+}
+void operator delete(void* pointer, size_t, std::align_val_t) noexcept {
+    free(pointer);
+}
+void operator delete[](void* pointer, size_t, std::align_val_t) noexcept {
+    free(pointer);
+}
 #endif

@@ -480,13 +480,14 @@ Component* Engine::FindFirstOfType(std::type_index type, bool (*matches)(Compone
         return it->second.begin()->second;
     }
     // A base-class query: the first of every type that matches, in creation order.
-    const std::vector<Component*> all = ActiveComponentsMatching(matches);
+    const std::vector<Component*>& all = ActiveComponentsMatching(matches);
     return all.empty() ? nullptr : all.front();
 }
 
-std::vector<Component*> Engine::ActiveComponentsMatching(bool (*matches)(Component*)) const {
+const std::vector<Component*>& Engine::ActiveComponentsMatching(bool (*matches)(Component*)) const {
     // One bucket per dynamic type: every component in a bucket matches when its first does.
-    std::vector<Component*> out;
+    std::vector<Component*>& out = matching_;
+    out.clear();
     size_t buckets = 0;
     for (const auto& [type, bucket] : activeByType_) {
         if (bucket.empty() || !matches(bucket.begin()->second)) {

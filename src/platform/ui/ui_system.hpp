@@ -125,7 +125,7 @@ private:
     std::vector<const Transform*> shownChildren_;
     std::vector<UiRect> nodeRects_;
     bool gatherNeeded_ = true;
-    std::vector<Pointer> pointers_;  // this frame's pointers, as taps may change the input
+    std::vector<Pointer> pointers_;           // this frame's pointers, as taps may change the input
     std::map<int, Ref<GameObject>> presses_;  // pointer id -> object its press went to
     std::vector<Ref<Selectable>> marked_;     // widgets whose pressed/hovered flags are set
     Ref<InputField> focused_;

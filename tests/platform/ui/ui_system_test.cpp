@@ -354,11 +354,10 @@ TEST_P(UiDrawListChangeTest, ShowsInTheNextDrawList) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, UiDrawListChangeTest,
     ::testing::Values(
-        DrawListChange{"ObjectMovedOutOfTheCanvas",
-                       [](Engine&, GameObject&, Button& a, Button&) {
-                           a.transform().SetParent(nullptr);
-                       },
-                       "B+image+widget"},
+        DrawListChange{
+            "ObjectMovedOutOfTheCanvas",
+            [](Engine&, GameObject&, Button& a, Button&) { a.transform().SetParent(nullptr); },
+            "B+image+widget"},
         DrawListChange{"ObjectMovedBackGoesLast",
                        [](Engine&, GameObject& canvas, Button& a, Button&) {
                            a.transform().SetParent(nullptr);
@@ -370,11 +369,10 @@ INSTANTIATE_TEST_SUITE_P(
                            engine.FindObject("Loose")->transform().SetParent(&b.transform());
                        },
                        "A+image+widget B+image+widget Loose+text"},
-        DrawListChange{"ObjectDeactivated",
-                       [](Engine&, GameObject&, Button& a, Button&) {
-                           a.gameObject().SetActive(false);
-                       },
-                       "B+image+widget"},
+        DrawListChange{
+            "ObjectDeactivated",
+            [](Engine&, GameObject&, Button& a, Button&) { a.gameObject().SetActive(false); },
+            "B+image+widget"},
         DrawListChange{"ParentDeactivatedAndChildActivated",
                        [](Engine&, GameObject& canvas, Button& a, Button&) {
                            canvas.SetActive(false);
