@@ -1,7 +1,7 @@
 // A steady gameplay frame allocates nothing: level 15, the busiest level, on the shipped Gameplay
 // scene headless, past its objective screen, with the mission autopilot driving the player's truck
-// through the traffic, runs 600 frames with every heap allocation counted. Any allocation fails the
-// test with the call stack of each site.
+// through the traffic and a finger held on the throttle pedal, runs 600 frames with every heap
+// allocation counted. Any allocation fails the test with the call stack of each site.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,9 +12,12 @@
 #include "platform/engine/asset.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
+#include "platform/engine/input.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/store/prefs.hpp"
+#include "platform/ui/selectable.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "platform/vehicle/player_drive_input.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"
 #include "steady_frame/allocation_counter.hpp"
@@ -34,6 +37,7 @@ class SteadyFrameAllocationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEcho(false);
+        Input::Reset();
         Prefs::OpenInMemory();
         Prefs::SetInt("SelectedLevel", kLevelIndex);
         VehicleSettings::Global() = VehicleSettings{};
@@ -43,6 +47,7 @@ protected:
         Assets::ClearCache();
     }
     void TearDown() override {
+        Input::Reset();
         Assets::SetRoot(previousRoot_);
         Assets::ClearCache();
         Log::SetEcho(true);
@@ -50,6 +55,7 @@ protected:
     void Play(Engine& engine, int frames) {
         for (int i = 0; i < frames; ++i) {
             engine.Frame(kFrameSeconds);
+            Input::BeginFrame();  // as the backends do after each frame
         }
     }
 
@@ -72,7 +78,21 @@ TEST_F(SteadyFrameAllocationTest, Level15DrivenThroughTrafficAllocatesNothing) {
     ASSERT_TRUE(player);
     manager->RemoveObjective();
     player->AddComponent<MissionAutopilot>();
+    // The autopilot drives; the held pedal exercises the touch input all the same.
+    GameObject* throttle = engine.FindObject("Throttle");
+    ASSERT_NE(throttle, nullptr);
+    const Ref<Selectable> pedal(throttle->GetComponent<Selectable>());
+    ASSERT_TRUE(pedal);
+    UiSystem::Current().Refresh();
+    const UiElement* pedalElement = nullptr;
+    for (const UiElement& element : UiSystem::Current().elements()) {
+        pedalElement = element.object == throttle ? &element : pedalElement;
+    }
+    ASSERT_NE(pedalElement, nullptr) << "the throttle pedal is not drawn";
+    const UiRect at = pedalElement->rect;
+    Input::PointerDown(0, {at.x + at.width / 2, at.y + at.height / 2});
     Play(engine, kWarmFrames);
+    ASSERT_TRUE(pedal && pedal->pressed()) << "the finger does not hold the pedal";
     ASSERT_TRUE(player) << "the truck went away while warming up";
     const Ref<GameObject> complete(engine.FindByPath("Canvas/GameCompleteScreen"));
     const Ref<GameObject> fail(engine.FindByPath("Canvas/GameFailScreen"));
@@ -99,6 +119,7 @@ TEST_F(SteadyFrameAllocationTest, Level15DrivenThroughTrafficAllocatesNothing) {
     EXPECT_GT(glm::length(player->transform().position() - start), 20.0f)
         << "the autopilot did not drive";
     EXPECT_FALSE(ended()) << "level 15 ended while counting";
+    EXPECT_TRUE(pedal && pedal->pressed()) << "the finger let go of the pedal";
     EXPECT_EQ(counter.count(), 0) << counter.count() << " heap allocation(s) in " << kCountedFrames
                                   << " frames at " << counter.sites() << " site(s):\n"
                                   << counter.Describe();

@@ -267,7 +267,12 @@ GameObject* UiSystem::PressTargetAt(Vec2 point) const {
     for (Transform* t = &hit->object->transform(); t; t = t->parent()) {
         GameObject& object = t->gameObject();
         bool hasWidget = false;
-        for (Selectable* widget : object.GetComponents<Selectable>()) {
+        // Asked each frame for every finger held: the components are looked through in place.
+        for (const auto& component : object.components()) {
+            const Selectable* widget = dynamic_cast<const Selectable*>(component.get());
+            if (!widget) {
+                continue;
+            }
             if (widget->IsInteractable()) {
                 return &object;
             }
@@ -351,7 +356,11 @@ void UiSystem::UpdateStates() {
         }
         auto press = presses_.find(pointer.id);
         const bool pressing = press != presses_.end() && press->second.Get() == over;
-        for (Selectable* widget : over->GetComponents<Selectable>()) {
+        for (const auto& component : over->components()) {
+            Selectable* widget = dynamic_cast<Selectable*>(component.get());
+            if (!widget) {
+                continue;
+            }
             widget->hovered_ = true;
             widget->pressed_ = widget->pressed_ || pressing;
             marked_.emplace_back(widget);
