@@ -121,9 +121,22 @@ void UiSystem::Refresh() {
     LayOut();
 }
 
+bool UiSystem::DrawnBefore(const CanvasTurn& a, const CanvasTurn& b) {
+    if (a.sortOrder != b.sortOrder) {
+        return a.sortOrder < b.sortOrder;
+    }
+    return HierarchyBefore(a.canvas->transform(), b.canvas->transform());
+}
+
 bool UiSystem::GatheredStillHolds() const {
     for (const CanvasTurn& turn : canvasTurns_) {
         if (turn.canvas->drawSortOrder() != turn.sortOrder) {
+            return false;
+        }
+    }
+    // A root made persistent, say, moves its canvases in the hierarchy order.
+    for (size_t i = 1; i < canvasTurns_.size(); ++i) {
+        if (DrawnBefore(canvasTurns_[i], canvasTurns_[i - 1])) {
             return false;
         }
     }
@@ -151,13 +164,7 @@ void UiSystem::Gather() {
             canvasTurns_.push_back({canvas, canvas->drawSortOrder()});
         }
     }
-    std::sort(canvasTurns_.begin(), canvasTurns_.end(),
-              [](const CanvasTurn& a, const CanvasTurn& b) {
-                  if (a.sortOrder != b.sortOrder) {
-                      return a.sortOrder < b.sortOrder;
-                  }
-                  return HierarchyBefore(a.canvas->transform(), b.canvas->transform());
-              });
+    std::sort(canvasTurns_.begin(), canvasTurns_.end(), DrawnBefore);
     for (const CanvasTurn& turn : canvasTurns_) {
         GatherFrom(turn.canvas->gameObject(), *turn.canvas, -1);
     }

@@ -107,6 +107,7 @@ private:
         int sortOrder;
     };
 
+    static bool DrawnBefore(const CanvasTurn& a, const CanvasTurn& b);
     bool GatheredStillHolds() const;
     void Gather();
     void GatherFrom(GameObject& object, Canvas& canvas, int parent);
