@@ -50,7 +50,8 @@ uint64_t HashFrames(void* const* frames, int depth) {
     return hash;
 }
 
-void Record() {
+// Unused where the hooks are left out (the sanitizer builds).
+[[maybe_unused]] void Record() {
     if (!counting.load(std::memory_order_relaxed) || recording) {
         return;
     }
