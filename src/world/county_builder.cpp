@@ -1531,15 +1531,17 @@ private:
         face.color = color;
         face.lit = false;
         Add(group, face);
+        // Each stroke is a quad facing the reader: two triangles where a box would take twelve.
         Piece paint;
         paint.name = name + "Letter";
+        paint.primitive = "quad";
         paint.yaw = yaw;
         paint.color = kWhite;
         paint.lit = false;
         const Vec3 front = centre - back * (kDepth * 0.5f + 0.01f);
         auto stroke = [&](Vec2 at, Vec2 extent) {
             paint.position = front + across * at.x + up * at.y;
-            paint.size = {extent.x, extent.y, 0.02f};
+            paint.size = {extent.x, extent.y, 0};
             Add(group, paint);
         };
         const float border = 0.07f, inset = 0.08f;
