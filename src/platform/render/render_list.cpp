@@ -67,6 +67,7 @@ MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
     // From the nearest point of its bounds: a big chunk around the eye sorts first.
     draw.distance = std::max(0.0f, glm::distance(eye, chunk.center) - chunk.radius);
     draw.castShadows = chunk.castShadows;
+    draw.textureLayers = chunk.textureLayers;
     return draw;
 }
 
@@ -318,7 +319,9 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
             for (const StaticBatcher::Chunk* chunk : batcher->chunks()) {
                 if (chunk->castShadows &&
                     SphereInView(frame.shadow.lightViewProjection, chunk->center, chunk->radius)) {
-                    frame.shadow.casters.push_back(ChunkDraw(*chunk, shadowCamera->position));
+                    MeshDraw draw = ChunkDraw(*chunk, shadowCamera->position);
+                    draw.indexCount = chunk->shadowIndexCount;
+                    frame.shadow.casters.push_back(draw);
                 }
             }
         }

@@ -14,6 +14,7 @@ class Material;
 class Mesh;
 class Sprite;
 class StaticBatcher;
+class TextureLayers;
 
 /// One mesh to draw: geometry, look and placement.
 struct MeshDraw {
@@ -23,6 +24,8 @@ struct MeshDraw {
     Mat4 model{1};
     float distance = 0;  // from the camera to the bounds' centre, metres
     bool castShadows = true;
+    int indexCount = -1;  // draws only the leading indices when not negative
+    const TextureLayers* textureLayers = nullptr;  // set: textured by the vertices' layers
 };
 
 /// One sprite to draw: a unit quad (facing -Z) placed, turned and sized by `model`.

@@ -2,6 +2,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/engine/log.hpp"
@@ -20,6 +22,7 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aLayer;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
@@ -30,9 +33,11 @@ out vec2 vUv;
 out vec3 vWorld;
 out vec4 vShadow;
 out vec4 vColor;
+flat out float vLayer;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vColor = aColor;
+    vLayer = aLayer;
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv * uUvScale;
@@ -44,8 +49,10 @@ void main() {
 constexpr const char* kLitFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
+precision mediump sampler2DArray;
 uniform sampler2D uTexture;
-uniform bool uTextured;
+uniform sampler2DArray uTextureLayers;
+uniform int uTextured;  // 0: plain colour, 1: uTexture, 2: uTextureLayers at the vertex's layer
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;
 uniform bool uLit;
@@ -63,6 +70,7 @@ in vec2 vUv;
 in vec3 vWorld;
 in vec4 vShadow;
 in vec4 vColor;
+flat in float vLayer;
 out vec4 fragColor;
 
 #ifdef SHADOWS
@@ -82,8 +90,10 @@ float Lightness(vec3 normal) {
 void main() {
     vec4 base = uColor * vColor;
     // Most of the county is plain colour: skip the filtered fetch of a white texel there.
-    if (uTextured) {
+    if (uTextured == 1) {
         base *= texture(uTexture, vUv);
+    } else if (uTextured == 2) {
+        base *= texture(uTextureLayers, vec3(vUv, vLayer));
     }
     vec3 color = base.rgb;
     if (uLit) {
@@ -298,9 +308,11 @@ void SceneRenderer::Draw(const FrameView& frame, GpuCache& cache, int windowWidt
     active_->Use();
     glUniform1i(active_->Uniform("uTexture"), 0);
     glUniform1i(active_->Uniform("uShadowMap"), 1);
+    glUniform1i(active_->Uniform("uTextureLayers"), 2);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glActiveTexture(GL_TEXTURE0);
+    boundLayers_ = kUnknownBinding;
     const Vec3 lightDirection = glm::normalize(frame.lightDirection);
     const Vec3 lightColor =
         frame.hasLight ? Rgb(frame.lightColor) * frame.lightIntensity : Vec3(0.55f);
@@ -353,13 +365,15 @@ void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
                        glm::value_ptr(frame.shadow.lightViewProjection));
     for (const MeshDraw& draw : frame.shadow.casters) {
         const GpuMesh& gpu = cache.MeshFor(*draw.mesh);
-        if (gpu.indexCount == 0) {
+        const int count =
+            draw.indexCount >= 0 ? std::min(draw.indexCount, gpu.indexCount) : gpu.indexCount;
+        if (count <= 0) {
             continue;
         }
         glUniformMatrix4fv(depth_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
         BindVertexArray(gpu.vertexArray, cache);
-        glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
-        stats_.CountDraw(gpu.indexCount / 3);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        stats_.CountDraw(count / 3);
         ++stats_.shadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -382,9 +396,25 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
     glUniform4f(active_->Uniform("uColor"), c.r, c.g, c.b, c.a);
     glUniform1i(active_->Uniform("uLit"), material.lit ? 1 : 0);
     glUniform2f(active_->Uniform("uUvScale"), material.textureScale.x, material.textureScale.y);
-    glUniform1i(active_->Uniform("uTextured"), material.texture ? 1 : 0);
-    BindTexture(material.texture ? cache.TextureFor(*material.texture) : cache.WhiteTexture(),
-                cache);
+    if (draw.textureLayers) {
+        glUniform1i(active_->Uniform("uTextured"), 2);
+        const unsigned layers = cache.TextureArrayFor(*draw.textureLayers);
+        if (cache.uploadCount() != uploadsSeen_) {
+            uploadsSeen_ = cache.uploadCount();
+            ForgetBindings();
+        }
+        if (layers != boundLayers_) {
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, layers);
+            glActiveTexture(GL_TEXTURE0);
+            boundLayers_ = layers;
+            ++stats_.stateChanges;
+        }
+    } else {
+        glUniform1i(active_->Uniform("uTextured"), material.texture ? 1 : 0);
+        BindTexture(material.texture ? cache.TextureFor(*material.texture) : cache.WhiteTexture(),
+                    cache);
+    }
     BindVertexArray(gpu.vertexArray, cache);
     glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
     stats_.CountDraw(gpu.indexCount / 3);
@@ -492,7 +522,7 @@ void SceneRenderer::DrawSky(const FrameView& frame, const CameraView& view,
 }
 
 void SceneRenderer::ForgetBindings() {
-    boundTexture_ = boundVertexArray_ = kUnknownBinding;
+    boundTexture_ = boundVertexArray_ = boundLayers_ = kUnknownBinding;
 }
 
 void SceneRenderer::BindTexture(unsigned texture, const GpuCache& cache) {

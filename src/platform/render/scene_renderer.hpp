@@ -77,6 +77,7 @@ private:
     static constexpr unsigned kUnknownBinding = ~0u;
     unsigned boundTexture_ = kUnknownBinding;
     unsigned boundVertexArray_ = kUnknownBinding;
+    unsigned boundLayers_ = kUnknownBinding;  // the texture array on unit 2
     uint64_t uploadsSeen_ = 0;
 };
 
