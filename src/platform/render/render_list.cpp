@@ -40,6 +40,7 @@ struct SpriteItem {
 };
 
 constexpr float kBackdropMetres = 500;
+constexpr float kMinPixelRadius = 1;
 
 bool Transparent(const MeshItem& item) {
     return item.renderer->ResolveMaterial().transparent() || item.renderer->color.a < 0.999f;
@@ -57,6 +58,18 @@ MeshDraw MakeDraw(const MeshItem& item, const Vec3& eye) {
                                                   : glm::distance(eye, item.center);
     draw.castShadows = item.renderer->castShadows;
     return draw;
+}
+
+// Whether a sphere would cover at least a pixel's width on screen: smaller pieces (a crate or a
+// wheel on the small map, a bolt far away) cost a draw call and show nothing.
+bool CoversAPixel(const Mat4& projection, const Mat4& viewProjection, int rectHeight,
+                  const Vec3& center, float radius) {
+    const float w = (viewProjection * Vec4(center, 1)).w;  // 1 in an orthographic view
+    if (w <= radius) {
+        return true;  // around or behind the eye: the view test decides
+    }
+    const float pixels = radius * std::abs(projection[1][1]) / w * 0.5f * rectHeight;
+    return pixels >= kMinPixelRadius;
 }
 
 MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
@@ -228,7 +241,9 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
         const Mat4 viewProjection = view.projection * view.view;
         for (const MeshItem& item : meshes) {
             if (!camera->SeesLayer(item.renderer->layer) ||
-                !SphereInView(viewProjection, item.center, item.radius)) {
+                !SphereInView(viewProjection, item.center, item.radius) ||
+                !CoversAPixel(view.projection, viewProjection, view.rect.height, item.center,
+                              item.radius)) {
                 continue;
             }
             (Transparent(item) ? view.transparent : view.opaque)
@@ -237,7 +252,9 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
         if (batcher) {
             for (const StaticBatcher::Chunk* chunk : batcher->chunks()) {
                 if (camera->SeesLayer(chunk->layer) &&
-                    SphereInView(viewProjection, chunk->center, chunk->radius)) {
+                    SphereInView(viewProjection, chunk->center, chunk->radius) &&
+                    CoversAPixel(view.projection, viewProjection, view.rect.height, chunk->center,
+                                 chunk->radius)) {
                     view.opaque.push_back(ChunkDraw(*chunk, view.position));
                 }
             }

@@ -99,6 +99,10 @@ bool StaticBatcher::Offer(MeshRenderer& renderer, const Mesh& mesh, const Mat4& 
         }
         sameChain = sameChain && (record.depth == kMaxDepth || !t);
     }
+    // Set to where it already was (a resting physics body is written back every step): still.
+    if (record.anchor == kWorld && model == record.model) {
+        moved = kWorld;
+    }
     record.model = model;
     if (!sameChain || !(record.look == look) || moved < record.anchor) {
         if (record.chunk >= 0) {

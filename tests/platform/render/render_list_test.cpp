@@ -126,6 +126,29 @@ TEST_F(RenderListTest, MapIconsOnTheirLayerAreSeenOnlyByTheMapCamera) {
     EXPECT_NEAR(glm::length(Vec3(model * Vec4(1, 0, 0, 0))), 4.0f, 1e-4f);
 }
 
+TEST_F(RenderListTest, PiecesSmallerThanAPixelOnScreenAreNotDrawn) {
+    Camera* main = AddCamera("Main", {0, 2, 0}, {0, 0, 0});
+    main->cullingMask = 1;
+    Camera* map = AddCamera("Map", {0, 300, 20}, {90, 0, 0});
+    map->orthographic = true;
+    map->orthographicSize = 200;
+    map->viewport = {0.75f, 0.7f, 0.25f, 0.3f};  // 216 pixels high: a metre is half a pixel
+    map->depth = 1;
+    MeshRenderer* crate = AddBox("Crate", {0, 0, 20});
+    MeshRenderer* house = AddBox("House", {6, 0, 20});
+    house->transform().SetLocalScale({10, 10, 10});
+    MeshRenderer* nearBox = AddBox("NearBox", {0, 2, 300});  // ~1.8 pixels across the main view
+    MeshRenderer* farBox = AddBox("FarBox", {0, 2, 900});   // ~0.6
+    const std::vector<MeshRenderer*> all = {crate, house, nearBox, farBox};
+
+    const FrameView frame = RenderList::Collect(engine, Quality(1000));
+    ASSERT_EQ(frame.cameras.size(), 2u);
+    std::vector<std::string> seen = Names(frame.cameras[0].opaque, all);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"Crate", "House", "NearBox"}));
+    EXPECT_EQ(Names(frame.cameras[1].opaque, all), (std::vector<std::string>{"House"}));
+}
+
 TEST_F(RenderListTest, BillboardsFaceTheCamera) {
     Camera* camera = AddCamera("Camera", {3, 4, -8}, {15, -20, 0});
     GameObject* icon = engine.CreateObject("Icon");

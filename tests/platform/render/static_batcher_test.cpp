@@ -130,6 +130,19 @@ TEST_F(StaticBatcherTest, AMemberThatMovesIsDrawnOnItsOwnAtOnceAndWaitsLongerToM
     EXPECT_EQ(batcher.mergedCount(), 2);
 }
 
+TEST_F(StaticBatcherTest, AMemberSetToWhereItAlreadyWasEveryFrameStillMerges) {
+    MeshRenderer* resting = AddBox("Resting", {1, 0, 1});
+    AddBox("Still", {4, 0, 4});
+    for (int i = 0; i < StaticBatcher::kSettleFrames + 1; ++i) {
+        resting->transform().SetPosition({1, 0, 1});  // as physics writes back a sleeping body
+        Collect();
+    }
+    EXPECT_EQ(batcher.mergedCount(), 2);
+    resting->transform().SetPosition({1, 0.5f, 1});
+    Collect();
+    EXPECT_EQ(batcher.mergedCount(), 1) << "a real move still leaves";
+}
+
 TEST_F(StaticBatcherTest, SwitchedOffOrDestroyedMembersLeaveTheirChunk) {
     MeshRenderer* off = AddBox("Off", {1, 0, 1});
     MeshRenderer* gone = AddBox("Gone", {3, 0, 1});
