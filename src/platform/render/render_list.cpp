@@ -160,6 +160,39 @@ Mat4 RenderList::ShadowMatrix(const Vec3& eye, const Vec3& forward, const Vec3& 
     return box * lightRotation;
 }
 
+void RenderList::Instance(std::vector<MeshDraw>& draws, std::vector<MeshInstance>& instances) {
+    const auto instanceable = [](const MeshDraw& d) {
+        return d.instanceCount == 1 && d.indexCount < 0 && !d.textureLayers;
+    };
+    size_t kept = 0;
+    for (size_t i = 0; i < draws.size(); ++i) {
+        MeshDraw draw = draws[i];
+        if (draw.instanceCount == 0) {
+            continue;  // folded into an earlier one
+        }
+        if (instanceable(draw)) {
+            const size_t first = instances.size();
+            for (size_t j = i; j < draws.size(); ++j) {
+                MeshDraw& other = draws[j];
+                if (instanceable(other) && other.mesh == draw.mesh &&
+                    other.material == draw.material) {
+                    instances.push_back({other.model, other.tint});
+                    other.instanceCount = 0;
+                }
+            }
+            const int count = static_cast<int>(instances.size() - first);
+            if (count > 1) {
+                draw.firstInstance = static_cast<int>(first);
+                draw.instanceCount = count;
+            } else {
+                instances.resize(first);
+            }
+        }
+        draws[kept++] = draw;
+    }
+    draws.resize(kept);
+}
+
 FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
                               StaticBatcher* batcher) {
     FrameView frame;
@@ -300,6 +333,7 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
         }
         std::sort(view.opaque.begin(), view.opaque.end(),
                   [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
+        Instance(view.opaque, view.instances);
         std::sort(view.transparent.begin(), view.transparent.end(),
                   [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
         std::stable_sort(
@@ -342,6 +376,7 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
                 }
             }
         }
+        Instance(frame.shadow.casters, frame.shadow.instances);
     }
     return frame;
 }

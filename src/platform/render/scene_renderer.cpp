@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cstddef>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -23,6 +24,13 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in float aLayer;
+// An instanced draw's placement and tint, one per instance.
+layout(location = 5) in vec4 aInstanceModel0;
+layout(location = 6) in vec4 aInstanceModel1;
+layout(location = 7) in vec4 aInstanceModel2;
+layout(location = 8) in vec4 aInstanceModel3;
+layout(location = 9) in vec4 aInstanceTint;
+uniform bool uInstanced;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
@@ -35,11 +43,18 @@ out vec4 vShadow;
 out vec4 vColor;
 flat out float vLayer;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    mat4 model = uModel;
+    mat3 normalMatrix = uNormalMatrix;
     vColor = aColor;
+    if (uInstanced) {
+        model = mat4(aInstanceModel0, aInstanceModel1, aInstanceModel2, aInstanceModel3);
+        normalMatrix = transpose(inverse(mat3(model)));
+        vColor *= aInstanceTint;
+    }
+    vec4 world = model * vec4(aPosition, 1.0);
     vLayer = aLayer;
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = normalMatrix * aNormal;
     vUv = aUv * uUvScale;
     vShadow = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
@@ -123,10 +138,18 @@ void main() {
 
 constexpr const char* kDepthVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
+layout(location = 5) in vec4 aInstanceModel0;
+layout(location = 6) in vec4 aInstanceModel1;
+layout(location = 7) in vec4 aInstanceModel2;
+layout(location = 8) in vec4 aInstanceModel3;
+uniform bool uInstanced;
 uniform mat4 uModel;
 uniform mat4 uLightViewProjection;
 void main() {
-    gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0);
+    mat4 model = uInstanced
+        ? mat4(aInstanceModel0, aInstanceModel1, aInstanceModel2, aInstanceModel3)
+        : uModel;
+    gl_Position = uLightViewProjection * model * vec4(aPosition, 1.0);
 }
 )";
 
@@ -363,6 +386,8 @@ void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
     depth_.Use();
     glUniformMatrix4fv(depth_.Uniform("uLightViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(frame.shadow.lightViewProjection));
+    glUniform1i(depth_.Uniform("uInstanced"), 0);
+    UploadInstances(frame.shadow.instances);
     for (const MeshDraw& draw : frame.shadow.casters) {
         const GpuMesh& gpu = cache.MeshFor(*draw.mesh);
         const int count =
@@ -372,8 +397,7 @@ void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
         }
         glUniformMatrix4fv(depth_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
         BindVertexArray(gpu.vertexArray, cache);
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
-        stats_.CountDraw(count / 3);
+        Submit(draw, count, depth_);
         ++stats_.shadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -387,8 +411,10 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
         return;
     }
     const Material& material = *draw.material;
-    const Color c{material.color.r * draw.tint.r, material.color.g * draw.tint.g,
-                  material.color.b * draw.tint.b, material.color.a * draw.tint.a};
+    // An instanced draw's tints ride on its instances.
+    const Color tint = draw.instanceCount > 1 ? Color{1, 1, 1, 1} : draw.tint;
+    const Color c{material.color.r * tint.r, material.color.g * tint.g,
+                  material.color.b * tint.b, material.color.a * tint.a};
     glUniformMatrix4fv(active_->Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(draw.model)));
     glUniformMatrix3fv(active_->Uniform("uNormalMatrix"), 1, GL_FALSE,
@@ -416,8 +442,52 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
                     cache);
     }
     BindVertexArray(gpu.vertexArray, cache);
-    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
-    stats_.CountDraw(gpu.indexCount / 3);
+    Submit(draw, gpu.indexCount, *active_);
+}
+
+void SceneRenderer::UploadInstances(const std::vector<MeshInstance>& instances) {
+    if (instances.empty()) {
+        return;
+    }
+    if (!instanceBuffer_) {
+        glGenBuffers(1, &instanceBuffer_);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
+                 instances.data(), GL_STREAM_DRAW);
+}
+
+void SceneRenderer::Submit(const MeshDraw& draw, int indexCount, GlShader& program) {
+    if (draw.instanceCount <= 1) {
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+        stats_.CountDraw(indexCount / 3);
+        return;
+    }
+    // The placements are attached to the mesh's vertex array for this call only, so its other
+    // draws never read them.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+    const size_t base = static_cast<size_t>(draw.firstInstance) * sizeof(MeshInstance);
+    for (GLuint column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(5 + column);
+        glVertexAttribPointer(5 + column, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(MeshInstance, model) +
+                                                            column * sizeof(Vec4)));
+        glVertexAttribDivisor(5 + column, 1);
+    }
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(MeshInstance, tint)));
+    glVertexAttribDivisor(9, 1);
+    glUniform1i(program.Uniform("uInstanced"), 1);
+    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr,
+                            draw.instanceCount);
+    glUniform1i(program.Uniform("uInstanced"), 0);
+    for (GLuint location = 5; location <= 9; ++location) {
+        glVertexAttribDivisor(location, 0);
+        glDisableVertexAttribArray(location);
+    }
+    stats_.CountDraw(static_cast<int64_t>(indexCount / 3) * draw.instanceCount);
 }
 
 void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, GpuCache& cache) {
@@ -448,6 +518,8 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
+    glUniform1i(active_->Uniform("uInstanced"), 0);
+    UploadInstances(view.instances);
     for (const MeshDraw& draw : view.opaque) {
         DrawMesh(draw, cache);
     }
@@ -565,6 +637,9 @@ void SceneRenderer::Release() {
         glDeleteTextures(1, &shadowTexture_);
         glDeleteFramebuffers(1, &shadowFramebuffer_);
     }
+    if (instanceBuffer_) {
+        glDeleteBuffers(1, &instanceBuffer_);
+    }
     if (targetFramebuffer_) {
         glDeleteFramebuffers(1, &targetFramebuffer_);
         glDeleteRenderbuffers(1, &targetColor_);
@@ -582,6 +657,7 @@ void SceneRenderer::Drop() {
     shadowFramebuffer_ = shadowTexture_ = 0;
     shadowSize_ = 0;
     targetFramebuffer_ = targetColor_ = targetDepth_ = 0;
+    instanceBuffer_ = 0;
     targetWidth_ = targetHeight_ = 0;
 }
 

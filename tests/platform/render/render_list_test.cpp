@@ -7,6 +7,8 @@
 #include "platform/engine/log.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/render_list.hpp"
 #include "platform/render/sprite_renderer.hpp"
@@ -42,17 +44,37 @@ protected:
         quality.shadowDistance = shadows ? 80 : 0;
         return quality;
     }
+    // Each draw's placements: its own, or its instances'.
+    static std::vector<Mat4> Placements(const std::vector<MeshDraw>& draws,
+                                        const std::vector<MeshInstance>& instances) {
+        std::vector<Mat4> placements;
+        for (const MeshDraw& draw : draws) {
+            if (draw.instanceCount <= 1) {
+                placements.push_back(draw.model);
+                continue;
+            }
+            for (int i = 0; i < draw.instanceCount; ++i) {
+                placements.push_back(instances.at(static_cast<size_t>(draw.firstInstance + i)).model);
+            }
+        }
+        return placements;
+    }
     static std::vector<std::string> Names(const std::vector<MeshDraw>& draws,
+                                          const std::vector<MeshInstance>& instances,
                                           const std::vector<MeshRenderer*>& renderers) {
         std::vector<std::string> names;
-        for (const MeshDraw& draw : draws) {
+        for (const Mat4& placement : Placements(draws, instances)) {
             for (MeshRenderer* renderer : renderers) {
-                if (renderer->transform().localToWorldMatrix() == draw.model) {
+                if (renderer->transform().localToWorldMatrix() == placement) {
                     names.push_back(renderer->gameObject().name());
                 }
             }
         }
         return names;
+    }
+    static std::vector<std::string> Names(const CameraView& view,
+                                          const std::vector<MeshRenderer*>& renderers) {
+        return Names(view.opaque, view.instances, renderers);
     }
 
     Engine engine;
@@ -72,10 +94,10 @@ TEST_F(RenderListTest, DrawDistanceAndTheViewDecideWhatIsDrawn) {
     };
     const FrameView frame = RenderList::Collect(engine, Quality(100));
     ASSERT_EQ(frame.cameras.size(), 1u);
-    EXPECT_EQ(Names(frame.cameras[0].opaque, boxes), (std::vector<std::string>{"Near", "Edge"}));
+    EXPECT_EQ(Names(frame.cameras[0], boxes), (std::vector<std::string>{"Near", "Edge"}));
     // A longer draw distance (a higher quality level) brings the far box in.
     const FrameView high = RenderList::Collect(engine, Quality(700));
-    EXPECT_EQ(Names(high.cameras[0].opaque, boxes),
+    EXPECT_EQ(Names(high.cameras[0], boxes),
               (std::vector<std::string>{"Near", "Edge", "Far"}));
 }
 
@@ -89,10 +111,11 @@ TEST_F(RenderListTest, SwitchedOffRenderersAndHiddenObjectsAreNotDrawn) {
     off->SetEnabled(false);
     hidden->gameObject().SetActive(false);
     const FrameView frame = RenderList::Collect(engine, Quality(100));
-    EXPECT_EQ(Names(frame.cameras[0].opaque, {off, hidden, shown}),
+    EXPECT_EQ(Names(frame.cameras[0], {off, hidden, shown}),
               (std::vector<std::string>{"Shown"}));
     off->SetEnabled(true);
-    EXPECT_EQ(RenderList::Collect(engine, Quality(100)).cameras[0].opaque.size(), 2u);
+    const FrameView again = RenderList::Collect(engine, Quality(100));
+    EXPECT_EQ(Placements(again.cameras[0].opaque, again.cameras[0].instances).size(), 2u);
 }
 
 TEST_F(RenderListTest, MapIconsOnTheirLayerAreSeenOnlyByTheMapCamera) {
@@ -143,10 +166,41 @@ TEST_F(RenderListTest, PiecesSmallerThanAPixelOnScreenAreNotDrawn) {
 
     const FrameView frame = RenderList::Collect(engine, Quality(1000));
     ASSERT_EQ(frame.cameras.size(), 2u);
-    std::vector<std::string> seen = Names(frame.cameras[0].opaque, all);
+    std::vector<std::string> seen = Names(frame.cameras[0], all);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<std::string>{"Crate", "House", "NearBox"}));
-    EXPECT_EQ(Names(frame.cameras[1].opaque, all), (std::vector<std::string>{"House"}));
+    EXPECT_EQ(Names(frame.cameras[1], all), (std::vector<std::string>{"House"}));
+}
+
+TEST(RenderListInstanceTest, DrawsOfOneMeshAndMaterialFoldIntoOneInstancedDrawAtTheFirst) {
+    Mesh wheel, crate;
+    Material rubber, wood;
+    const auto at = [](float x) { return glm::translate(Mat4(1), Vec3(x, 0, 0)); };
+    std::vector<MeshDraw> draws(6);
+    draws[0] = {&crate, &wood, {1, 1, 1, 1}, at(0)};
+    draws[1] = {&wheel, &rubber, {1, 0, 0, 1}, at(1)};
+    draws[2] = {&crate, &rubber, {1, 1, 1, 1}, at(2)};  // another look: on its own
+    draws[3] = {&wheel, &rubber, {0, 1, 0, 1}, at(3)};
+    draws[4] = {&wheel, &rubber, {1, 1, 1, 1}, at(4)};
+    draws[4].indexCount = 30;  // a part of a mesh (a chunk's casters) is never folded
+    draws[5] = {&wheel, &rubber, {0, 0, 1, 1}, at(5)};
+    std::vector<MeshInstance> instances;
+    RenderList::Instance(draws, instances);
+
+    ASSERT_EQ(draws.size(), 4u);
+    EXPECT_EQ(draws[0].model, at(0));
+    EXPECT_EQ(draws[0].instanceCount, 1);
+    ASSERT_EQ(draws[1].instanceCount, 3);
+    EXPECT_EQ(draws[1].mesh, &wheel);
+    ASSERT_EQ(instances.size(), 3u);
+    EXPECT_EQ(draws[1].firstInstance, 0);
+    EXPECT_EQ(instances[0].model, at(1));
+    EXPECT_EQ(instances[1].model, at(3));
+    EXPECT_EQ(instances[2].model, at(5));
+    EXPECT_EQ(instances[1].tint, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(draws[2].model, at(2));
+    EXPECT_EQ(draws[3].indexCount, 30);
+    EXPECT_EQ(draws[3].instanceCount, 1);
 }
 
 TEST_F(RenderListTest, BillboardsFaceTheCamera) {
@@ -181,9 +235,9 @@ TEST_F(RenderListTest, SeeThroughMeshesAreDrawnBackToFrontAfterOpaqueOnes) {
     nearGlass->color.a = 0.5f;
     farGlass->material = Material::Solid({1, 1, 1, 0.3f});
     const FrameView frame = RenderList::Collect(engine, Quality(100));
-    EXPECT_EQ(Names(frame.cameras[0].opaque, {nearGlass, farGlass, wall}),
+    EXPECT_EQ(Names(frame.cameras[0], {nearGlass, farGlass, wall}),
               (std::vector<std::string>{"Wall"}));
-    EXPECT_EQ(Names(frame.cameras[0].transparent, {nearGlass, farGlass, wall}),
+    EXPECT_EQ(Names(frame.cameras[0].transparent, {}, {nearGlass, farGlass, wall}),
               (std::vector<std::string>{"FarGlass", "NearGlass"}));
 }
 
@@ -199,7 +253,7 @@ TEST_F(RenderListTest, ShadowsNeedTheQualityLevelAndALightThatCastsThem) {
     const FrameView frame = RenderList::Collect(engine, Quality(700, true));
     ASSERT_TRUE(frame.shadow.enabled);
     EXPECT_TRUE(frame.hasLight);
-    EXPECT_EQ(Names(frame.shadow.casters, {box, farBox}), (std::vector<std::string>{"Box"}));
+    EXPECT_EQ(Names(frame.shadow.casters, frame.shadow.instances, {box, farBox}), (std::vector<std::string>{"Box"}));
     box->castShadows = false;
     EXPECT_TRUE(RenderList::Collect(engine, Quality(700, true)).shadow.casters.empty());
     light->shadows = false;
