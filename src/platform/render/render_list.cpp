@@ -164,6 +164,11 @@ void RenderList::Instance(std::vector<MeshDraw>& draws, std::vector<MeshInstance
     const auto instanceable = [](const MeshDraw& d) {
         return d.instanceCount == 1 && d.indexCount < 0 && !d.textureLayers;
     };
+    // Materials that differ only in colour draw alike: the colour rides on the instance's tint.
+    const auto alike = [](const Material& a, const Material& b) {
+        return &a == &b || (a.texture == b.texture && a.textureScale == b.textureScale &&
+                            a.lit == b.lit && !a.transparent() && !b.transparent());
+    };
     size_t kept = 0;
     for (size_t i = 0; i < draws.size(); ++i) {
         MeshDraw draw = draws[i];
@@ -175,8 +180,10 @@ void RenderList::Instance(std::vector<MeshDraw>& draws, std::vector<MeshInstance
             for (size_t j = i; j < draws.size(); ++j) {
                 MeshDraw& other = draws[j];
                 if (instanceable(other) && other.mesh == draw.mesh &&
-                    other.material == draw.material) {
-                    instances.push_back({other.model, other.tint});
+                    alike(*other.material, *draw.material)) {
+                    const Color& c = other.material->color;
+                    const Color& t = other.tint;
+                    instances.push_back({other.model, {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a}});
                     other.instanceCount = 0;
                 }
             }

@@ -32,7 +32,7 @@ struct MeshDraw {
     int firstInstance = 0;
 };
 
-/// One placement of an instanced draw.
+/// One placement of an instanced draw, with its colour (the material's times the tint).
 struct MeshInstance {
     Mat4 model{1};
     Color tint{1, 1, 1, 1};
@@ -108,8 +108,9 @@ public:
     /// `mapSize` map so the shadows do not shimmer as the camera moves.
     static Mat4 ShadowMatrix(const Vec3& eye, const Vec3& forward, const Vec3& lightDirection,
                              float distance, int mapSize);
-    /// Folds draws of the same mesh and material (whole meshes, not from a texture array) into
-    /// one instanced draw each, at the place of the first; the placements go to `instances`.
+    /// Folds draws of the same mesh and a material alike but for its colour (whole meshes, not
+    /// from a texture array) into one instanced draw each, at the place of the first; the
+    /// placements and colours (material colour times tint) go to `instances`.
     /// The crates on a truck, the wheels of the cars: one call each instead of one a piece.
     static void Instance(std::vector<MeshDraw>& draws, std::vector<MeshInstance>& instances);
 };

@@ -411,10 +411,11 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
         return;
     }
     const Material& material = *draw.material;
-    // An instanced draw's tints ride on its instances.
-    const Color tint = draw.instanceCount > 1 ? Color{1, 1, 1, 1} : draw.tint;
-    const Color c{material.color.r * tint.r, material.color.g * tint.g,
-                  material.color.b * tint.b, material.color.a * tint.a};
+    // An instanced draw's colours ride on its instances.
+    const Color c = draw.instanceCount > 1
+                        ? Color{1, 1, 1, 1}
+                        : Color{material.color.r * draw.tint.r, material.color.g * draw.tint.g,
+                                material.color.b * draw.tint.b, material.color.a * draw.tint.a};
     glUniformMatrix4fv(active_->Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(draw.model)));
     glUniformMatrix3fv(active_->Uniform("uNormalMatrix"), 1, GL_FALSE,

@@ -12,6 +12,7 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/render_list.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "platform/render/texture.hpp"
 
 namespace lockhaul {
 namespace {
@@ -174,13 +175,15 @@ TEST_F(RenderListTest, PiecesSmallerThanAPixelOnScreenAreNotDrawn) {
 
 TEST(RenderListInstanceTest, DrawsOfOneMeshAndMaterialFoldIntoOneInstancedDrawAtTheFirst) {
     Mesh wheel, crate;
-    Material rubber, wood;
+    Material rubber, wood, redRubber;
+    wood.texture = std::make_shared<Texture>();
+    redRubber.color = {1, 0, 0, 1};  // only the colour differs: folds with the rest
     const auto at = [](float x) { return glm::translate(Mat4(1), Vec3(x, 0, 0)); };
     std::vector<MeshDraw> draws(6);
     draws[0] = {&crate, &wood, {1, 1, 1, 1}, at(0)};
     draws[1] = {&wheel, &rubber, {1, 0, 0, 1}, at(1)};
     draws[2] = {&crate, &rubber, {1, 1, 1, 1}, at(2)};  // another look: on its own
-    draws[3] = {&wheel, &rubber, {0, 1, 0, 1}, at(3)};
+    draws[3] = {&wheel, &redRubber, {0.5f, 1, 1, 1}, at(3)};
     draws[4] = {&wheel, &rubber, {1, 1, 1, 1}, at(4)};
     draws[4].indexCount = 30;  // a part of a mesh (a chunk's casters) is never folded
     draws[5] = {&wheel, &rubber, {0, 0, 1, 1}, at(5)};
@@ -197,7 +200,8 @@ TEST(RenderListInstanceTest, DrawsOfOneMeshAndMaterialFoldIntoOneInstancedDrawAt
     EXPECT_EQ(instances[0].model, at(1));
     EXPECT_EQ(instances[1].model, at(3));
     EXPECT_EQ(instances[2].model, at(5));
-    EXPECT_EQ(instances[1].tint, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(instances[0].tint, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(instances[1].tint, (Color{0.5f, 0, 0, 1})) << "material colour times tint";
     EXPECT_EQ(draws[2].model, at(2));
     EXPECT_EQ(draws[3].indexCount, 30);
     EXPECT_EQ(draws[3].instanceCount, 1);

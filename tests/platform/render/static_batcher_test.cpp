@@ -78,9 +78,11 @@ TEST_F(StaticBatcherTest, StillBoxesOfOneLookInOneCellDrawAsOneMeshInWorldPlaces
     AddBox("A", {1, 0, 1}, {1, 0, 0, 1});
     AddBox("B", {5, 2, 3}, {1, 0, 1, 1})->color = {0.5f, 1, 1, 1};
     AddBox("C", {9, 0, 7});
-    // Until they have stood still long enough, each draws on its own.
+    // Until they have stood still long enough, each draws from its own mesh (the three boxes as
+    // instances of one call).
     FrameView frame = Collect(StaticBatcher::kSettleFrames - 1);
-    EXPECT_EQ(Opaque(frame).size(), 3u);
+    ASSERT_EQ(Opaque(frame).size(), 1u);
+    EXPECT_EQ(Opaque(frame)[0].instanceCount, 3);
     EXPECT_EQ(batcher.mergedCount(), 0);
 
     frame = Collect(2);
