@@ -64,8 +64,9 @@ MeshDraw MakeDraw(const MeshItem& item, const Vec3& eye) {
 // wheel on the small map, a bolt far away) cost a draw call and show nothing.
 bool CoversAPixel(const Mat4& projection, const Mat4& viewProjection, int rectHeight,
                   const Vec3& center, float radius) {
-    const float w = (viewProjection * Vec4(center, 1)).w;  // 1 in an orthographic view
-    if (w <= radius) {
+    const bool orthographic = projection[3][3] == 1;
+    const float w = orthographic ? 1 : (viewProjection * Vec4(center, 1)).w;
+    if (!orthographic && w <= radius) {
         return true;  // around or behind the eye: the view test decides
     }
     const float pixels = radius * std::abs(projection[1][1]) / w * 0.5f * rectHeight;

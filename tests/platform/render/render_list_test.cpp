@@ -161,15 +161,17 @@ TEST_F(RenderListTest, PiecesSmallerThanAPixelOnScreenAreNotDrawn) {
     MeshRenderer* crate = AddBox("Crate", {0, 0, 20});
     MeshRenderer* house = AddBox("House", {6, 0, 20});
     house->transform().SetLocalScale({10, 10, 10});
+    MeshRenderer* shed = AddBox("Shed", {-6, 0, 20});  // under a pixel on the map
+    shed->transform().SetLocalScale({2, 2, 2});
     MeshRenderer* nearBox = AddBox("NearBox", {0, 2, 300});  // ~1.8 pixels across the main view
     MeshRenderer* farBox = AddBox("FarBox", {0, 2, 900});   // ~0.6
-    const std::vector<MeshRenderer*> all = {crate, house, nearBox, farBox};
+    const std::vector<MeshRenderer*> all = {crate, house, shed, nearBox, farBox};
 
     const FrameView frame = RenderList::Collect(engine, Quality(1000));
     ASSERT_EQ(frame.cameras.size(), 2u);
     std::vector<std::string> seen = Names(frame.cameras[0], all);
     std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (std::vector<std::string>{"Crate", "House", "NearBox"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Crate", "House", "NearBox", "Shed"}));
     EXPECT_EQ(Names(frame.cameras[1], all), (std::vector<std::string>{"House"}));
 }
 
