@@ -116,8 +116,9 @@ void MissionAutopilot::OnDisable() {
     }
 }
 
-std::vector<Vec3> MissionAutopilot::Route() {
-    std::vector<Vec3> points;
+void MissionAutopilot::Route() {
+    std::vector<Vec3>& points = route_;
+    points.clear();
     GameObject* target = Engine::Current().FindWithTag(kTargetTag);
     if (target != lastTarget_.Get()) {
         // The checkpoint just passed is where the current stretch begins.
@@ -150,7 +151,6 @@ std::vector<Vec3> MissionAutopilot::Route() {
     if (points.size() < 2) {
         points.insert(points.begin(), transform().TransformPoint(Vec3(0, 0, -10)));
     }
-    return points;
 }
 
 float MissionAutopilot::ObstacleLimit(const Vec3& towards, float speed, bool straightOnly) {
@@ -205,7 +205,8 @@ float MissionAutopilot::ObstacleLimit(const Vec3& towards, float speed, bool str
 
 float MissionAutopilot::GateLimit(const Vec3& rearAxle) {
     float limit = 1e9f;
-    for (BarrierController* gate : Engine::Current().FindObjectsOfType<BarrierController>()) {
+    Engine::Current().FindObjectsOfType(gates_);
+    for (BarrierController* gate : gates_) {
         const Vec3 local = transform().InverseTransformPoint(gate->transform().position());
         if (local.z < -6) {
             continue;  // behind
@@ -230,14 +231,17 @@ void MissionAutopilot::Update() {
         started_ = true;
     }
     const float rearAxle = shape_.rearAxle, wheelBase = shape_.wheelBase;
-    const std::vector<Vec3> route = Route();
+    Route();
+    const std::vector<Vec3>& route = route_;
     const float speed = vehicle->forwardSpeed();
     TruckControl next;
 
     // The route as a line on the ground, moved right of the centre on the long stretches.
     const size_t n = route.size();
-    std::vector<glm::vec2> line(n);
-    std::vector<glm::vec2> shift(n > 1 ? n - 1 : 0);
+    std::vector<glm::vec2>& line = line_;
+    std::vector<glm::vec2>& shift = shift_;
+    line.assign(n, glm::vec2(0));
+    shift.assign(n > 1 ? n - 1 : 0, glm::vec2(0));
     for (size_t i = 0; i + 1 < n; ++i) {
         const glm::vec2 d = Flat(route[i + 1]) - Flat(route[i]);
         const float len = Length2(d);
@@ -266,7 +270,8 @@ void MissionAutopilot::Update() {
     const glm::vec2 origin = Flat(transform().position());
 
     // Where on the line the truck is, as a distance along it.
-    std::vector<float> at(n, 0);
+    std::vector<float>& at = at_;
+    at.assign(n, 0.0f);
     for (size_t i = 1; i < n; ++i) {
         at[i] = at[i - 1] + Length2(line[i] - line[i - 1]);
     }

@@ -8,6 +8,7 @@
 
 namespace lockhaul {
 
+class BarrierController;
 class GameObject;
 class ParkingHandler;
 class Vehicle;
@@ -61,7 +62,8 @@ private:
     };
     Shape Measure(Vehicle& vehicle);
     Vehicle* Driven();
-    std::vector<Vec3> Route();
+    // Fills route_.
+    void Route();
     float ObstacleLimit(const Vec3& towards, float speed, bool straightOnly);
     float GateLimit(const Vec3& rearAxle);
 
@@ -77,6 +79,12 @@ private:
     float blockedFor_ = 0;
     float sidesIgnored_ = 0;
     Shape shape_;
+    // Kept between frames so that a frame's planning reuses their room.
+    std::vector<Vec3> route_;
+    std::vector<glm::vec2> line_;
+    std::vector<glm::vec2> shift_;
+    std::vector<float> at_;
+    std::vector<BarrierController*> gates_;
 };
 
 }  // namespace lockhaul

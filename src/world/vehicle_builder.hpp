@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,12 @@ namespace lockhaul {
 /// template is a whole drivable vehicle tagged "Player": the painted main body that passes the
 /// checkpoints ("Body", tagged "VehicleBody"), the open cargo bed where the chassis has one
 /// ("Bed", with low side boards and a tailgate when the chassis gives them), the model's parts, one
-/// wheel model per wheel that the vehicle turns and steers, and the map camera. The same input
-/// always gives the same bytes, so the committed files can be checked.
+/// wheel model per wheel that the vehicle turns and steers, a mudguard arch over each wheel, the
+/// cab's inside as the driver sees it from the cab view (dashboard, instruments, steering wheel,
+/// window frame), and the map camera. Shapes beyond the engine's primitives (bevelled boxes,
+/// arches, the steering wheel's rim, one-sided glass) are meshes the templates name,
+/// assets/meshes/vehicle_*.obj. The same input always gives the same bytes, so the committed
+/// files can be checked.
 class VehicleBuilder {
 public:
     struct Model {
@@ -27,6 +32,8 @@ public:
         std::string paint;   // the main body's colour, "#5b6b34"
         bool hasBed = false;
         nlohmann::json prefab;
+        /// The meshes the template names: file name (no extension) and OBJ text.
+        std::map<std::string, std::string> meshes;
     };
 
     /// Builds every vehicle. False with `error` naming the bad entry (an unknown chassis or
@@ -38,6 +45,9 @@ public:
     /// damaged file.
     static bool BuildFile(const std::filesystem::path& assets, std::vector<Model>& out,
                           std::string& error);
+    /// The triangles drawn for the whole model, wheels included; 0 with `error` set when one
+    /// of its meshes cannot be made.
+    static size_t TriangleCount(const Model& model, std::string& error);
     /// The template's text (indented JSON).
     static std::string PrefabText(const nlohmann::json& prefab);
 };

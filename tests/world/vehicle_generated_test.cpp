@@ -51,10 +51,33 @@ protected:
 TEST_F(VehicleGenerated, CommittedTemplatesAreUpToDate) {
     // Run build-*/vehicle_gen after changing assets/world/vehicles.json.
     ASSERT_FALSE(models_->empty());
+    std::set<std::string> generated;
     for (const VehicleBuilder::Model& model : *models_) {
         EXPECT_TRUE(VehicleBuilder::PrefabText(model.prefab) ==
                     ReadText(kAssets / "prefabs" / (model.file + ".json")))
             << "assets/prefabs/" << model.file << ".json is stale";
+        for (const auto& [name, text] : model.meshes) {
+            generated.insert(name + ".obj");
+            EXPECT_TRUE(text == ReadText(kAssets / "meshes" / (name + ".obj")))
+                << "assets/meshes/" << name << ".obj is stale";
+        }
+    }
+    // A shape no vehicle names any more is left over from an older description.
+    for (const auto& entry : std::filesystem::directory_iterator(kAssets / "meshes")) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind("vehicle_", 0) == 0) {
+            EXPECT_EQ(generated.count(file), 1u) << "assets/meshes/" << file << " is not generated";
+        }
+    }
+}
+
+// Software GL on a low-end phone draws every triangle of the player's vehicle each frame.
+TEST_F(VehicleGenerated, EachVehicleStaysWithinItsTriangleBudget) {
+    for (const VehicleBuilder::Model& model : *models_) {
+        std::string error;
+        const size_t triangles = VehicleBuilder::TriangleCount(model, error);
+        EXPECT_GT(triangles, 0u) << model.name << ": " << error;
+        EXPECT_LE(triangles, 2500u) << model.name;
     }
 }
 
@@ -200,6 +223,19 @@ TEST_F(VehicleGenerated, BadDescriptionsAreRefusedWithTheEntryNamed) {
              d["chassis"]["sixWheeler"]["collider"]["material"]["restitution"] = "hard";
          },
          "chassis collider: restitution must be a number, not negative"},
+        {"a shape of our own too flat",
+         [](json& d) {
+             d["vehicles"][0]["parts"][0][3] = {2.45, 0, 1.9};
+         },
+         "vehicles[0] (Truck): parts[0] (Cab): sizes must be positive"},
+        {"an eye in front of the windscreen",
+         [](json& d) {
+             d["chassis"]["bus"]["vehicle"]["cabView"] = {-0.6, 2.4, 5.08};
+         },
+         "vehicles[3] (PrisonBus): cabin: the cab view's eye must sit inside the cab"},
+        {"an eye above the glass", [](json& d) { d["vehicles"][4]["cabin"]["top"] = 2.1; },
+         "vehicles[4] (ArmouredVan): cabin: the cab view's eye must sit inside the cab"},
+        {"no cabin", [](json& d) { d["vehicles"][1].erase("cabin"); }, "vehicles[1] (RedHauler)"},
         {"boards wider than the bed",
          [](json& d) { d["chassis"]["sixWheeler"]["bed"]["boards"]["thickness"] = 1.5; },
          "bed boards: height and thickness must be positive and fit the bed"},

@@ -246,7 +246,14 @@ void Engine::EnableComponent(Component& c) {
     if (!c.started_) {
         pendingStarts_.emplace_back(&c);
     }
+    ComponentChanged(c);
     SafeHook(c, &Component::OnEnable, "OnEnable");
+}
+
+void Engine::ComponentChanged(Component& component) {
+    for (size_t i = 0, made = subsystemOrder_.size(); i < made; ++i) {
+        subsystemOrder_[i]->OnComponentChanged(component);
+    }
 }
 
 void Engine::DisableComponent(Component& c) {
@@ -254,12 +261,14 @@ void Engine::DisableComponent(Component& c) {
         return;
     }
     c.enableState_ = false;
+    ComponentChanged(c);
     SafeHook(c, &Component::OnDisable, "OnDisable");
 }
 
 void Engine::OnComponentAdded(GameObject& object, Component& component) {
     component.order_ = NextOrder();
     snapshotDirty_ = true;
+    ComponentChanged(component);
     if (!object.activeInHierarchy_) {
         return;
     }
@@ -346,6 +355,7 @@ void Engine::DestroyImmediate(Component* component) {
     auto& list = object.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; });
     if (it != list.end()) {
+        ComponentChanged(*component);
         std::unique_ptr<Component> doomed = std::move(*it);
         list.erase(it);
         snapshotDirty_ = true;
@@ -470,13 +480,14 @@ Component* Engine::FindFirstOfType(std::type_index type, bool (*matches)(Compone
         return it->second.begin()->second;
     }
     // A base-class query: the first of every type that matches, in creation order.
-    const std::vector<Component*> all = ActiveComponentsMatching(matches);
+    const std::vector<Component*>& all = ActiveComponentsMatching(matches);
     return all.empty() ? nullptr : all.front();
 }
 
-std::vector<Component*> Engine::ActiveComponentsMatching(bool (*matches)(Component*)) const {
+const std::vector<Component*>& Engine::ActiveComponentsMatching(bool (*matches)(Component*)) const {
     // One bucket per dynamic type: every component in a bucket matches when its first does.
-    std::vector<Component*> out;
+    std::vector<Component*>& out = matching_;
+    out.clear();
     size_t buckets = 0;
     for (const auto& [type, bucket] : activeByType_) {
         if (bucket.empty() || !matches(bucket.begin()->second)) {
@@ -570,12 +581,15 @@ void Engine::RebuildSnapshot() {
 }
 
 void Engine::ForEachActive(HookList list, void (Component::*hook)(), const char* hookName) {
-    if (snapshotDirty_) {
+    if (snapshotDirty_ && walksInProgress_ == 0) {
         RebuildSnapshot();
     }
-    // Iterate a copy of the list: components added during the walk run from the next frame.
-    const std::vector<Slot> slots = snapshot_[list];
-    for (const Slot& slot : slots) {
+    // The list stays as it is during the walk: components added meanwhile run from the next
+    // frame, and removed ones fail their handle check.
+    const std::vector<Slot>& slots = snapshot_[list];
+    ++walksInProgress_;
+    for (size_t i = 0, count = slots.size(); i < count; ++i) {
+        const Slot slot = slots[i];
         if (HandleTable::Lookup(slot.index, slot.generation) != slot.component) {
             continue;
         }
@@ -584,6 +598,7 @@ void Engine::ForEachActive(HookList list, void (Component::*hook)(), const char*
             SafeHook(c, hook, hookName);
         }
     }
+    --walksInProgress_;
 }
 
 void Engine::RunStarts() {
@@ -612,8 +627,9 @@ void Engine::Frame(double realDeltaSeconds) {
     unscaledDeltaTime_ = static_cast<float>(capped);
     const double scaled = capped * timeScale_;
 
-    for (EngineSubsystem* subsystem : std::vector<EngineSubsystem*>(subsystemOrder_)) {
-        subsystem->FrameBegin();
+    // By index, over the subsystems made before the call: a hook may make another one.
+    for (size_t i = 0, made = subsystemOrder_.size(); i < made; ++i) {
+        subsystemOrder_[i]->FrameBegin();
     }
     RunStarts();
 
@@ -629,8 +645,8 @@ void Engine::Frame(double realDeltaSeconds) {
         inFixedStep_ = true;
         deltaTime_ = static_cast<float>(step);
         ForEachActive(kFixedUpdateList, &Component::FixedUpdate, "FixedUpdate");
-        for (EngineSubsystem* subsystem : std::vector<EngineSubsystem*>(subsystemOrder_)) {
-            subsystem->FixedStep(static_cast<float>(step));
+        for (size_t i = 0, made = subsystemOrder_.size(); i < made; ++i) {
+            subsystemOrder_[i]->FixedStep(static_cast<float>(step));
         }
         inFixedStep_ = false;
         RunStarts();
@@ -642,8 +658,8 @@ void Engine::Frame(double realDeltaSeconds) {
     invokes_.RunDue(gameTime_, frameCount_);
     routines_.RunDue(frameCount_, gameTime_, realTime_);
     ForEachActive(kLateUpdateList, &Component::LateUpdate, "LateUpdate");
-    for (EngineSubsystem* subsystem : std::vector<EngineSubsystem*>(subsystemOrder_)) {
-        subsystem->Present();
+    for (size_t i = 0, made = subsystemOrder_.size(); i < made; ++i) {
+        subsystemOrder_[i]->Present();
     }
     ProcessDestroys();
     AdvanceLoads();

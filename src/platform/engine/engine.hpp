@@ -101,11 +101,17 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
+        FindObjectsOfType(out);
+        return out;
+    }
+    /// The same into `out` (cleared first), so that a caller asking every frame reuses its list.
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out) const {
+        out.clear();
         for (Component* c : ActiveComponentsMatching(
                  [](Component* candidate) { return dynamic_cast<T*>(candidate) != nullptr; })) {
             out.push_back(dynamic_cast<T*>(c));
         }
-        return out;
     }
     /// Root objects: persistent ones first, then the active scene's, in creation order.
     std::vector<GameObject*> Roots() const;
@@ -180,7 +186,8 @@ private:
     Component* FindFirstOfType(std::type_index type, bool (*matches)(Component*)) const;
     // The components on active objects whose dynamic type `matches` (asked once per type):
     // objects in creation order, each object's components in their own order.
-    std::vector<Component*> ActiveComponentsMatching(bool (*matches)(Component*)) const;
+    // The list is kept for the next query: valid until then.
+    const std::vector<Component*>& ActiveComponentsMatching(bool (*matches)(Component*)) const;
     void RefreshActive(GameObject& object, bool parentActive);
     void SetIndexed(GameObject& object, bool active);
     void EnableComponent(Component& component);
@@ -189,6 +196,7 @@ private:
     void RunStarts();
     enum HookList { kFixedUpdateList, kUpdateList, kLateUpdateList, kHookLists };
     void ForEachActive(HookList list, void (Component::*hook)(), const char* hookName);
+    void ComponentChanged(Component& component);
     void RebuildSnapshot();
     void ProcessDestroys();
     void AdvanceLoads();
@@ -205,6 +213,7 @@ private:
     std::unordered_map<std::string, std::map<uint64_t, GameObject*>> activeByTag_;
     std::unordered_map<std::string, std::map<uint64_t, GameObject*>> activeByName_;
     std::unordered_map<std::type_index, std::map<uint64_t, Component*>> activeByType_;
+    mutable std::vector<Component*> matching_;  // the last ActiveComponentsMatching
 
     // Stable lists of the components to run each frame, one per hook (FixedUpdate, Update,
     // LateUpdate) with only the types that have it; rebuilt when the world changes.
@@ -215,6 +224,9 @@ private:
     };
     std::vector<Slot> snapshot_[kHookLists];
     bool snapshotDirty_ = true;
+    // While a list is walked it is not rebuilt (components added meanwhile run from the next
+    // walk), so the walk needs no copy of it.
+    int walksInProgress_ = 0;
     std::vector<Ref<Component>> pendingStarts_;
 
     std::vector<Ref<GameObject>> destroyQueue_;

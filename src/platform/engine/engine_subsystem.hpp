@@ -2,6 +2,7 @@
 
 namespace lockhaul {
 
+class Component;
 class GameObject;
 
 /// A part of the platform that lives beside the object world (physics, UI input, audio). The
@@ -20,6 +21,9 @@ public:
     /// After an object was placed by hand (the driver's `move`, a level start): bodies take the
     /// new placement and come to rest.
     virtual void OnTeleported(GameObject& /*object*/) {}
+    /// When a component was added to an object in the world, was enabled or disabled on an
+    /// active object, or is about to be removed from its object.
+    virtual void OnComponentChanged(Component& /*component*/) {}
     /// Just before an object is freed.
     virtual void OnObjectDestroyed(GameObject& /*object*/) {}
 };

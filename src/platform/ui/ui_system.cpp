@@ -15,38 +15,49 @@
 namespace lockhaul {
 namespace {
 
-template <class T>
-T* FirstEnabled(const GameObject& object) {
-    for (T* component : object.GetComponents<T>()) {
-        if (component->enabled()) {
-            return component;
-        }
-    }
-    return nullptr;
-}
-
 bool CatchesPresses(const UiElement& element) {
     return (element.image && element.image->raycastTarget) ||
            (element.text && element.text->raycastTarget) ||
            (element.selectable && element.selectable->IsInteractable());
 }
 
-// Where an object sits in the hierarchy: its root's place among the roots, then the sibling
-// index of each object on the way down. Comparing keys gives the hierarchy (draw) order.
-// Where an object stands in the hierarchy, comparable between objects: its root in the order of
-// the engine's roots (persistent ones first, then the scene's, each in creation order), then
-// the sibling indices down to it.
-std::vector<uint64_t> HierarchyKey(const GameObject& object) {
-    std::vector<uint64_t> key;
-    const Transform* t = &object.transform();
-    for (; t->parent(); t = t->parent()) {
-        key.push_back(static_cast<uint64_t>(t->GetSiblingIndex()));
+// Whether `a` stands before `b` in the hierarchy: roots in the order of the engine's roots
+// (persistent ones first, then the scene's, each in creation order), then sibling indices down,
+// an object before its own descendants.
+bool HierarchyBefore(const Transform& a, const Transform& b) {
+    auto depth = [](const Transform* t) {
+        int d = 0;
+        for (; t->parent(); t = t->parent()) {
+            ++d;
+        }
+        return d;
+    };
+    const Transform* x = &a;
+    const Transform* y = &b;
+    int dx = depth(x);
+    int dy = depth(y);
+    for (; dx > dy; --dx) {
+        x = x->parent();
     }
-    const GameObject& root = t->gameObject();
-    key.push_back(root.order());
-    key.push_back(root.persistent() ? 0 : 1);
-    std::reverse(key.begin(), key.end());
-    return key;
+    for (; dy > dx; --dy) {
+        y = y->parent();
+    }
+    if (x == y) {
+        return depth(&a) < depth(&b);  // one holds the other
+    }
+    while (x->parent() != y->parent()) {
+        x = x->parent();
+        y = y->parent();
+    }
+    if (x->parent()) {
+        return x->GetSiblingIndex() < y->GetSiblingIndex();
+    }
+    const GameObject& rootX = x->gameObject();
+    const GameObject& rootY = y->gameObject();
+    if (rootX.persistent() != rootY.persistent()) {
+        return rootX.persistent();
+    }
+    return rootX.order() < rootY.order();
 }
 
 // Taps every widget on `object`, each checking its own interactable flag.
@@ -77,33 +88,162 @@ void UiSystem::Present() { Refresh(); }
 
 void UiSystem::OnObjectDestroyed(GameObject& object) {
     std::erase_if(elements_, [&](const UiElement& element) { return element.object == &object; });
+    gatherNeeded_ = true;
+}
+
+void UiSystem::OnActivationChanged(GameObject& object, bool) {
+    if (!gatherNeeded_ && ShownByACanvas(object)) {
+        gatherNeeded_ = true;
+    }
+}
+
+void UiSystem::OnComponentChanged(Component& component) {
+    if (!gatherNeeded_ && ShownByACanvas(component.gameObject())) {
+        gatherNeeded_ = true;
+    }
+}
+
+bool UiSystem::ShownByACanvas(const GameObject& object) const {
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+        for (const CanvasTurn& turn : canvasTurns_) {
+            if (&turn.canvas->gameObject() == &t->gameObject()) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void UiSystem::Refresh() {
-    elements_.clear();
+    if (gatherNeeded_ || !GatheredStillHolds()) {
+        Gather();
+    }
+    LayOut();
+}
+
+bool UiSystem::DrawnBefore(const CanvasTurn& a, const CanvasTurn& b) {
+    if (a.sortOrder != b.sortOrder) {
+        return a.sortOrder < b.sortOrder;
+    }
+    return HierarchyBefore(a.canvas->transform(), b.canvas->transform());
+}
+
+bool UiSystem::GatheredStillHolds() const {
+    for (const CanvasTurn& turn : canvasTurns_) {
+        if (turn.canvas->drawSortOrder() != turn.sortOrder) {
+            return false;
+        }
+    }
+    // A root made persistent, say, moves its canvases in the hierarchy order.
+    for (size_t i = 1; i < canvasTurns_.size(); ++i) {
+        if (DrawnBefore(canvasTurns_[i], canvasTurns_[i - 1])) {
+            return false;
+        }
+    }
+    // Re-parenting and sibling moves show as a changed list of children.
+    for (const Node& node : nodes_) {
+        const std::vector<Transform*>& children = node.object->transform().children();
+        if (children.size() != node.childCount ||
+            !std::equal(children.begin(), children.end(),
+                        shownChildren_.begin() + node.firstChild)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void UiSystem::Gather() {
+    gatherNeeded_ = false;
+    canvasTurns_.clear();
+    nodes_.clear();
+    shownChildren_.clear();
     std::erase_if(canvases_, [](const Ref<Canvas>& canvas) { return !canvas; });
-    struct Entry {
-        Canvas* canvas;
-        int sortOrder;
-        std::vector<uint64_t> key;
-    };
-    std::vector<Entry> order;
     for (const Ref<Canvas>& ref : canvases_) {
         Canvas* canvas = ref.Get();
         if (canvas->isActiveAndEnabled()) {
-            order.push_back(
-                {canvas, canvas->drawSortOrder(), HierarchyKey(canvas->gameObject())});
+            canvasTurns_.push_back({canvas, canvas->drawSortOrder()});
         }
     }
-    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
-        if (a.sortOrder != b.sortOrder) {
-            return a.sortOrder < b.sortOrder;
+    std::sort(canvasTurns_.begin(), canvasTurns_.end(), DrawnBefore);
+    for (const CanvasTurn& turn : canvasTurns_) {
+        GatherFrom(turn.canvas->gameObject(), *turn.canvas, -1);
+    }
+    nodeRects_.resize(nodes_.size());
+}
+
+void UiSystem::GatherFrom(GameObject& object, Canvas& canvas, int parent) {
+    if (!object.activeInHierarchy()) {
+        return;
+    }
+    Node node;
+    node.object = &object;
+    node.canvas = &canvas;
+    node.parent = parent;
+    const Canvas* own = nullptr;
+    for (const auto& owned : object.components()) {
+        Component* component = owned.get();
+        if (!own) {
+            own = dynamic_cast<const Canvas*>(component);
         }
-        return a.key < b.key;
-    });
-    for (const Entry& entry : order) {
-        Visit(entry.canvas->gameObject(), *entry.canvas, entry.canvas->screenRect(),
-              entry.canvas->scaleFactor());
+        if (!node.layout) {
+            node.layout = dynamic_cast<const RectTransform*>(component);
+        }
+        if (!component->enabled()) {
+            continue;
+        }
+        if (!node.image) {
+            node.image = dynamic_cast<Image*>(component);
+        }
+        if (!node.text) {
+            node.text = dynamic_cast<Text*>(component);
+        }
+        if (!node.selectable) {
+            node.selectable = dynamic_cast<Selectable*>(component);
+        }
+    }
+    if (own && own != &canvas) {
+        return;  // a canvas of its own: drawn in its own turn (or hidden, when disabled)
+    }
+    if (own) {
+        node.layout = nullptr;  // the canvas's own object fills its screen rect
+    }
+    const std::vector<Transform*>& children = object.transform().children();
+    node.firstChild = static_cast<uint32_t>(shownChildren_.size());
+    node.childCount = static_cast<uint32_t>(children.size());
+    shownChildren_.insert(shownChildren_.end(), children.begin(), children.end());
+    const int index = static_cast<int>(nodes_.size());
+    nodes_.push_back(node);
+    for (Transform* child : children) {
+        GatherFrom(child->gameObject(), canvas, index);
+    }
+}
+
+void UiSystem::LayOut() {
+    elements_.clear();
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& node = nodes_[i];
+        const float scale = node.canvas->scaleFactor();
+        UiRect rect;
+        if (node.parent < 0) {
+            rect = node.canvas->screenRect();
+        } else if (node.layout) {
+            rect = node.layout->LayoutIn(nodeRects_[static_cast<size_t>(node.parent)], scale);
+        } else {
+            rect = nodeRects_[static_cast<size_t>(node.parent)];
+        }
+        nodeRects_[i] = rect;
+        if (node.image || node.text || node.selectable) {
+            UiElement element;
+            element.object = node.object;
+            element.canvas = node.canvas;
+            element.rect = rect;
+            element.scale = scale;
+            element.image = node.image;
+            element.text = node.text;
+            element.selectable = node.selectable;
+            element.drawOrder = static_cast<int>(elements_.size());
+            elements_.push_back(element);
+        }
     }
     const InputField* editing = focused_.Get();
     if (editing && editing->isFocused()) {
@@ -114,37 +254,6 @@ void UiSystem::Refresh() {
                 }
             }
         }
-    }
-}
-
-void UiSystem::Visit(GameObject& object, Canvas& canvas, const UiRect& parentRect, float scale) {
-    if (!object.activeInHierarchy()) {
-        return;
-    }
-    const Canvas* own = object.GetComponent<Canvas>();
-    if (own && own != &canvas) {
-        return;  // a canvas of its own: drawn in its own turn (or hidden, when disabled)
-    }
-    UiRect rect = parentRect;
-    if (own) {
-        rect = canvas.screenRect();
-    } else if (const RectTransform* layout = object.GetComponent<RectTransform>()) {
-        rect = layout->LayoutIn(parentRect, scale);
-    }
-    UiElement element;
-    element.object = &object;
-    element.canvas = &canvas;
-    element.rect = rect;
-    element.scale = scale;
-    element.image = FirstEnabled<Image>(object);
-    element.text = FirstEnabled<Text>(object);
-    element.selectable = FirstEnabled<Selectable>(object);
-    if (element.image || element.text || element.selectable) {
-        element.drawOrder = static_cast<int>(elements_.size());
-        elements_.push_back(element);
-    }
-    for (Transform* child : object.transform().children()) {
-        Visit(child->gameObject(), canvas, rect, scale);
     }
 }
 
@@ -165,7 +274,12 @@ GameObject* UiSystem::PressTargetAt(Vec2 point) const {
     for (Transform* t = &hit->object->transform(); t; t = t->parent()) {
         GameObject& object = t->gameObject();
         bool hasWidget = false;
-        for (Selectable* widget : object.GetComponents<Selectable>()) {
+        // Asked each frame for every finger held: the components are looked through in place.
+        for (const auto& component : object.components()) {
+            const Selectable* widget = dynamic_cast<const Selectable*>(component.get());
+            if (!widget) {
+                continue;
+            }
             if (widget->IsInteractable()) {
                 return &object;
             }
@@ -179,12 +293,12 @@ GameObject* UiSystem::PressTargetAt(Vec2 point) const {
 }
 
 void UiSystem::HandlePointers() {
-    const std::vector<Pointer> pointers = Input::pointers();
+    pointers_.assign(Input::pointers().begin(), Input::pointers().end());
     std::erase_if(presses_, [&](const auto& press) {
-        return std::none_of(pointers.begin(), pointers.end(),
+        return std::none_of(pointers_.begin(), pointers_.end(),
                             [&](const Pointer& p) { return p.id == press.first; });
     });
-    for (const Pointer& pointer : pointers) {
+    for (const Pointer& pointer : pointers_) {
         if (pointer.down) {
             GameObject* target = PressTargetAt(pointer.position);
             const Ref<GameObject> targetRef(target);
@@ -249,7 +363,11 @@ void UiSystem::UpdateStates() {
         }
         auto press = presses_.find(pointer.id);
         const bool pressing = press != presses_.end() && press->second.Get() == over;
-        for (Selectable* widget : over->GetComponents<Selectable>()) {
+        for (const auto& component : over->components()) {
+            Selectable* widget = dynamic_cast<Selectable*>(component.get());
+            if (!widget) {
+                continue;
+            }
             widget->hovered_ = true;
             widget->pressed_ = widget->pressed_ || pressing;
             marked_.emplace_back(widget);
@@ -356,10 +474,12 @@ void UiSystem::AddCanvas(Canvas& canvas) {
                      [&](const Ref<Canvas>& c) { return c.Get() == &canvas; })) {
         canvases_.emplace_back(&canvas);
     }
+    gatherNeeded_ = true;
 }
 
 void UiSystem::RemoveCanvas(Canvas& canvas) {
     std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.Get() == &canvas; });
+    gatherNeeded_ = true;
 }
 
 }  // namespace lockhaul

@@ -6,6 +6,7 @@
 
 #include "platform/engine/engine_subsystem.hpp"
 #include "platform/engine/game_object.hpp"
+#include "platform/engine/input.hpp"
 #include "platform/engine/math.hpp"
 #include "platform/engine/ref.hpp"
 #include "platform/ui/ui_element.hpp"
@@ -13,8 +14,13 @@
 namespace lockhaul {
 
 class Canvas;
+class Component;
+class Image;
 class InputField;
+class RectTransform;
 class Selectable;
+class Text;
+class Transform;
 
 /// The user interface's input and layout: it lays out every canvas, keeps the draw list, and
 /// turns the frame's pointers and typed text into widget events.
@@ -29,6 +35,12 @@ class Selectable;
 ///   3. each pointer released this frame over the widget it went down on taps it (Press);
 ///   4. typed text, Backspace and Return go to the focused input field.
 /// Present rebuilds the draw list again, after the frame's changes, for the renderer.
+///
+/// Which objects the canvases show, and their widget components, is gathered only when that can
+/// have changed: an object under a canvas activated, deactivated or destroyed, a component there
+/// added, enabled, disabled or removed, a canvas added, removed or re-sorted, or the children of
+/// a shown object changed. Each rebuild of the draw list then only lays out the gathered objects,
+/// so a steady frame neither walks components nor allocates.
 class UiSystem : public EngineSubsystem {
 public:
     /// What a driver press or typing did.
@@ -40,6 +52,8 @@ public:
     void FrameBegin() override;
     void Present() override;
     void OnObjectDestroyed(GameObject& object) override;
+    void OnActivationChanged(GameObject& object, bool active) override;
+    void OnComponentChanged(Component& component) override;
 
     /// Rebuilds the draw list from the canvases now (after changing the world between frames).
     void Refresh();
@@ -75,7 +89,30 @@ public:
     void RemoveCanvas(Canvas& canvas);
 
 private:
-    void Visit(GameObject& object, Canvas& canvas, const UiRect& parentRect, float scale);
+    // One object a canvas shows, in draw order; parents come before their children.
+    struct Node {
+        GameObject* object = nullptr;
+        Canvas* canvas = nullptr;
+        const RectTransform* layout = nullptr;  // null: the parent's rect
+        int parent = -1;                        // index in nodes_, -1 for the canvas's own object
+        Image* image = nullptr;
+        Text* text = nullptr;
+        Selectable* selectable = nullptr;
+        // The object's children as gathered (shown or not), in shownChildren_.
+        uint32_t firstChild = 0;
+        uint32_t childCount = 0;
+    };
+    struct CanvasTurn {
+        Canvas* canvas;
+        int sortOrder;
+    };
+
+    static bool DrawnBefore(const CanvasTurn& a, const CanvasTurn& b);
+    bool GatheredStillHolds() const;
+    void Gather();
+    void GatherFrom(GameObject& object, Canvas& canvas, int parent);
+    void LayOut();
+    bool ShownByACanvas(const GameObject& object) const;
     void HandlePointers();
     void HandleTyping();
     void UpdateStates();
@@ -83,6 +120,13 @@ private:
 
     std::vector<Ref<Canvas>> canvases_;
     std::vector<UiElement> elements_;
+    // What the canvases show, kept between rebuilds of the draw list until it may have changed.
+    std::vector<CanvasTurn> canvasTurns_;  // active canvases in draw order
+    std::vector<Node> nodes_;
+    std::vector<const Transform*> shownChildren_;
+    std::vector<UiRect> nodeRects_;
+    bool gatherNeeded_ = true;
+    std::vector<Pointer> pointers_;           // this frame's pointers, as taps may change the input
     std::map<int, Ref<GameObject>> presses_;  // pointer id -> object its press went to
     std::vector<Ref<Selectable>> marked_;     // widgets whose pressed/hovered flags are set
     Ref<InputField> focused_;

@@ -314,5 +314,108 @@ TEST_F(UiHitTest, NestedCanvasIsDrawnAfterItsParentCanvasContent) {
     }
 }
 
+// The draw list in words: each element's object name, with "+image" and "+widget" for what it
+// carries.
+std::string DrawList() {
+    UiSystem::Current().Refresh();
+    std::string out;
+    for (const UiElement& element : UiSystem::Current().elements()) {
+        out += (out.empty() ? "" : " ") + element.object->name();
+        out += element.image ? "+image" : "";
+        out += element.text ? "+text" : "";
+        out += element.selectable ? "+widget" : "";
+    }
+    return out;
+}
+
+// What the canvases show is kept between frames: each change to it must reach the next draw list.
+struct DrawListChange {
+    const char* name;
+    void (*change)(Engine& engine, GameObject& canvas, Button& a, Button& b);
+    const char* drawn;
+};
+
+class UiDrawListChangeTest : public UiHitTest,
+                             public ::testing::WithParamInterface<DrawListChange> {};
+
+TEST_P(UiDrawListChangeTest, ShowsInTheNextDrawList) {
+    GameObject* loose = engine.CreateObject("Loose");
+    loose->AddComponent<RectTransform>();
+    loose->AddComponent<Text>();
+    MakeRect("Plain", canvas, {0, 0}, {10, 10});
+    Step();
+    ASSERT_EQ(DrawList(), "A+image+widget B+image+widget");
+    GetParam().change(engine, *canvas, *a, *b);
+    EXPECT_EQ(DrawList(), GetParam().drawn);
+    Step();  // and the frame's own rebuilds agree
+    EXPECT_EQ(DrawList(), GetParam().drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, UiDrawListChangeTest,
+    ::testing::Values(
+        DrawListChange{
+            "ObjectMovedOutOfTheCanvas",
+            [](Engine&, GameObject&, Button& a, Button&) { a.transform().SetParent(nullptr); },
+            "B+image+widget"},
+        DrawListChange{"ObjectMovedBackGoesLast",
+                       [](Engine&, GameObject& canvas, Button& a, Button&) {
+                           a.transform().SetParent(nullptr);
+                           a.transform().SetParent(&canvas.transform());
+                       },
+                       "B+image+widget A+image+widget"},
+        DrawListChange{"ObjectFromOutsidePutUnderTheCanvas",
+                       [](Engine& engine, GameObject&, Button&, Button& b) {
+                           engine.FindObject("Loose")->transform().SetParent(&b.transform());
+                       },
+                       "A+image+widget B+image+widget Loose+text"},
+        DrawListChange{
+            "ObjectDeactivated",
+            [](Engine&, GameObject&, Button& a, Button&) { a.gameObject().SetActive(false); },
+            "B+image+widget"},
+        DrawListChange{"ParentDeactivatedAndChildActivated",
+                       [](Engine&, GameObject& canvas, Button& a, Button&) {
+                           canvas.SetActive(false);
+                           a.gameObject().SetActive(false);
+                           canvas.SetActive(true);
+                           a.gameObject().SetActive(true);
+                       },
+                       "A+image+widget B+image+widget"},
+        DrawListChange{"ImageAddedToAPlainRect",
+                       [](Engine& engine, GameObject&, Button&, Button&) {
+                           engine.FindObject("Plain")->AddComponent<Image>();
+                       },
+                       "A+image+widget B+image+widget Plain+image"},
+        DrawListChange{"ImageRemoved",
+                       [](Engine& engine, GameObject&, Button&, Button& b) {
+                           engine.DestroyImmediate(b.gameObject().GetComponent<Image>());
+                       },
+                       "A+image+widget B+widget"},
+        DrawListChange{"ButtonComponentDisabled",
+                       [](Engine&, GameObject&, Button&, Button& b) { b.SetEnabled(false); },
+                       "A+image+widget B+image"},
+        DrawListChange{"ObjectDestroyed",
+                       [](Engine& engine, GameObject&, Button& a, Button&) {
+                           engine.DestroyImmediate(&a.gameObject());
+                       },
+                       "B+image+widget"},
+        DrawListChange{"CanvasDisabled",
+                       [](Engine&, GameObject& canvas, Button&, Button&) {
+                           canvas.GetComponent<Canvas>()->SetEnabled(false);
+                       },
+                       ""}),
+    [](const ::testing::TestParamInfo<DrawListChange>& change) { return change.param.name; });
+
+// Moving a widget re-lays it out without any other change to the hierarchy.
+TEST_F(UiHitTest, LayoutFollowsTheRectBetweenFrames) {
+    Step();
+    a->gameObject().GetComponent<RectTransform>()->anchoredPosition = {-500, 0};
+    Tap(overlap);
+    EXPECT_EQ(clicksA, 0);
+    EXPECT_EQ(clicksB, 1);
+    Tap({380, 540});
+    EXPECT_EQ(clicksA, 1);
+}
+
 }  // namespace
 }  // namespace lockhaul
