@@ -18,6 +18,8 @@
 #include "platform/render/scene_renderer.hpp"
 #include "platform/render/screenshot.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "platform/render/static_batcher.hpp"
+#include "platform/render/texture.hpp"
 #include "window/picture_checks.hpp"
 
 namespace lockhaul {
@@ -269,6 +271,69 @@ TEST_F(WindowRenderTest, FogFadesFarThingsIntoTheFogColour) {
     const Rgb farBox = picture.At(static_cast<int>(width_ * 0.55f), height_ / 2);
     EXPECT_LT(nearBox.r, 10);
     EXPECT_GT(farBox.r, 200);
+}
+
+// Pixels of the middle row within 40 of `colour` on every channel.
+int RowPixelsLike(const Picture& picture, Rgb colour) {
+    int count = 0;
+    for (int x = 0; x < picture.width; ++x) {
+        const Rgb p = picture.At(x, picture.height / 2);
+        count += std::abs(p.r - colour.r) < 40 && std::abs(p.g - colour.g) < 40 &&
+                         std::abs(p.b - colour.b) < 40
+                     ? 1
+                     : 0;
+    }
+    return count;
+}
+
+TEST_F(WindowRenderTest, MergedPiecesShowEachOneTheirOwnTextureFromTheArray) {
+    NoFog();
+    const auto solid = [](int size, unsigned char r, unsigned char g) {
+        std::vector<unsigned char> rgba;
+        for (int i = 0; i < size * size; ++i) {
+            rgba.insert(rgba.end(), {r, g, 0, 255});
+        }
+        std::string error;
+        return Texture::FromPixels(size, size, std::move(rgba), error);
+    };
+    // Pictures of two sizes: the smaller is scaled up to the array's layer size.
+    // In one grid cell (x and z from 0 on), so in one chunk.
+    AddShape("box", {4, 1, 4}, {3, 0, 5}, {1, 1, 1, 1})->material->texture = solid(8, 255, 0);
+    AddShape("box", {4, 1, 4}, {9, 0, 5}, {1, 1, 1, 1})->material->texture = solid(16, 0, 255);
+    AddCamera({6, 10, 5}, {90, 0, 0});
+    StaticBatcher batcher;
+    FrameView frame;
+    for (int i = 0; i <= StaticBatcher::kSettleFrames; ++i) {
+        frame = RenderList::Collect(engine(), Quality(), &batcher);
+    }
+    ASSERT_EQ(frame.cameras.at(0).opaque.size(), 1u) << "one merged draw for both";
+    ASSERT_NE(frame.cameras[0].opaque[0].textureLayers, nullptr);
+    scene_.Draw(frame, cache_, width_, height_);
+    const Picture picture{width_, height_, Screenshot::ReadFramebuffer(width_, height_)};
+    SDL_GL_SwapWindow(window_);
+    EXPECT_GT(RowPixelsLike(picture, {255, 0, 0}), width_ / 10) << "the red box";
+    EXPECT_GT(RowPixelsLike(picture, {0, 255, 0}), width_ / 10) << "the green box";
+}
+
+TEST_F(WindowRenderTest, InstancedCopiesStandEachInItsPlaceAndTint) {
+    NoFog();
+    auto white = Material::Solid({1, 1, 1, 1}, false);
+    const Color tints[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        MeshRenderer* box = AddShape("box", {2, 1, 2}, {-4.0f + 4.0f * i, 0, 0}, {1, 1, 1, 1});
+        box->material = white;
+        box->color = tints[i];
+    }
+    AddCamera({0, 10, 0}, {90, 0, 0});
+    const FrameView frame = RenderList::Collect(engine(), Quality());
+    ASSERT_EQ(frame.cameras.at(0).opaque.size(), 1u);
+    ASSERT_EQ(frame.cameras[0].opaque[0].instanceCount, 3);
+    const Picture picture = Render(Quality());
+    for (const Rgb colour : {Rgb{255, 0, 0}, Rgb{0, 255, 0}, Rgb{255, 0, 255}}) {
+        EXPECT_GT(RowPixelsLike(picture, colour), width_ / 20)
+            << int(colour.r) << "," << int(colour.g) << "," << int(colour.b);
+    }
+    EXPECT_GT(RowPixelsLike(picture, {0, 0, 255}), width_ / 10) << "sky between them";
 }
 
 TEST_F(WindowRenderTest, AfterALostContextEverythingIsRebuilt) {

@@ -2,12 +2,15 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
 #include "platform/engine/log.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/render/texture.hpp"
+#include "platform/render/texture_layers.hpp"
 #include "platform/ui/sprite.hpp"
 
 namespace lockhaul {
@@ -28,7 +31,40 @@ int64_t TextureBytes(int width, int height) {
 
 int64_t MeshBytes(const Mesh& mesh, const GpuMesh& gpu) {
     return static_cast<int64_t>(mesh.positions.size()) * sizeof(GpuVertex) +
-           static_cast<int64_t>(gpu.indexCount) * sizeof(uint32_t);
+           static_cast<int64_t>(gpu.indexCount) * sizeof(uint32_t) +
+           (gpu.layerBuffer ? static_cast<int64_t>(mesh.positions.size()) : 0);
+}
+
+// A repeating picture resampled to `width` x `height` (bilinear, wrapping round its edges, so
+// the tiles still meet), appended to `out`.
+void AppendResampled(const Texture& texture, int width, int height,
+                     std::vector<unsigned char>& out) {
+    const int w = texture.width(), h = texture.height();
+    const unsigned char* in = texture.pixels().data();
+    if (w == width && h == height) {
+        out.insert(out.end(), in, in + static_cast<size_t>(w) * h * 4);
+        return;
+    }
+    for (int y = 0; y < height; ++y) {
+        const float sy = (static_cast<float>(y) + 0.5f) * h / height - 0.5f;
+        const int y0 = static_cast<int>(std::floor(sy));
+        const float fy = sy - static_cast<float>(y0);
+        const int ya = ((y0 % h) + h) % h, yb = (ya + 1) % h;
+        for (int x = 0; x < width; ++x) {
+            const float sx = (static_cast<float>(x) + 0.5f) * w / width - 0.5f;
+            const int x0 = static_cast<int>(std::floor(sx));
+            const float fx = sx - static_cast<float>(x0);
+            const int xa = ((x0 % w) + w) % w, xb = (xa + 1) % w;
+            for (int c = 0; c < 4; ++c) {
+                const auto at = [&](int px, int py) {
+                    return static_cast<float>(in[(static_cast<size_t>(py) * w + px) * 4 + c]);
+                };
+                const float top = at(xa, ya) + (at(xb, ya) - at(xa, ya)) * fx;
+                const float bottom = at(xa, yb) + (at(xb, yb) - at(xa, yb)) * fx;
+                out.push_back(static_cast<unsigned char>(std::lround(top + (bottom - top) * fy)));
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -73,6 +109,23 @@ void GpuCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<const void*>(offsetof(GpuVertex, color)));
+    // Layers are one byte a vertex in a buffer of their own, so meshes without them pay nothing.
+    if (mesh.layers.size() == count && count > 0) {
+        if (!gpu.layerBuffer) {
+            glGenBuffers(1, &gpu.layerBuffer);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.layerBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count), mesh.layers.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 1, GL_UNSIGNED_BYTE, GL_FALSE, 1, nullptr);
+    } else {
+        if (gpu.layerBuffer) {
+            glDeleteBuffers(1, &gpu.layerBuffer);
+            gpu.layerBuffer = 0;
+        }
+        glDisableVertexAttribArray(4);
+    }
     glBindVertexArray(0);
     gpu.indexCount = indicesValid ? static_cast<int>(mesh.indices.size()) : 0;
 }
@@ -148,6 +201,48 @@ unsigned GpuCache::TextureFor(const Sprite& sprite) {
     return entry.texture;
 }
 
+unsigned GpuCache::TextureArrayFor(const TextureLayers& layers) {
+    TextureEntry& entry = arrays_[layers.serial()];
+    // The set only grows and a picture's version only rises: their sum changes with either.
+    uint64_t version = layers.version();
+    for (const auto& texture : layers.textures()) {
+        version += texture->version;
+    }
+    if (!entry.texture || entry.version != version) {
+        if (!entry.texture) {
+            glGenTextures(1, &entry.texture);
+        }
+        int width = 1, height = 1;
+        for (const auto& texture : layers.textures()) {
+            width = std::max(width, texture->width());
+            height = std::max(height, texture->height());
+        }
+        const int count = std::max(1, static_cast<int>(layers.textures().size()));
+        std::vector<unsigned char> rgba;
+        rgba.reserve(static_cast<size_t>(width) * height * 4 * count);
+        for (const auto& texture : layers.textures()) {
+            AppendResampled(*texture, width, height, rgba);
+        }
+        rgba.resize(static_cast<size_t>(width) * height * 4 * count, 255);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, entry.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, width, height, count, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        entry.version = version;
+        const int64_t bytes = TextureBytes(width, height) * count;
+        textureBytes_ += bytes - entry.bytes;
+        entry.bytes = bytes;
+        ++uploads_;
+    }
+    entry.lastUsed = frame_;
+    return entry.texture;
+}
+
 unsigned GpuCache::WhiteTexture() {
     if (!white_) {
         const unsigned char white[4] = {255, 255, 255, 255};
@@ -167,6 +262,9 @@ void GpuCache::EndFrame() {
             glDeleteVertexArrays(1, &it->second.gpu.vertexArray);
             glDeleteBuffers(1, &it->second.gpu.vertexBuffer);
             glDeleteBuffers(1, &it->second.gpu.indexBuffer);
+            if (it->second.gpu.layerBuffer) {
+                glDeleteBuffers(1, &it->second.gpu.layerBuffer);
+            }
             meshBytes_ -= it->second.bytes;
             it = meshes_.erase(it);
         } else {
@@ -186,6 +284,7 @@ void GpuCache::EndFrame() {
     };
     sweep(textures_);
     sweep(sprites_);
+    sweep(arrays_);
 }
 
 void GpuCache::Release() {
@@ -193,8 +292,14 @@ void GpuCache::Release() {
         glDeleteVertexArrays(1, &entry.gpu.vertexArray);
         glDeleteBuffers(1, &entry.gpu.vertexBuffer);
         glDeleteBuffers(1, &entry.gpu.indexBuffer);
+        if (entry.gpu.layerBuffer) {
+            glDeleteBuffers(1, &entry.gpu.layerBuffer);
+        }
     }
     for (auto& [serial, entry] : textures_) {
+        glDeleteTextures(1, &entry.texture);
+    }
+    for (auto& [serial, entry] : arrays_) {
         glDeleteTextures(1, &entry.texture);
     }
     for (auto& [sprite, entry] : sprites_) {
@@ -210,6 +315,7 @@ void GpuCache::Drop() {
     meshes_.clear();
     textures_.clear();
     sprites_.clear();
+    arrays_.clear();
     white_ = 0;
     meshBytes_ = textureBytes_ = 0;
 }

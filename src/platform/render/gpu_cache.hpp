@@ -13,13 +13,16 @@ namespace lockhaul {
 class Mesh;
 class Sprite;
 class Texture;
+class TextureLayers;
 
 /// A mesh on the GPU: vertex array with positions (location 0), normals (1), texture
-/// coordinates (2) and colours (3, white when the mesh has none), and 32-bit indices.
+/// coordinates (2), colours (3, white when the mesh has none), texture array layers (4, from a
+/// buffer of their own only for meshes that have them, else 0), and 32-bit indices.
 struct GpuMesh {
     unsigned vertexArray = 0;
     unsigned vertexBuffer = 0;
     unsigned indexBuffer = 0;
+    unsigned layerBuffer = 0;
     int indexCount = 0;
 };
 
@@ -42,6 +45,9 @@ public:
     /// The GL texture of a sprite's picture (clamped, mipmapped); a sprite whose file cannot be
     /// read any more is drawn white, with one error line.
     unsigned TextureFor(const Sprite& sprite);
+    /// The GL 2D array texture of `layers` (mipmapped, repeating), every layer at the largest
+    /// picture's size; rebuilt when a layer is added or a picture changes.
+    unsigned TextureArrayFor(const TextureLayers& layers);
     /// A 1x1 white texture, for surfaces without one.
     unsigned WhiteTexture();
     /// Call once per drawn frame: frees copies unused for kKeepFrames frames.
@@ -87,6 +93,7 @@ private:
     std::unordered_map<uint64_t, MeshEntry> meshes_;       // by Mesh::serial
     std::unordered_map<uint64_t, TextureEntry> textures_;  // by Texture::serial
     std::unordered_map<const Sprite*, SpriteEntry> sprites_;
+    std::unordered_map<uint64_t, TextureEntry> arrays_;  // by TextureLayers::serial
     unsigned white_ = 0;
     long long frame_ = 0;
     int64_t meshBytes_ = 0;

@@ -44,6 +44,7 @@ Mesh::Mesh(const Mesh& other)
       normals(other.normals),
       uvs(other.uvs),
       colors(other.colors),
+      layers(other.layers),
       indices(other.indices),
       version(other.version) {}
 
@@ -54,6 +55,7 @@ Mesh& Mesh::operator=(const Mesh& other) {
         normals = other.normals;
         uvs = other.uvs;
         colors = other.colors;
+        layers = other.layers;
         indices = other.indices;
         version = other.version;
         serial_ = NextSerial();

@@ -40,6 +40,7 @@ struct SpriteItem {
 };
 
 constexpr float kBackdropMetres = 500;
+constexpr float kMinPixelRadius = 1;
 
 bool Transparent(const MeshItem& item) {
     return item.renderer->ResolveMaterial().transparent() || item.renderer->color.a < 0.999f;
@@ -59,6 +60,19 @@ MeshDraw MakeDraw(const MeshItem& item, const Vec3& eye) {
     return draw;
 }
 
+// Whether a sphere would cover at least a pixel's width on screen: smaller pieces (a crate or a
+// wheel on the small map, a bolt far away) cost a draw call and show nothing.
+bool CoversAPixel(const Mat4& projection, const Mat4& viewProjection, int rectHeight,
+                  const Vec3& center, float radius) {
+    const bool orthographic = projection[3][3] == 1;
+    const float w = orthographic ? 1 : (viewProjection * Vec4(center, 1)).w;
+    if (!orthographic && w <= radius) {
+        return true;  // around or behind the eye: the view test decides
+    }
+    const float pixels = radius * std::abs(projection[1][1]) / w * 0.5f * rectHeight;
+    return pixels >= kMinPixelRadius;
+}
+
 MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
     MeshDraw draw;
     draw.mesh = chunk.mesh.get();
@@ -67,6 +81,7 @@ MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
     // From the nearest point of its bounds: a big chunk around the eye sorts first.
     draw.distance = std::max(0.0f, glm::distance(eye, chunk.center) - chunk.radius);
     draw.castShadows = chunk.castShadows;
+    draw.textureLayers = chunk.textureLayers;
     return draw;
 }
 
@@ -144,6 +159,46 @@ Mat4 RenderList::ShadowMatrix(const Vec3& eye, const Vec3& forward, const Vec3& 
     const Mat4 box = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
                                      c.z - radius * 3, c.z + radius * 3);
     return box * lightRotation;
+}
+
+void RenderList::Instance(std::vector<MeshDraw>& draws, std::vector<MeshInstance>& instances) {
+    const auto instanceable = [](const MeshDraw& d) {
+        return d.instanceCount == 1 && d.indexCount < 0 && !d.textureLayers;
+    };
+    // Materials that differ only in colour draw alike: the colour rides on the instance's tint.
+    const auto alike = [](const Material& a, const Material& b) {
+        return &a == &b || (a.texture == b.texture && a.textureScale == b.textureScale &&
+                            a.lit == b.lit && !a.transparent() && !b.transparent());
+    };
+    size_t kept = 0;
+    for (size_t i = 0; i < draws.size(); ++i) {
+        MeshDraw draw = draws[i];
+        if (draw.instanceCount == 0) {
+            continue;  // folded into an earlier one
+        }
+        if (instanceable(draw)) {
+            const size_t first = instances.size();
+            for (size_t j = i; j < draws.size(); ++j) {
+                MeshDraw& other = draws[j];
+                if (instanceable(other) && other.mesh == draw.mesh &&
+                    alike(*other.material, *draw.material)) {
+                    const Color& c = other.material->color;
+                    const Color& t = other.tint;
+                    instances.push_back({other.model, {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a}});
+                    other.instanceCount = 0;
+                }
+            }
+            const int count = static_cast<int>(instances.size() - first);
+            if (count > 1) {
+                draw.firstInstance = static_cast<int>(first);
+                draw.instanceCount = count;
+            } else {
+                instances.resize(first);
+            }
+        }
+        draws[kept++] = draw;
+    }
+    draws.resize(kept);
 }
 
 FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
@@ -227,7 +282,9 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
         const Mat4 viewProjection = view.projection * view.view;
         for (const MeshItem& item : meshes) {
             if (!camera->SeesLayer(item.renderer->layer) ||
-                !SphereInView(viewProjection, item.center, item.radius)) {
+                !SphereInView(viewProjection, item.center, item.radius) ||
+                !CoversAPixel(view.projection, viewProjection, view.rect.height, item.center,
+                              item.radius)) {
                 continue;
             }
             (Transparent(item) ? view.transparent : view.opaque)
@@ -236,7 +293,9 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
         if (batcher) {
             for (const StaticBatcher::Chunk* chunk : batcher->chunks()) {
                 if (camera->SeesLayer(chunk->layer) &&
-                    SphereInView(viewProjection, chunk->center, chunk->radius)) {
+                    SphereInView(viewProjection, chunk->center, chunk->radius) &&
+                    CoversAPixel(view.projection, viewProjection, view.rect.height, chunk->center,
+                                 chunk->radius)) {
                     view.opaque.push_back(ChunkDraw(*chunk, view.position));
                 }
             }
@@ -282,6 +341,7 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
         }
         std::sort(view.opaque.begin(), view.opaque.end(),
                   [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
+        Instance(view.opaque, view.instances);
         std::sort(view.transparent.begin(), view.transparent.end(),
                   [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
         std::stable_sort(
@@ -318,10 +378,13 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
             for (const StaticBatcher::Chunk* chunk : batcher->chunks()) {
                 if (chunk->castShadows &&
                     SphereInView(frame.shadow.lightViewProjection, chunk->center, chunk->radius)) {
-                    frame.shadow.casters.push_back(ChunkDraw(*chunk, shadowCamera->position));
+                    MeshDraw draw = ChunkDraw(*chunk, shadowCamera->position);
+                    draw.indexCount = chunk->shadowIndexCount;
+                    frame.shadow.casters.push_back(draw);
                 }
             }
         }
+        Instance(frame.shadow.casters, frame.shadow.instances);
     }
     return frame;
 }

@@ -14,6 +14,7 @@ class Material;
 class Mesh;
 class Sprite;
 class StaticBatcher;
+class TextureLayers;
 
 /// One mesh to draw: geometry, look and placement.
 struct MeshDraw {
@@ -23,6 +24,18 @@ struct MeshDraw {
     Mat4 model{1};
     float distance = 0;  // from the camera to the bounds' centre, metres
     bool castShadows = true;
+    int indexCount = -1;  // draws only the leading indices when not negative
+    const TextureLayers* textureLayers = nullptr;  // set: textured by the vertices' layers
+    // Above one: the same mesh and look drawn at each of the view's instances from
+    // firstInstance on (model and tint come from there, not from above).
+    int instanceCount = 1;
+    int firstInstance = 0;
+};
+
+/// One placement of an instanced draw, with its colour (the material's times the tint).
+struct MeshInstance {
+    Mat4 model{1};
+    Color tint{1, 1, 1, 1};
 };
 
 /// One sprite to draw: a unit quad (facing -Z) placed, turned and sized by `model`.
@@ -46,6 +59,7 @@ struct CameraView {
     Color clearColor;
     std::vector<MeshDraw> opaque;       // front to back
     std::vector<MeshDraw> transparent;  // back to front
+    std::vector<MeshInstance> instances;  // of the opaque draws with more than one
     std::vector<SpriteDraw> sprites;    // by sorting order, then back to front
 };
 
@@ -55,6 +69,7 @@ struct ShadowView {
     bool enabled = false;
     Mat4 lightViewProjection{1};
     std::vector<MeshDraw> casters;
+    std::vector<MeshInstance> instances;  // of the casters with more than one
 };
 
 /// Everything the renderer needs for one frame, gathered from the object world without any
@@ -93,6 +108,11 @@ public:
     /// `mapSize` map so the shadows do not shimmer as the camera moves.
     static Mat4 ShadowMatrix(const Vec3& eye, const Vec3& forward, const Vec3& lightDirection,
                              float distance, int mapSize);
+    /// Folds draws of the same mesh and a material alike but for its colour (whole meshes, not
+    /// from a texture array) into one instanced draw each, at the place of the first; the
+    /// placements and colours (material colour times tint) go to `instances`.
+    /// The crates on a truck, the wheels of the cars: one call each instead of one a piece.
+    static void Instance(std::vector<MeshDraw>& draws, std::vector<MeshInstance>& instances);
 };
 
 }  // namespace lockhaul

@@ -2,6 +2,9 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/engine/log.hpp"
@@ -20,6 +23,14 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aLayer;
+// An instanced draw's placement and tint, one per instance.
+layout(location = 5) in vec4 aInstanceModel0;
+layout(location = 6) in vec4 aInstanceModel1;
+layout(location = 7) in vec4 aInstanceModel2;
+layout(location = 8) in vec4 aInstanceModel3;
+layout(location = 9) in vec4 aInstanceTint;
+uniform bool uInstanced;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
@@ -30,11 +41,20 @@ out vec2 vUv;
 out vec3 vWorld;
 out vec4 vShadow;
 out vec4 vColor;
+flat out float vLayer;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    mat4 model = uModel;
+    mat3 normalMatrix = uNormalMatrix;
     vColor = aColor;
+    if (uInstanced) {
+        model = mat4(aInstanceModel0, aInstanceModel1, aInstanceModel2, aInstanceModel3);
+        normalMatrix = transpose(inverse(mat3(model)));
+        vColor *= aInstanceTint;
+    }
+    vec4 world = model * vec4(aPosition, 1.0);
+    vLayer = aLayer;
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = normalMatrix * aNormal;
     vUv = aUv * uUvScale;
     vShadow = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
@@ -44,8 +64,10 @@ void main() {
 constexpr const char* kLitFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
+precision mediump sampler2DArray;
 uniform sampler2D uTexture;
-uniform bool uTextured;
+uniform sampler2DArray uTextureLayers;
+uniform int uTextured;  // 0: plain colour, 1: uTexture, 2: uTextureLayers at the vertex's layer
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;
 uniform bool uLit;
@@ -63,6 +85,7 @@ in vec2 vUv;
 in vec3 vWorld;
 in vec4 vShadow;
 in vec4 vColor;
+flat in float vLayer;
 out vec4 fragColor;
 
 #ifdef SHADOWS
@@ -82,8 +105,10 @@ float Lightness(vec3 normal) {
 void main() {
     vec4 base = uColor * vColor;
     // Most of the county is plain colour: skip the filtered fetch of a white texel there.
-    if (uTextured) {
+    if (uTextured == 1) {
         base *= texture(uTexture, vUv);
+    } else if (uTextured == 2) {
+        base *= texture(uTextureLayers, vec3(vUv, vLayer));
     }
     vec3 color = base.rgb;
     if (uLit) {
@@ -113,10 +138,18 @@ void main() {
 
 constexpr const char* kDepthVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
+layout(location = 5) in vec4 aInstanceModel0;
+layout(location = 6) in vec4 aInstanceModel1;
+layout(location = 7) in vec4 aInstanceModel2;
+layout(location = 8) in vec4 aInstanceModel3;
+uniform bool uInstanced;
 uniform mat4 uModel;
 uniform mat4 uLightViewProjection;
 void main() {
-    gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0);
+    mat4 model = uInstanced
+        ? mat4(aInstanceModel0, aInstanceModel1, aInstanceModel2, aInstanceModel3)
+        : uModel;
+    gl_Position = uLightViewProjection * model * vec4(aPosition, 1.0);
 }
 )";
 
@@ -298,9 +331,11 @@ void SceneRenderer::Draw(const FrameView& frame, GpuCache& cache, int windowWidt
     active_->Use();
     glUniform1i(active_->Uniform("uTexture"), 0);
     glUniform1i(active_->Uniform("uShadowMap"), 1);
+    glUniform1i(active_->Uniform("uTextureLayers"), 2);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glActiveTexture(GL_TEXTURE0);
+    boundLayers_ = kUnknownBinding;
     const Vec3 lightDirection = glm::normalize(frame.lightDirection);
     const Vec3 lightColor =
         frame.hasLight ? Rgb(frame.lightColor) * frame.lightIntensity : Vec3(0.55f);
@@ -351,15 +386,18 @@ void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
     depth_.Use();
     glUniformMatrix4fv(depth_.Uniform("uLightViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(frame.shadow.lightViewProjection));
+    glUniform1i(depth_.Uniform("uInstanced"), 0);
+    UploadInstances(frame.shadow.instances);
     for (const MeshDraw& draw : frame.shadow.casters) {
         const GpuMesh& gpu = cache.MeshFor(*draw.mesh);
-        if (gpu.indexCount == 0) {
+        const int count =
+            draw.indexCount >= 0 ? std::min(draw.indexCount, gpu.indexCount) : gpu.indexCount;
+        if (count <= 0) {
             continue;
         }
         glUniformMatrix4fv(depth_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
         BindVertexArray(gpu.vertexArray, cache);
-        glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
-        stats_.CountDraw(gpu.indexCount / 3);
+        Submit(draw, count, depth_);
         ++stats_.shadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -373,8 +411,11 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
         return;
     }
     const Material& material = *draw.material;
-    const Color c{material.color.r * draw.tint.r, material.color.g * draw.tint.g,
-                  material.color.b * draw.tint.b, material.color.a * draw.tint.a};
+    // An instanced draw's colours ride on its instances.
+    const Color c = draw.instanceCount > 1
+                        ? Color{1, 1, 1, 1}
+                        : Color{material.color.r * draw.tint.r, material.color.g * draw.tint.g,
+                                material.color.b * draw.tint.b, material.color.a * draw.tint.a};
     glUniformMatrix4fv(active_->Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(draw.model)));
     glUniformMatrix3fv(active_->Uniform("uNormalMatrix"), 1, GL_FALSE,
@@ -382,12 +423,72 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
     glUniform4f(active_->Uniform("uColor"), c.r, c.g, c.b, c.a);
     glUniform1i(active_->Uniform("uLit"), material.lit ? 1 : 0);
     glUniform2f(active_->Uniform("uUvScale"), material.textureScale.x, material.textureScale.y);
-    glUniform1i(active_->Uniform("uTextured"), material.texture ? 1 : 0);
-    BindTexture(material.texture ? cache.TextureFor(*material.texture) : cache.WhiteTexture(),
-                cache);
+    if (draw.textureLayers) {
+        glUniform1i(active_->Uniform("uTextured"), 2);
+        const unsigned layers = cache.TextureArrayFor(*draw.textureLayers);
+        if (cache.uploadCount() != uploadsSeen_) {
+            uploadsSeen_ = cache.uploadCount();
+            ForgetBindings();
+        }
+        if (layers != boundLayers_) {
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, layers);
+            glActiveTexture(GL_TEXTURE0);
+            boundLayers_ = layers;
+            ++stats_.stateChanges;
+        }
+    } else {
+        glUniform1i(active_->Uniform("uTextured"), material.texture ? 1 : 0);
+        BindTexture(material.texture ? cache.TextureFor(*material.texture) : cache.WhiteTexture(),
+                    cache);
+    }
     BindVertexArray(gpu.vertexArray, cache);
-    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
-    stats_.CountDraw(gpu.indexCount / 3);
+    Submit(draw, gpu.indexCount, *active_);
+}
+
+void SceneRenderer::UploadInstances(const std::vector<MeshInstance>& instances) {
+    if (instances.empty()) {
+        return;
+    }
+    if (!instanceBuffer_) {
+        glGenBuffers(1, &instanceBuffer_);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
+                 instances.data(), GL_STREAM_DRAW);
+}
+
+void SceneRenderer::Submit(const MeshDraw& draw, int indexCount, GlShader& program) {
+    if (draw.instanceCount <= 1) {
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+        stats_.CountDraw(indexCount / 3);
+        return;
+    }
+    // The placements are attached to the mesh's vertex array for this call only, so its other
+    // draws never read them.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+    const size_t base = static_cast<size_t>(draw.firstInstance) * sizeof(MeshInstance);
+    for (GLuint column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(5 + column);
+        glVertexAttribPointer(5 + column, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(MeshInstance, model) +
+                                                            column * sizeof(Vec4)));
+        glVertexAttribDivisor(5 + column, 1);
+    }
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(MeshInstance, tint)));
+    glVertexAttribDivisor(9, 1);
+    glUniform1i(program.Uniform("uInstanced"), 1);
+    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr,
+                            draw.instanceCount);
+    glUniform1i(program.Uniform("uInstanced"), 0);
+    for (GLuint location = 5; location <= 9; ++location) {
+        glVertexAttribDivisor(location, 0);
+        glDisableVertexAttribArray(location);
+    }
+    stats_.CountDraw(static_cast<int64_t>(indexCount / 3) * draw.instanceCount);
 }
 
 void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, GpuCache& cache) {
@@ -418,6 +519,8 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
+    glUniform1i(active_->Uniform("uInstanced"), 0);
+    UploadInstances(view.instances);
     for (const MeshDraw& draw : view.opaque) {
         DrawMesh(draw, cache);
     }
@@ -492,7 +595,7 @@ void SceneRenderer::DrawSky(const FrameView& frame, const CameraView& view,
 }
 
 void SceneRenderer::ForgetBindings() {
-    boundTexture_ = boundVertexArray_ = kUnknownBinding;
+    boundTexture_ = boundVertexArray_ = boundLayers_ = kUnknownBinding;
 }
 
 void SceneRenderer::BindTexture(unsigned texture, const GpuCache& cache) {
@@ -535,6 +638,9 @@ void SceneRenderer::Release() {
         glDeleteTextures(1, &shadowTexture_);
         glDeleteFramebuffers(1, &shadowFramebuffer_);
     }
+    if (instanceBuffer_) {
+        glDeleteBuffers(1, &instanceBuffer_);
+    }
     if (targetFramebuffer_) {
         glDeleteFramebuffers(1, &targetFramebuffer_);
         glDeleteRenderbuffers(1, &targetColor_);
@@ -552,6 +658,7 @@ void SceneRenderer::Drop() {
     shadowFramebuffer_ = shadowTexture_ = 0;
     shadowSize_ = 0;
     targetFramebuffer_ = targetColor_ = targetDepth_ = 0;
+    instanceBuffer_ = 0;
     targetWidth_ = targetHeight_ = 0;
 }
 

@@ -49,6 +49,11 @@ private:
     void DrawShadowMap(const FrameView& frame, GpuCache& cache);
     void DrawCamera(const FrameView& frame, const CameraView& view, GpuCache& cache);
     void DrawMesh(const MeshDraw& draw, GpuCache& cache);
+    /// Loads a view's instances into the instance buffer (before its draws).
+    void UploadInstances(const std::vector<MeshInstance>& instances);
+    /// Issues `draw`'s call with `program`: instanced through the instance buffer when it has
+    /// more than one placement.
+    void Submit(const MeshDraw& draw, int indexCount, GlShader& program);
     void DrawSky(const FrameView& frame, const CameraView& view, const Mat4& viewProjection,
                  GpuCache& cache);
     // Binds only when the object differs from the one bound, counting the change.
@@ -77,6 +82,8 @@ private:
     static constexpr unsigned kUnknownBinding = ~0u;
     unsigned boundTexture_ = kUnknownBinding;
     unsigned boundVertexArray_ = kUnknownBinding;
+    unsigned boundLayers_ = kUnknownBinding;  // the texture array on unit 2
+    unsigned instanceBuffer_ = 0;
     uint64_t uploadsSeen_ = 0;
 };
 

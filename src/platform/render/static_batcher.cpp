@@ -99,6 +99,10 @@ bool StaticBatcher::Offer(MeshRenderer& renderer, const Mesh& mesh, const Mat4& 
         }
         sameChain = sameChain && (record.depth == kMaxDepth || !t);
     }
+    // Set to where it already was (a resting physics body is written back every step): still.
+    if (record.anchor == kWorld && model == record.model) {
+        moved = kWorld;
+    }
     record.model = model;
     if (!sameChain || !(record.look == look) || moved < record.anchor) {
         if (record.chunk >= 0) {
@@ -146,10 +150,11 @@ void StaticBatcher::Join(Record& record, MeshRenderer* renderer) {
         key.cellX = static_cast<int>(std::floor(center.x / kCellMetres));
         key.cellZ = static_cast<int>(std::floor(center.z / kCellMetres));
     }
-    key.texture = look.texture;
+    const std::shared_ptr<Texture>& texture = renderer->ResolveMaterial().texture;
+    key.layered = texture && layers_.LayerOf(texture) >= 0;
+    key.texture = key.layered ? nullptr : look.texture;
     key.lit = look.lit;
     key.layer = look.layer;
-    key.castShadows = look.castShadows;
     int index = -1;
     int spare = -1;
     for (size_t i = 0; i < chunks_.size(); ++i) {
@@ -174,10 +179,10 @@ void StaticBatcher::Join(Record& record, MeshRenderer* renderer) {
         state.key = key;
         state.anchor = key.anchor;
         state.chunk.material->lit = key.lit;
-        state.texture = renderer->ResolveMaterial().texture;
+        state.texture = key.layered ? nullptr : texture;
         state.chunk.material->texture = state.texture;
+        state.chunk.textureLayers = key.layered ? &layers_ : nullptr;
         state.chunk.layer = key.layer;
-        state.chunk.castShadows = key.castShadows;
     }
     ChunkState& state = *chunks_[static_cast<size_t>(index)];
     state.members.push_back(renderer);
@@ -252,10 +257,21 @@ void StaticBatcher::Rebuild(ChunkState& state) {
     out.normals.clear();
     out.uvs.clear();
     out.colors.clear();
+    out.layers.clear();
     out.indices.clear();
+    // Casters first, so the shadow pass draws the front of the index list.
+    std::stable_partition(state.members.begin(), state.members.end(), [this](MeshRenderer* m) {
+        return records_.at(m).look.castShadows;
+    });
+    state.chunk.castShadows = false;
+    state.chunk.shadowIndexCount = 0;
     for (MeshRenderer* member : state.members) {
         const Record& record = records_.at(member);
         const Look& look = record.look;
+        if (look.castShadows) {
+            state.chunk.castShadows = true;
+        }
+        const int layer = state.key.layered ? std::max(0, layers_.Find(look.texture)) : 0;
         const Mat4& place = record.relative;
         const Mesh& mesh = *look.mesh;
         const auto base = static_cast<uint32_t>(out.positions.size());
@@ -271,6 +287,9 @@ void StaticBatcher::Rebuild(ChunkState& state) {
             out.normals.push_back(length > 1e-12f ? n / length : Vec3(0, 1, 0));
             out.uvs.push_back((i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0)) * look.textureScale);
             out.colors.push_back(color);
+            if (state.key.layered) {
+                out.layers.push_back(static_cast<uint8_t>(layer));
+            }
         }
         for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
             const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
@@ -283,6 +302,9 @@ void StaticBatcher::Rebuild(ChunkState& state) {
             } else {
                 out.indices.insert(out.indices.end(), {base + a, base + b, base + c});
             }
+        }
+        if (look.castShadows) {
+            state.chunk.shadowIndexCount = static_cast<int>(out.indices.size());
         }
     }
     ++out.version;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/math.hpp"
+#include "platform/render/texture_layers.hpp"
 
 namespace lockhaul {
 
@@ -23,9 +24,12 @@ class Transform;
 /// world when nothing on the chain moves, a car's root when the car drives. One that has kept its
 /// anchor, mesh and look for a while (kSettleFrames, doubled each time it had to leave, so a car
 /// waiting at a junction is not merged and split over and over) joins the chunk of its anchor
-/// and look (texture, lit, layer, shadow casting); chunks of the world are split further by grid
-/// cell (kCellMetres square) so they are culled apart. Colour and texture scale are baked into
-/// the chunk's vertices, which are in the anchor's space. A member that moves against its anchor,
+/// and look (lit, layer, and its texture unless that is repeating: repeating textures are layers
+/// of one texture array, so one chunk holds all textured pieces and another the plain ones);
+/// chunks of the world are split further by grid cell (kCellMetres square) so they are culled
+/// apart. Colour, texture scale and array layer are baked into the chunk's vertices, which are in
+/// the anchor's space; the pieces that cast shadows come first in its triangles, so the shadow
+/// pass draws the front part of the same mesh. A member that moves against its anchor,
 /// changes or is no longer offered (switched off, destroyed) leaves its chunk, which is rebuilt at
 /// the end of the frame. Anything wider than two cells (the ground) is never merged. Works on
 /// the CPU copies only: the same headless.
@@ -38,7 +42,9 @@ public:
         std::shared_ptr<Material> material;
         Mat4 model{1};  // the anchor's world placement this frame
         int layer = 0;
-        bool castShadows = true;
+        bool castShadows = true;   // whether any member casts
+        int shadowIndexCount = 0;  // the leading indices that belong to members casting shadows
+        const TextureLayers* textureLayers = nullptr;  // set: textured from this array
         Vec3 center{0, 0, 0};  // bounding sphere, world
         float radius = 0;
         int members = 0;
@@ -73,6 +79,8 @@ public:
     const std::vector<Rider>& riders() const { return riders_; }
     /// Renderers merged into chunks now.
     int mergedCount() const { return merged_; }
+    /// The texture array of the chunks' repeating textures.
+    const TextureLayers& textureLayers() const { return layers_; }
 
     static constexpr int kSettleFrames = 20;
     static constexpr int kMaxSettleFrames = 20 * 64;
@@ -117,10 +125,10 @@ private:
         const Transform* anchor = nullptr;  // null: the world
         int cellX = 0;
         int cellZ = 0;
-        const Texture* texture = nullptr;
+        const Texture* texture = nullptr;  // null for plain and for layered chunks
+        bool layered = false;
         bool lit = true;
         int layer = 0;
-        bool castShadows = true;
         bool operator==(const ChunkKey& other) const = default;
     };
     struct ChunkState {
@@ -145,6 +153,7 @@ private:
     std::vector<std::unique_ptr<ChunkState>> chunks_;
     std::vector<const Chunk*> live_;
     std::vector<Rider> riders_;
+    TextureLayers layers_;
     uint64_t frame_ = 0;
     int merged_ = 0;
     bool anyDirty_ = false;

@@ -7,9 +7,12 @@
 #include "platform/engine/log.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/render_list.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "platform/render/texture.hpp"
 
 namespace lockhaul {
 namespace {
@@ -42,17 +45,37 @@ protected:
         quality.shadowDistance = shadows ? 80 : 0;
         return quality;
     }
+    // Each draw's placements: its own, or its instances'.
+    static std::vector<Mat4> Placements(const std::vector<MeshDraw>& draws,
+                                        const std::vector<MeshInstance>& instances) {
+        std::vector<Mat4> placements;
+        for (const MeshDraw& draw : draws) {
+            if (draw.instanceCount <= 1) {
+                placements.push_back(draw.model);
+                continue;
+            }
+            for (int i = 0; i < draw.instanceCount; ++i) {
+                placements.push_back(instances.at(static_cast<size_t>(draw.firstInstance + i)).model);
+            }
+        }
+        return placements;
+    }
     static std::vector<std::string> Names(const std::vector<MeshDraw>& draws,
+                                          const std::vector<MeshInstance>& instances,
                                           const std::vector<MeshRenderer*>& renderers) {
         std::vector<std::string> names;
-        for (const MeshDraw& draw : draws) {
+        for (const Mat4& placement : Placements(draws, instances)) {
             for (MeshRenderer* renderer : renderers) {
-                if (renderer->transform().localToWorldMatrix() == draw.model) {
+                if (renderer->transform().localToWorldMatrix() == placement) {
                     names.push_back(renderer->gameObject().name());
                 }
             }
         }
         return names;
+    }
+    static std::vector<std::string> Names(const CameraView& view,
+                                          const std::vector<MeshRenderer*>& renderers) {
+        return Names(view.opaque, view.instances, renderers);
     }
 
     Engine engine;
@@ -72,10 +95,10 @@ TEST_F(RenderListTest, DrawDistanceAndTheViewDecideWhatIsDrawn) {
     };
     const FrameView frame = RenderList::Collect(engine, Quality(100));
     ASSERT_EQ(frame.cameras.size(), 1u);
-    EXPECT_EQ(Names(frame.cameras[0].opaque, boxes), (std::vector<std::string>{"Near", "Edge"}));
+    EXPECT_EQ(Names(frame.cameras[0], boxes), (std::vector<std::string>{"Near", "Edge"}));
     // A longer draw distance (a higher quality level) brings the far box in.
     const FrameView high = RenderList::Collect(engine, Quality(700));
-    EXPECT_EQ(Names(high.cameras[0].opaque, boxes),
+    EXPECT_EQ(Names(high.cameras[0], boxes),
               (std::vector<std::string>{"Near", "Edge", "Far"}));
 }
 
@@ -89,10 +112,11 @@ TEST_F(RenderListTest, SwitchedOffRenderersAndHiddenObjectsAreNotDrawn) {
     off->SetEnabled(false);
     hidden->gameObject().SetActive(false);
     const FrameView frame = RenderList::Collect(engine, Quality(100));
-    EXPECT_EQ(Names(frame.cameras[0].opaque, {off, hidden, shown}),
+    EXPECT_EQ(Names(frame.cameras[0], {off, hidden, shown}),
               (std::vector<std::string>{"Shown"}));
     off->SetEnabled(true);
-    EXPECT_EQ(RenderList::Collect(engine, Quality(100)).cameras[0].opaque.size(), 2u);
+    const FrameView again = RenderList::Collect(engine, Quality(100));
+    EXPECT_EQ(Placements(again.cameras[0].opaque, again.cameras[0].instances).size(), 2u);
 }
 
 TEST_F(RenderListTest, MapIconsOnTheirLayerAreSeenOnlyByTheMapCamera) {
@@ -124,6 +148,65 @@ TEST_F(RenderListTest, MapIconsOnTheirLayerAreSeenOnlyByTheMapCamera) {
     const Vec3 normal = glm::normalize(Vec3(model * Vec4(0, 0, -1, 0)));
     EXPECT_NEAR(normal.y, 1.0f, 1e-5f);
     EXPECT_NEAR(glm::length(Vec3(model * Vec4(1, 0, 0, 0))), 4.0f, 1e-4f);
+}
+
+TEST_F(RenderListTest, PiecesSmallerThanAPixelOnScreenAreNotDrawn) {
+    Camera* main = AddCamera("Main", {0, 2, 0}, {0, 0, 0});
+    main->cullingMask = 1;
+    Camera* map = AddCamera("Map", {0, 300, 20}, {90, 0, 0});
+    map->orthographic = true;
+    map->orthographicSize = 200;
+    map->viewport = {0.75f, 0.7f, 0.25f, 0.3f};  // 216 pixels high: a metre is half a pixel
+    map->depth = 1;
+    MeshRenderer* crate = AddBox("Crate", {0, 0, 20});
+    MeshRenderer* house = AddBox("House", {6, 0, 20});
+    house->transform().SetLocalScale({10, 10, 10});
+    MeshRenderer* shed = AddBox("Shed", {-6, 0, 20});  // under a pixel on the map
+    shed->transform().SetLocalScale({2, 2, 2});
+    MeshRenderer* nearBox = AddBox("NearBox", {0, 2, 300});  // ~1.8 pixels across the main view
+    MeshRenderer* farBox = AddBox("FarBox", {0, 2, 900});   // ~0.6
+    const std::vector<MeshRenderer*> all = {crate, house, shed, nearBox, farBox};
+
+    const FrameView frame = RenderList::Collect(engine, Quality(1000));
+    ASSERT_EQ(frame.cameras.size(), 2u);
+    std::vector<std::string> seen = Names(frame.cameras[0], all);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"Crate", "House", "NearBox", "Shed"}));
+    EXPECT_EQ(Names(frame.cameras[1], all), (std::vector<std::string>{"House"}));
+}
+
+TEST(RenderListInstanceTest, DrawsOfOneMeshAndMaterialFoldIntoOneInstancedDrawAtTheFirst) {
+    Mesh wheel, crate;
+    Material rubber, wood, redRubber;
+    wood.texture = std::make_shared<Texture>();
+    redRubber.color = {1, 0, 0, 1};  // only the colour differs: folds with the rest
+    const auto at = [](float x) { return glm::translate(Mat4(1), Vec3(x, 0, 0)); };
+    std::vector<MeshDraw> draws(6);
+    draws[0] = {&crate, &wood, {1, 1, 1, 1}, at(0)};
+    draws[1] = {&wheel, &rubber, {1, 0, 0, 1}, at(1)};
+    draws[2] = {&crate, &rubber, {1, 1, 1, 1}, at(2)};  // another look: on its own
+    draws[3] = {&wheel, &redRubber, {0.5f, 1, 1, 1}, at(3)};
+    draws[4] = {&wheel, &rubber, {1, 1, 1, 1}, at(4)};
+    draws[4].indexCount = 30;  // a part of a mesh (a chunk's casters) is never folded
+    draws[5] = {&wheel, &rubber, {0, 0, 1, 1}, at(5)};
+    std::vector<MeshInstance> instances;
+    RenderList::Instance(draws, instances);
+
+    ASSERT_EQ(draws.size(), 4u);
+    EXPECT_EQ(draws[0].model, at(0));
+    EXPECT_EQ(draws[0].instanceCount, 1);
+    ASSERT_EQ(draws[1].instanceCount, 3);
+    EXPECT_EQ(draws[1].mesh, &wheel);
+    ASSERT_EQ(instances.size(), 3u);
+    EXPECT_EQ(draws[1].firstInstance, 0);
+    EXPECT_EQ(instances[0].model, at(1));
+    EXPECT_EQ(instances[1].model, at(3));
+    EXPECT_EQ(instances[2].model, at(5));
+    EXPECT_EQ(instances[0].tint, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(instances[1].tint, (Color{0.5f, 0, 0, 1})) << "material colour times tint";
+    EXPECT_EQ(draws[2].model, at(2));
+    EXPECT_EQ(draws[3].indexCount, 30);
+    EXPECT_EQ(draws[3].instanceCount, 1);
 }
 
 TEST_F(RenderListTest, BillboardsFaceTheCamera) {
@@ -158,9 +241,9 @@ TEST_F(RenderListTest, SeeThroughMeshesAreDrawnBackToFrontAfterOpaqueOnes) {
     nearGlass->color.a = 0.5f;
     farGlass->material = Material::Solid({1, 1, 1, 0.3f});
     const FrameView frame = RenderList::Collect(engine, Quality(100));
-    EXPECT_EQ(Names(frame.cameras[0].opaque, {nearGlass, farGlass, wall}),
+    EXPECT_EQ(Names(frame.cameras[0], {nearGlass, farGlass, wall}),
               (std::vector<std::string>{"Wall"}));
-    EXPECT_EQ(Names(frame.cameras[0].transparent, {nearGlass, farGlass, wall}),
+    EXPECT_EQ(Names(frame.cameras[0].transparent, {}, {nearGlass, farGlass, wall}),
               (std::vector<std::string>{"FarGlass", "NearGlass"}));
 }
 
@@ -176,7 +259,7 @@ TEST_F(RenderListTest, ShadowsNeedTheQualityLevelAndALightThatCastsThem) {
     const FrameView frame = RenderList::Collect(engine, Quality(700, true));
     ASSERT_TRUE(frame.shadow.enabled);
     EXPECT_TRUE(frame.hasLight);
-    EXPECT_EQ(Names(frame.shadow.casters, {box, farBox}), (std::vector<std::string>{"Box"}));
+    EXPECT_EQ(Names(frame.shadow.casters, frame.shadow.instances, {box, farBox}), (std::vector<std::string>{"Box"}));
     box->castShadows = false;
     EXPECT_TRUE(RenderList::Collect(engine, Quality(700, true)).shadow.casters.empty());
     light->shadows = false;

@@ -6,11 +6,13 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/render_list.hpp"
 #include "platform/render/static_batcher.hpp"
+#include "platform/render/texture.hpp"
 
 namespace lockhaul {
 namespace {
@@ -76,9 +78,11 @@ TEST_F(StaticBatcherTest, StillBoxesOfOneLookInOneCellDrawAsOneMeshInWorldPlaces
     AddBox("A", {1, 0, 1}, {1, 0, 0, 1});
     AddBox("B", {5, 2, 3}, {1, 0, 1, 1})->color = {0.5f, 1, 1, 1};
     AddBox("C", {9, 0, 7});
-    // Until they have stood still long enough, each draws on its own.
+    // Until they have stood still long enough, each draws from its own mesh (the three boxes as
+    // instances of one call).
     FrameView frame = Collect(StaticBatcher::kSettleFrames - 1);
-    EXPECT_EQ(Opaque(frame).size(), 3u);
+    ASSERT_EQ(Opaque(frame).size(), 1u);
+    EXPECT_EQ(Opaque(frame)[0].instanceCount, 3);
     EXPECT_EQ(batcher.mergedCount(), 0);
 
     frame = Collect(2);
@@ -126,6 +130,19 @@ TEST_F(StaticBatcherTest, AMemberThatMovesIsDrawnOnItsOwnAtOnceAndWaitsLongerToM
     EXPECT_EQ(batcher.mergedCount(), 1) << "a box that moved once waits twice as long";
     Collect(StaticBatcher::kSettleFrames);
     EXPECT_EQ(batcher.mergedCount(), 2);
+}
+
+TEST_F(StaticBatcherTest, AMemberSetToWhereItAlreadyWasEveryFrameStillMerges) {
+    MeshRenderer* resting = AddBox("Resting", {1, 0, 1});
+    AddBox("Still", {4, 0, 4});
+    for (int i = 0; i < StaticBatcher::kSettleFrames + 1; ++i) {
+        resting->transform().SetPosition({1, 0, 1});  // as physics writes back a sleeping body
+        Collect();
+    }
+    EXPECT_EQ(batcher.mergedCount(), 2);
+    resting->transform().SetPosition({1, 0.5f, 1});
+    Collect();
+    EXPECT_EQ(batcher.mergedCount(), 1) << "a real move still leaves";
 }
 
 TEST_F(StaticBatcherTest, SwitchedOffOrDestroyedMembersLeaveTheirChunk) {
@@ -219,12 +236,113 @@ TEST_P(StaticBatcherPairTest, ChunksSplitByCellAndLook) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StaticBatcherPairTest,
     ::testing::Values(PairCase{"SameCellSameLook", {20, 0, 30}, false, 0, true, 1},
+                      PairCase{"CastsNoShadow", {2, 0, 2}, false, 0, false, 1},
                       PairCase{
                           "NextCell", {StaticBatcher::kCellMetres + 1, 0, 1}, false, 0, true, 2},
                       PairCase{"Unlit", {2, 0, 2}, true, 0, true, 2},
                       PairCase{"OtherLayer", {2, 0, 2}, false, 5, true, 2},
-                      PairCase{"CastsNoShadow", {2, 0, 2}, false, 0, false, 2}),
+                      PairCase{"SameCellOtherPlace", {2, 0, 2}, false, 0, true, 1}),
     [](const ::testing::TestParamInfo<PairCase>& row) { return std::string(row.param.name); });
+
+std::shared_ptr<Texture> Picture(unsigned char red, bool repeat, int size = 2) {
+    std::string error;
+    auto texture = Texture::FromPixels(
+        size, size, std::vector<unsigned char>(static_cast<size_t>(size * size) * 4, red), error);
+    texture->repeat = repeat;
+    return texture;
+}
+
+// Which textures share a chunk: repeating ones are layers of one array, so they do; a picture
+// that stops at its edges cannot be a layer and keeps its own.
+struct TexturePairCase {
+    const char* name;
+    bool firstRepeats;
+    bool secondTextured;
+    bool secondRepeats;
+    size_t chunks;
+};
+
+class StaticBatcherTexturePairTest : public StaticBatcherTest,
+                                     public ::testing::WithParamInterface<TexturePairCase> {};
+
+TEST_P(StaticBatcherTexturePairTest, ChunksSplitByTexture) {
+    const TexturePairCase& c = GetParam();
+    AddBox("First", {1, 0, 1})->material->texture = Picture(10, c.firstRepeats);
+    MeshRenderer* second = AddBox("Second", {3, 0, 1});
+    if (c.secondTextured) {
+        second->material->texture = Picture(200, c.secondRepeats, 4);
+    }
+    Collect(StaticBatcher::kSettleFrames + 1);
+    EXPECT_EQ(batcher.chunks().size(), c.chunks);
+    EXPECT_EQ(batcher.mergedCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaticBatcherTexturePairTest,
+    ::testing::Values(TexturePairCase{"TwoRepeating", true, true, true, 1},
+                      TexturePairCase{"RepeatingAndPlain", true, false, false, 2},
+                      TexturePairCase{"RepeatingAndClamped", true, true, false, 2},
+                      TexturePairCase{"TwoClamped", false, true, false, 2}),
+    [](const ::testing::TestParamInfo<TexturePairCase>& row) {
+        return std::string(row.param.name);
+    });
+
+TEST_F(StaticBatcherTest, ALayeredChunkNamesEachVertexsPictureAndDrawsFromTheArray) {
+    auto red = Picture(200, true), green = Picture(30, true);
+    AddBox("Red", {1, 0, 1})->material->texture = red;
+    AddBox("Green", {6, 0, 1})->material->texture = green;
+    AddBox("AlsoRed", {11, 0, 1})->material->texture = red;
+    const FrameView frame = Collect(StaticBatcher::kSettleFrames + 1);
+    ASSERT_EQ(Opaque(frame).size(), 1u);
+    const MeshDraw& draw = Opaque(frame)[0];
+    EXPECT_EQ(draw.textureLayers, &batcher.textureLayers());
+    EXPECT_EQ(draw.material->texture, nullptr) << "the array, not one picture";
+    const TextureLayers& layers = batcher.textureLayers();
+    ASSERT_EQ(layers.textures().size(), 2u);
+    const Mesh& merged = *draw.mesh;
+    ASSERT_EQ(merged.layers.size(), merged.positions.size());
+    for (size_t i = 0; i < merged.positions.size(); ++i) {
+        const bool onGreen = std::abs(merged.positions[i].x - 6) < 1;
+        EXPECT_EQ(layers.textures().at(merged.layers[i]), onGreen ? green : red) << "vertex " << i;
+    }
+}
+
+TEST_F(StaticBatcherTest, AChunksCastersComeFirstAndTheShadowPassDrawsOnlyThem) {
+    GameObject* sun = engine.CreateObject("Sun");
+    sun->AddComponent<Light>();
+    sun->transform().SetEulerAngles({50, 30, 0});
+    AddBox("Shade", {3, 0, 1})->castShadows = false;
+    MeshRenderer* caster = AddBox("Caster", {1, 0, 1});
+    AddBox("AlsoShade", {5, 0, 1})->castShadows = false;
+    RenderQuality quality = Quality();
+    quality.shadows = true;
+    quality.shadowMapSize = 256;
+    quality.shadowDistance = 100;
+    FrameView frame;
+    for (int i = 0; i < StaticBatcher::kSettleFrames + 1; ++i) {
+        frame = RenderList::Collect(engine, quality, &batcher);
+    }
+    ASSERT_EQ(batcher.chunks().size(), 1u);
+    const StaticBatcher::Chunk& chunk = *batcher.chunks()[0];
+    EXPECT_TRUE(chunk.castShadows);
+    ASSERT_EQ(chunk.shadowIndexCount, static_cast<int>(kBoxTriangles * 3));
+    for (int i = 0; i < chunk.shadowIndexCount; ++i) {
+        EXPECT_NEAR(chunk.mesh->positions.at(chunk.mesh->indices[static_cast<size_t>(i)]).x, 1,
+                    0.6f);
+    }
+    ASSERT_EQ(frame.shadow.casters.size(), 1u);
+    EXPECT_EQ(frame.shadow.casters[0].indexCount, chunk.shadowIndexCount);
+    ASSERT_EQ(Opaque(frame).size(), 1u);
+    EXPECT_LT(Opaque(frame)[0].indexCount, 0) << "the main view draws all of it";
+
+    // With no caster left the chunk stays out of the shadow pass.
+    caster->castShadows = false;
+    for (int i = 0; i < 2 * StaticBatcher::kSettleFrames + 1; ++i) {
+        frame = RenderList::Collect(engine, quality, &batcher);
+    }
+    ASSERT_EQ(batcher.mergedCount(), 3);
+    EXPECT_TRUE(frame.shadow.casters.empty());
+}
 
 TEST_F(StaticBatcherTest, TheGroundIsNeverMergedAndDrawsAfterEverythingElse) {
     GameObject* ground = engine.CreateObject("Ground");
