@@ -45,6 +45,10 @@ struct BodyRecord {
     BodyParams params;
 
     BodyPose lastPose;  // object placement last written to or read from the transform
+    // The transform's change count when its placement was last pushed to Bullet (kinematic
+    // bodies on a root object), so that one standing still is not pushed again.
+    std::optional<uint32_t> pushedChanges;
+    bool awake = false;  // active at the last write-back
     btTransform lastBodyTransform = btTransform::getIdentity();  // Bullet placement then
     std::optional<BodyPose> kinematicTarget;  // kinematic move in progress this step
 
