@@ -6,11 +6,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/transform.hpp"
 #include "platform/physics/body_record.hpp"
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/collider_record.hpp"
@@ -303,7 +305,7 @@ constexpr size_t kPrefetchAhead = 8;
 
 }  // namespace
 
-struct PhysicsWorld::Impl {
+struct PhysicsWorld::Impl final : TransformWatcher {
     explicit Impl(PhysicsWorld& owner) : self(owner) {
         world.setGravity(btVector3(0, kGravity, 0));
         // Static and sleeping objects keep their bounds; we refresh the ones we move.
@@ -345,6 +347,10 @@ struct PhysicsWorld::Impl {
     // all the others (members of bodies, riding triggers, unbuilt or deep pieces).
     std::vector<StaticPiece> statics;
     std::vector<ColliderRecord*> others;
+    // The transforms on the static pieces' chains, each watched while some piece needs it (a
+    // count of them), and whether any of them changed since the last check.
+    std::unordered_map<Transform*, int> watched;
+    bool staticsMoved = true;
     // Bodies to write back this step with their depth below the root, kept for its capacity.
     std::vector<std::pair<int, BodyRecord*>> writeOrder;
     uint64_t nextColliderId = 1;
@@ -395,6 +401,7 @@ struct PhysicsWorld::Impl {
 
     void DropStatic(ColliderRecord& r) {
         const size_t slot = static_cast<size_t>(r.staticSlot);
+        Unwatch(statics[slot]);
         if (slot + 1 != statics.size()) {
             statics[slot] = statics.back();
             statics[slot].record->staticSlot = static_cast<int>(slot);
@@ -416,7 +423,7 @@ struct PhysicsWorld::Impl {
     void ToStatics(ColliderRecord& r) {
         if (r.staticSlot >= 0 || r.dirty || r.placement != ColliderRecord::Placement::Own ||
             r.owner || r.chain.empty() || r.chain.size() > kStaticChain ||
-            r.chain.size() != r.chainChanges.size()) {
+            r.chain.size() != r.chainChanges.size() || !Watch(r.chain)) {
             return;
         }
         DropOther(r);
@@ -433,9 +440,10 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // Whether nothing the full check looks at changed since the copy was taken.
-    static bool PieceUnchanged(const StaticPiece& p) {
-        for (uint32_t i = 0; i < p.chainLength; ++i) {
+    // Whether nothing the full check looks at changed since the copy was taken. The chain is
+    // only looked at when one of the watched transforms told of a change.
+    static bool PieceUnchanged(const StaticPiece& p, bool chainsMayHaveMoved) {
+        for (uint32_t i = 0; chainsMayHaveMoved && i < p.chainLength; ++i) {
             if (p.chain[i]->changes() != p.chainChanges[i]) {
                 return false;
             }
@@ -447,6 +455,46 @@ struct PhysicsWorld::Impl {
         if (!b.dirty) {
             b.dirty = true;
             dirtyBodies.push_back(&b);
+        }
+    }
+
+    ~Impl() {
+        for (const auto& [transform, users] : watched) {
+            if (transform->watcher() == this) {
+                transform->SetWatcher(nullptr);
+            }
+        }
+    }
+
+    void OnTransformChanged(Transform&) override { staticsMoved = true; }
+    void OnTransformDestroyed(Transform& transform) override {
+        watched.erase(&transform);
+        staticsMoved = true;
+    }
+
+    // Whether every transform of the chain tells this world of its changes (one watched by
+    // another system cannot); counts this piece as a user of each.
+    bool Watch(const std::vector<const Transform*>& chain) {
+        for (const Transform* t : chain) {
+            if (t->watcher() != nullptr && t->watcher() != this) {
+                return false;
+            }
+        }
+        for (const Transform* t : chain) {
+            auto* mutableT = const_cast<Transform*>(t);
+            mutableT->SetWatcher(this);
+            ++watched[mutableT];
+        }
+        return true;
+    }
+
+    void Unwatch(const StaticPiece& p) {
+        for (uint32_t i = 0; i < p.chainLength; ++i) {
+            auto it = watched.find(const_cast<Transform*>(p.chain[i]));
+            if (it != watched.end() && --it->second == 0) {
+                it->first->SetWatcher(nullptr);
+                watched.erase(it);
+            }
         }
     }
 
@@ -792,14 +840,17 @@ struct PhysicsWorld::Impl {
                 ApplyTuning(b, p);
             }
         }
-        // The settled static pieces, most of a level, from their compact copies.
+        // The settled static pieces, most of a level, from their compact copies: their values
+        // every step (components are edited in place), their chains only after a move.
+        const bool moved = staticsMoved;
+        staticsMoved = false;
         for (size_t i = 0; i < statics.size();) {
             if (i + kPrefetchAhead < statics.size()) {
-                const StaticPiece& ahead = statics[i + kPrefetchAhead];
-                __builtin_prefetch(ahead.collider);
-                __builtin_prefetch(ahead.chain[0]);
+                const Collider* ahead = statics[i + kPrefetchAhead].collider;
+                __builtin_prefetch(&ahead->isTrigger);
+                __builtin_prefetch(&ahead->restitution + 1);
             }
-            if (PieceUnchanged(statics[i])) {
+            if (PieceUnchanged(statics[i], moved)) {
                 ++i;
                 continue;
             }
