@@ -44,7 +44,8 @@ struct BodyRecord {
     std::vector<ColliderRecord*> triggers;  // trigger colliders riding on the body
     BodyParams params;
 
-    BodyPose lastPose;  // object placement last written to or read from the transform
+    // Dynamic bodies: the object placement last written to or read from the transform.
+    BodyPose lastPose;
     // The transform's change count when its placement was last pushed to Bullet (kinematic
     // bodies on a root object), so that one standing still is not pushed again.
     std::optional<uint32_t> pushedChanges;

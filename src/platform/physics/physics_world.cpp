@@ -14,10 +14,12 @@
 #include "platform/engine/log.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/physics/body_record.hpp"
+#include "platform/physics/box_collider.hpp"
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/collider_record.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/physics/shape_factory.hpp"
+#include "platform/physics/sphere_collider.hpp"
 #include "platform/physics/surface_material.hpp"
 
 namespace lockhaul {
@@ -448,8 +450,23 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                 return false;
             }
         }
-        return SameBits(MaterialAsSet(*p.collider), p.setMaterial) &&
-               ShapeFactory::KeyOf(*p.collider, p.kind) == p.key;
+        return SameBits(MaterialAsSet(*p.collider), p.setMaterial) && SameShapeValues(p);
+    }
+
+    // The key comparison for the common kinds written out, without building a key.
+    static bool SameShapeValues(const StaticPiece& p) {
+        const Collider& c = *p.collider;
+        if (c.isTrigger != p.key.isTrigger || !(c.center == p.key.center)) {
+            return false;
+        }
+        switch (p.kind) {
+            case ColliderShape::Box:
+                return static_cast<const BoxCollider&>(c).size == p.key.dimensions;
+            case ColliderShape::Sphere:
+                return static_cast<const SphereCollider&>(c).radius == p.key.dimensions.x;
+            default:
+                return ShapeFactory::KeyOf(c, p.kind) == p.key;
+        }
     }
     void MarkDirty(BodyRecord& b) {
         if (!b.dirty) {
@@ -1036,7 +1053,6 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             t.SetPosition(b.kinematicTarget->position);
             t.SetRotation(b.kinematicTarget->rotation);
             b.kinematicTarget.reset();
-            b.lastPose = BodyPose::World(t);
             return;
         }
         const btTransform& now = b.body->getWorldTransform();
