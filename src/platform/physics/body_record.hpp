@@ -35,6 +35,7 @@ struct BodyRecord {
     size_t index = 0;
     bool dirty = false;
     bool inWorld = false;
+    bool awake = false;  // active at the last write-back
 
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
@@ -49,7 +50,6 @@ struct BodyRecord {
     // The transform's change count when its placement was last pushed to Bullet (kinematic
     // bodies on a root object), so that one standing still is not pushed again.
     std::optional<uint32_t> pushedChanges;
-    bool awake = false;  // active at the last write-back
     btTransform lastBodyTransform = btTransform::getIdentity();  // Bullet placement then
     std::optional<BodyPose> kinematicTarget;  // kinematic move in progress this step
 

@@ -992,8 +992,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                 // Bullet derives the pushing velocity from the previous placement.
                 b.body->setWorldTransform(ToBullet(target * Offset(b.params.centerOfMass)));
                 b.kinematicTarget = moveOrdered ? std::optional<BodyPose>(target) : std::nullopt;
-                b.pushedChanges = moveOrdered || t.parent() ? std::nullopt
-                                                            : std::optional<uint32_t>(t.changes());
+                b.pushedChanges =
+                    moveOrdered || t.parent() ? std::nullopt : std::optional<uint32_t>(t.changes());
             } else if (moveOrdered || !(objectPose == b.lastPose)) {
                 Teleport(b, target, true);
             }

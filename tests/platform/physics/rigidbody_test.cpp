@@ -16,6 +16,14 @@ namespace {
 
 using PhysicsRigidbodyTest = PhysicsTest;
 
+// The object whose collider a ray straight down onto `at` (from 10 m above) meets first.
+GameObject* HitFromAbove(PhysicsWorld& physics, const Vec3& at) {
+    RaycastHit hit;
+    return physics.Raycast(at + Vec3(0, 10, 0), Vec3(0, -1, 0), 20, hit)
+               ? &hit.collider->gameObject()
+               : nullptr;
+}
+
 struct TimeScaleCase {
     float scale;
     long long stepsPerSecond;
@@ -288,31 +296,28 @@ TEST_F(PhysicsRigidbodyTest, StaticPiecesUnderOneParentFollowItWhileOthersComeAn
     GameObject* rack = engine.CreateObject("Rack");
     GameObject* left = Box("Left", Vec3(-3, 0, 0), Vec3(2, 0.2f, 2), false, &rack->transform());
     GameObject* right = Box("Right", Vec3(3, 0, 0), Vec3(2, 0.2f, 2), false, &rack->transform());
-    auto hitAt = [&](const Vec3& at) -> GameObject* {
-        RaycastHit hit;
-        return physics().Raycast(at + Vec3(0, 10, 0), Vec3(0, -1, 0), 20, hit)
-                   ? &hit.collider->gameObject()
-                   : nullptr;
-    };
     Steps(2);
-    ASSERT_EQ(hitAt(Vec3(-3, 0, 0)), left);
-    ASSERT_EQ(hitAt(Vec3(3, 0, 0)), right);
+    ASSERT_EQ(HitFromAbove(physics(), Vec3(-3, 0, 0)), left);
+    ASSERT_EQ(HitFromAbove(physics(), Vec3(3, 0, 0)), right);
 
     left->SetActive(false);
     rack->transform().SetPosition(Vec3(0, 0, 10));
     Steps(1);
-    EXPECT_EQ(hitAt(Vec3(3, 0, 10)), right) << "followed the rack with its neighbour hidden";
-    EXPECT_EQ(hitAt(Vec3(3, 0, 0)), nullptr);
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(3, 0, 10)), right)
+        << "followed the rack with its neighbour hidden";
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(3, 0, 0)), nullptr);
 
     left->SetActive(true);
     Steps(1);
-    EXPECT_EQ(hitAt(Vec3(-3, 0, 10)), left) << "shown again where the rack took it";
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(-3, 0, 10)), left)
+        << "shown again where the rack took it";
 
     engine.DestroyImmediate(right);
     rack->transform().SetPosition(Vec3(0, 0, 20));
     Steps(1);
-    EXPECT_EQ(hitAt(Vec3(-3, 0, 20)), left) << "followed the rack with its neighbour gone";
-    EXPECT_EQ(hitAt(Vec3(-3, 0, 10)), nullptr);
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(-3, 0, 20)), left)
+        << "followed the rack with its neighbour gone";
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(-3, 0, 10)), nullptr);
 }
 
 // A kinematic body that stood still is not pushed again, yet a move of its transform (or of its
@@ -325,22 +330,16 @@ TEST_F(PhysicsRigidbodyTest, KinematicBodyStandingStillFollowsItsNextMoveAndRest
         o->GetComponent<Rigidbody>()->isKinematic = true;
         o->GetComponent<Rigidbody>()->useGravity = false;
     }
-    auto hitAt = [&](const Vec3& at) -> GameObject* {
-        RaycastHit hit;
-        return physics().Raycast(at + Vec3(0, 10, 0), Vec3(0, -1, 0), 20, hit)
-                   ? &hit.collider->gameObject()
-                   : nullptr;
-    };
     Seconds(1);
-    ASSERT_EQ(hitAt(Vec3(0, 0, 0)), post);
-    ASSERT_EQ(hitAt(Vec3(0, 0, 5)), rider);
+    ASSERT_EQ(HitFromAbove(physics(), Vec3(0, 0, 0)), post);
+    ASSERT_EQ(HitFromAbove(physics(), Vec3(0, 0, 5)), rider);
 
     post->transform().SetPosition(Vec3(8, 0, 0));
     cart->transform().SetPosition(Vec3(-8, 0, 0));
     Steps(1);
-    EXPECT_EQ(hitAt(Vec3(8, 0, 0)), post) << "its own transform moved";
-    EXPECT_EQ(hitAt(Vec3(0, 0, 0)), nullptr);
-    EXPECT_EQ(hitAt(Vec3(-8, 0, 5)), rider) << "its parent moved";
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(8, 0, 0)), post) << "its own transform moved";
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(0, 0, 0)), nullptr);
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(-8, 0, 5)), rider) << "its parent moved";
     EXPECT_GT(post->GetComponent<Rigidbody>()->velocity().x, 1.0f) << "pushed with the move";
 
     Steps(2);
