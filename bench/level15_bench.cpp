@@ -1,89 +1,58 @@
 // Cost of a gameplay frame of level 15, the busiest level: the shipped Gameplay scene past its
 // objective screen, the mission autopilot driving the player's vehicle through the traffic with
-// the countdown running, headless.
+// the countdown running, headless. Run pinned to one core:
 //
+//   scripts/bench_level15.sh            (the ratios and the traffic table below)
+//   taskset -c 2 build/lockhaul_bench --benchmark_filter='Level15Ratios'
+//
+// - Level15Ratios: the two figures to watch, from interleaved rounds of play in one level. In
+//   each round every frame is timed, and after each frame that ran a fixed step the bare Bullet
+//   floor (BulletFloor) takes the same step, timed apart. Counters: frame_us, step_us (the
+//   physics world's fixed step), floor_us (the floor's step), and the medians over the rounds
+//   of frame_per_floor and step_per_floor (with their lowest and highest round). The frame
+//   figure is per 1/60 s frame, of which about five in six run a 1/50 s fixed step.
 // - Level15Frame: a whole engine frame of 1/60 s. Its counters give the time spent in the physics
 //   world's fixed step (per frame and as a share of the frame), read from two subsystems that
 //   bracket the PhysicsWorld in the engine's step order. That step includes the raycast vehicle
 //   and the contact events with the game's hooks they call.
 // - Level15PhysicsStep: one physics world fixed step of that same play (manual time = the
 //   bracketed step only; the frames around it run untimed, so the level plays on as usual).
-// - Level15BareBulletStep: one stepSimulation of a separate Bullet world holding copies of every
-//   collision object of the level's world (shapes shared), re-copied from the playing level
-//   every few steps so that the scene stays what the game sees.
+// - Level15BareBulletStep: one step of the floor alone, following the level as in the ratios.
 //
-// Bare Bullet leaves out everything of ours around the step: the change scan, pose push and
-// write-back of the PhysicsWorld, the contact pairs and their Enter/Stay/Exit events, the
-// vehicle's raycast suspension (an action of our own, with our own raycaster: in the copy the
-// chassis has no wheels and sinks on its body), the traffic's kinematic moves (cars and walkers
-// stand still in the copy) and the triggers riding on bodies (they stay where they were copied).
+// The floor is what a game on bare Bullet would step for the same scene: copies of every
+// collision object (shapes shared, per-child materials as the game sets them), the player's
+// vehicle as Bullet's btRaycastVehicle with the game's wheels, tuning and this step's pedals and
+// steering, the traffic cars and walkers put where the game moved them, the triggers riding
+// along with their bodies. What it leaves out is what our engine adds: the physics world's
+// change scan, pose push and write-back, the contact pairs and their Enter/Stay/Exit events,
+// the components' updates, the UI. Its own wheel rays are Bullet's world ray test.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
-#include "driving/mission_autopilot.hpp"
-#include "mission/game_manager.hpp"
-#include "platform/engine/asset.hpp"
+#include "level15_floor.hpp"
+#include "level15_play.hpp"
+#include "median.hpp"
 #include "platform/engine/engine.hpp"
-#include "platform/engine/engine_subsystem.hpp"
-#include "platform/engine/game_object.hpp"
-#include "platform/engine/log.hpp"
 #include "platform/physics/physics_world.hpp"
-#include "platform/store/prefs.hpp"
-#include "platform/vehicle/player_drive_input.hpp"
-#include "platform/vehicle/vehicle_settings.hpp"
 
 namespace lockhaul {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kLevelIndex = 14;  // level 15
-constexpr double kFrameSeconds = 1.0 / 60;
-constexpr float kStepSeconds = 0.02f;
-// Frames on the objective screen: the truck settles on its wheels meanwhile.
-constexpr int kObjectiveFrames = 60;
-// Frames of driving before measuring: traffic has spawned and the truck is on the road.
-constexpr int kWarmFrames = 300;
 // Iterations per run, bounded so that the truck is still on its way when the run ends (the
 // level gives 270 s; the runs below play well under a minute of it).
 constexpr int kFrameIterations = 900;
 constexpr int kStepIterations = 600;
-constexpr int kBareIterations = 3000;
-// The bare world is copied afresh from the level after this many steps, and the level plays
-// as many frames in between (untimed) as those steps last.
-constexpr int kBareStepsPerCopy = 10;
-constexpr int kFramesPerCopy = 12;
-// Untimed steps after a copy: the broadphase finds its pairs and moves the resting proxies to
-// its fixed tree, the contact manifolds fill up.
-constexpr int kBareSettleSteps = 3;
-
-// Subsystems run their fixed step in the order they were made: one made just before the physics
-// world and one just after it bracket its step.
-class PhysicsStepStart : public EngineSubsystem {
-public:
-    void FixedStep(float) override { at = Clock::now(); }
-    Clock::time_point at;
-};
-
-class PhysicsStepEnd : public EngineSubsystem {
-public:
-    void FixedStep(float) override {
-        if (start) {
-            seconds += std::chrono::duration<double>(Clock::now() - start->at).count();
-            ++steps;
-        }
-    }
-    const PhysicsStepStart* start = nullptr;
-    double seconds = 0;
-    long long steps = 0;
-};
+constexpr int kBareIterations = 1500;
+// Rounds of the ratios and the frames in each.
+constexpr int kRatioRounds = 9;
+constexpr int kRoundFrames = 150;
 
 struct BodyCounts {
     int statics = 0;
@@ -129,209 +98,76 @@ void SetCounts(benchmark::State& state, const BodyCounts& counts) {
     state.counters["contacts"] = counts.contacts;
 }
 
-btScalar Inverse(btScalar value) {
-    return value != 0 ? 1 / value : 0;
+void SetFloorCounts(benchmark::State& state, const Level15Floor& floor) {
+    state.counters["floor_wheels_down"] = floor.floorWheelsDown();
+    state.counters["level_wheels_down"] = floor.levelWheelsDown();
+    state.counters["floor_copies"] = floor.rebuilds();
+    state.counters["floor_drift_m"] = floor.largestDrift();
 }
 
-// A Bullet world of the same kind as the physics world's, holding a copy of each of its
-// collision objects in the same order (same shapes, placements, velocities, flags, filters,
-// masses and activation) and sharing its pair rules (groups, masks, never two objects of one
-// body). The source's shapes and filter must outlive the copy.
-class BulletCopy {
-public:
-    explicit BulletCopy(btDiscreteDynamicsWorld& source) {
-        world_.setGravity(source.getGravity());
-        world_.setForceUpdateAllAabbs(false);
-        world_.getPairCache()->setOverlapFilterCallback(
-            source.getPairCache()->getOverlapFilterCallback());
-        const btCollisionObjectArray& objects = source.getCollisionObjectArray();
-        for (int i = 0; i < objects.size(); ++i) {
-            Add(*objects[i]);
-        }
+void Level15Ratios(benchmark::State& state) {
+    Level15Play level;
+    if (const std::string error = level.Start(); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
     }
-    ~BulletCopy() {
-        for (auto& object : objects_) {
-            world_.removeCollisionObject(object.get());
-        }
-    }
-    BulletCopy(const BulletCopy&) = delete;
-    BulletCopy& operator=(const BulletCopy&) = delete;
-
-    void Step() { world_.stepSimulation(kStepSeconds, 0); }
-    btDiscreteDynamicsWorld& world() { return world_; }
-
-private:
-    void Add(const btCollisionObject& source) {
-        const btBroadphaseProxy* proxy = source.getBroadphaseHandle();
-        const int group = proxy ? proxy->m_collisionFilterGroup : btBroadphaseProxy::DefaultFilter;
-        const int mask = proxy ? proxy->m_collisionFilterMask : btBroadphaseProxy::AllFilter;
-        if (const btRigidBody* body = btRigidBody::upcast(&source)) {
-            const btVector3 inverse = body->getInvInertiaDiagLocal();
-            const btVector3 inertia(Inverse(inverse.x()), Inverse(inverse.y()),
-                                    Inverse(inverse.z()));
-            btRigidBody::btRigidBodyConstructionInfo info(
-                Inverse(body->getInvMass()), nullptr,
-                const_cast<btCollisionShape*>(body->getCollisionShape()), inertia);
-            info.m_startWorldTransform = body->getWorldTransform();
-            info.m_linearDamping = body->getLinearDamping();
-            info.m_angularDamping = body->getAngularDamping();
-            info.m_linearSleepingThreshold = body->getLinearSleepingThreshold();
-            info.m_angularSleepingThreshold = body->getAngularSleepingThreshold();
-            auto copy = std::make_unique<btRigidBody>(info);
-            CopyCommon(source, *copy);
-            copy->setFlags(body->getFlags());
-            copy->setLinearFactor(body->getLinearFactor());
-            copy->setAngularFactor(body->getAngularFactor());
-            copy->setLinearVelocity(body->getLinearVelocity());
-            copy->setAngularVelocity(body->getAngularVelocity());
-            world_.addRigidBody(copy.get(), group, mask);
-            // Adding puts the world's gravity on the body and static or kinematic ones to sleep.
-            copy->setGravity(body->getGravity());
-            copy->forceActivationState(source.getActivationState());
-            copy->setDeactivationTime(source.getDeactivationTime());
-            objects_.push_back(std::move(copy));
-        } else {
-            auto copy = std::make_unique<btCollisionObject>();
-            copy->setCollisionShape(const_cast<btCollisionShape*>(source.getCollisionShape()));
-            copy->setWorldTransform(source.getWorldTransform());
-            CopyCommon(source, *copy);
-            world_.addCollisionObject(copy.get(), group, mask);
-            copy->forceActivationState(source.getActivationState());
-            copy->setDeactivationTime(source.getDeactivationTime());
-            objects_.push_back(std::move(copy));
-        }
-    }
-
-    static void CopyCommon(const btCollisionObject& source, btCollisionObject& copy) {
-        copy.setCollisionFlags(source.getCollisionFlags());
-        copy.setInterpolationWorldTransform(source.getInterpolationWorldTransform());
-        copy.setInterpolationLinearVelocity(source.getInterpolationLinearVelocity());
-        copy.setInterpolationAngularVelocity(source.getInterpolationAngularVelocity());
-        copy.setFriction(source.getFriction());
-        copy.setRollingFriction(source.getRollingFriction());
-        copy.setSpinningFriction(source.getSpinningFriction());
-        copy.setRestitution(source.getRestitution());
-        copy.setContactProcessingThreshold(source.getContactProcessingThreshold());
-        copy.setCcdMotionThreshold(source.getCcdMotionThreshold());
-        copy.setCcdSweptSphereRadius(source.getCcdSweptSphereRadius());
-        copy.setUserIndex2(source.getUserIndex2());
-    }
-
-    btDefaultCollisionConfiguration configuration_;
-    btCollisionDispatcher dispatcher_{&configuration_};
-    btDbvtBroadphase broadphase_;
-    btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
-    std::vector<std::unique_ptr<btCollisionObject>> objects_;
-};
-
-// Level 15 of the shipped Gameplay scene, played by the mission autopilot on a headless engine.
-class Level15Play {
-public:
-    Level15Play() {
-        Log::SetEcho(false);
-        Prefs::OpenInMemory();
-        Prefs::SetInt("SelectedLevel", kLevelIndex);
-        VehicleSettings::Global() = VehicleSettings{};
-        PlayerDriveInput::HoldDriverInput(0, 0);
-        previousRoot_ = Assets::Root();
-        Assets::SetRoot(LOCKHAUL_ASSETS_DIR);
-        Assets::ClearCache();
-        start_ = &engine_.Subsystem<PhysicsStepStart>();
-        engine_.Subsystem<PhysicsWorld>();
-        end_ = &engine_.Subsystem<PhysicsStepEnd>();
-        end_->start = start_;
-    }
-    ~Level15Play() {
-        Assets::SetRoot(previousRoot_);
-        Assets::ClearCache();
-        Log::SetEcho(true);
-    }
-    Level15Play(const Level15Play&) = delete;
-    Level15Play& operator=(const Level15Play&) = delete;
-
-    /// Loads the level, closes its objective, puts the autopilot on the player's vehicle and
-    /// drives a while. Returns what went wrong, or an empty text when the level is under way.
-    std::string Start() {
-        if (!engine_.LoadScene("Gameplay")) {
-            return "the Gameplay scene did not load";
-        }
-        Play(kObjectiveFrames);
-        GameManager* manager = GameManager::Instance.Get();
-        if (!manager) {
-            return "the Gameplay scene has no active GameManager";
-        }
-        if (!manager->hasSelectedLevel() || manager->levelNo != kLevelIndex) {
-            return "level 15 did not start (no such level in the level table)";
-        }
-        player_ = engine_.FindWithTag("Player");
-        if (!player_) {
-            return "level 15 has no active object tagged Player";
-        }
-        manager->RemoveObjective();
-        player_->AddComponent<MissionAutopilot>();
-        complete_ = engine_.FindByPath("Canvas/GameCompleteScreen");
-        fail_ = engine_.FindByPath("Canvas/GameFailScreen");
-        timeUp_ = engine_.FindByPath("Canvas/TimeUpScreen");
-        Play(kWarmFrames);
-        if (!player_) {
-            return "the player's vehicle went away while warming up";
-        }
-        if (Ended()) {
-            return "level 15 ended while warming up";
-        }
-        if (end_->steps == 0 || !(end_->seconds > 0)) {
-            return "the physics world's step was not seen between its two marks";
-        }
-        Log::TakeRecorded();
-        startPosition_ = player_->transform().position();
-        return {};
-    }
-
-    void Play(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            engine_.Frame(kFrameSeconds);
-        }
-    }
-
-    Engine& engine() { return engine_; }
-    PhysicsWorld& physics() { return engine_.Subsystem<PhysicsWorld>(); }
-    const PhysicsStepEnd& steps() const { return *end_; }
-
-    /// Whether a result screen shows.
-    bool Ended() const {
-        for (const Ref<GameObject>& screen : {complete_, fail_, timeUp_}) {
-            if (screen && screen->activeSelf()) {
-                return true;
+    Level15Floor floor(level);
+    std::vector<double> frameUs, stepUs, floorUs, framePerFloor, stepPerFloor;
+    for (auto _ : state) {
+        double frameSeconds = 0;
+        double floorSeconds = 0;
+        long long floorSteps = 0;
+        const double physicsBefore = level.steps().seconds;
+        const long long stepsBefore = level.steps().steps;
+        for (int i = 0; i < kRoundFrames; ++i) {
+            const long long before = level.steps().steps;
+            const Clock::time_point began = Clock::now();
+            level.engine().Frame(Level15Play::kFrameSeconds);
+            frameSeconds += std::chrono::duration<double>(Clock::now() - began).count();
+            for (long long step = before; step < level.steps().steps; ++step) {
+                floorSeconds += floor.StepAfterLevel();
+                ++floorSteps;
             }
         }
-        return false;
+        const long long steps = level.steps().steps - stepsBefore;
+        const double frame = 1e6 * frameSeconds / kRoundFrames;
+        const double physics =
+            steps > 0 ? 1e6 * (level.steps().seconds - physicsBefore) / steps : 0;
+        const double bare = floorSteps > 0 ? 1e6 * floorSeconds / floorSteps : 0;
+        frameUs.push_back(frame);
+        stepUs.push_back(physics);
+        floorUs.push_back(bare);
+        framePerFloor.push_back(bare > 0 ? frame / bare : 0);
+        stepPerFloor.push_back(bare > 0 ? physics / bare : 0);
+        state.SetIterationTime(frameSeconds / kRoundFrames);
     }
-
-    /// Counters shared by the benchmarks: how far the truck got since Start, whether the level
-    /// ended meanwhile, and the error lines logged.
-    void Report(benchmark::State& state) {
-        state.counters["truck_m"] =
-            player_ ? glm::length(player_->transform().position() - startPosition_) : -1.0;
-        state.counters["ended"] = Ended() ? 1 : 0;
-        int errors = 0;
-        for (const Log::Line& line : Log::TakeRecorded()) {
-            errors += line.level == Log::Level::Error ? 1 : 0;
-        }
-        state.counters["log_errors"] = errors;
+    state.counters["frame_us"] = Median(frameUs);
+    state.counters["step_us"] = Median(stepUs);
+    state.counters["floor_us"] = Median(floorUs);
+    state.counters["frame_per_floor"] = Median(framePerFloor);
+    state.counters["step_per_floor"] = Median(stepPerFloor);
+    if (!framePerFloor.empty()) {
+        state.counters["frame_per_floor_lo"] =
+            *std::min_element(framePerFloor.begin(), framePerFloor.end());
+        state.counters["frame_per_floor_hi"] =
+            *std::max_element(framePerFloor.begin(), framePerFloor.end());
+        state.counters["step_per_floor_lo"] =
+            *std::min_element(stepPerFloor.begin(), stepPerFloor.end());
+        state.counters["step_per_floor_hi"] =
+            *std::max_element(stepPerFloor.begin(), stepPerFloor.end());
     }
-
-private:
-    std::filesystem::path previousRoot_;
-    Engine engine_;
-    PhysicsStepStart* start_ = nullptr;
-    PhysicsStepEnd* end_ = nullptr;
-    Ref<GameObject> player_;
-    Ref<GameObject> complete_;
-    Ref<GameObject> fail_;
-    Ref<GameObject> timeUp_;
-    Vec3 startPosition_{0, 0, 0};
-};
+    SetCounts(state, Count(*level.physics().world()));
+    if (BulletFloor* copy = floor.floor()) {
+        const BodyCounts counts = Count(copy->world());
+        state.counters["floor_pairs"] = counts.pairs;
+        state.counters["floor_contacts"] = counts.contacts;
+        state.counters["floor_movers"] = copy->movers();
+        state.counters["floor_riders"] = copy->riders();
+    }
+    SetFloorCounts(state, floor);
+    level.Report(state);
+}
+BENCHMARK(Level15Ratios)->Iterations(kRatioRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void Level15Frame(benchmark::State& state) {
     Level15Play level;
@@ -343,7 +179,7 @@ void Level15Frame(benchmark::State& state) {
     const long long stepsBefore = level.steps().steps;
     const Clock::time_point began = Clock::now();
     for (auto _ : state) {
-        level.engine().Frame(kFrameSeconds);
+        level.engine().Frame(Level15Play::kFrameSeconds);
     }
     const double loopSeconds = std::chrono::duration<double>(Clock::now() - began).count();
     const double physicsSeconds = level.steps().seconds - physicsBefore;
@@ -357,6 +193,14 @@ void Level15Frame(benchmark::State& state) {
 }
 BENCHMARK(Level15Frame)->Iterations(kFrameIterations)->Unit(benchmark::kMicrosecond);
 
+// A 1/60 s frame runs one fixed step or none: plays until one has run.
+void PlayOneStep(Level15Play& level) {
+    const long long before = level.steps().steps;
+    while (level.steps().steps == before) {
+        level.engine().Frame(Level15Play::kFrameSeconds);
+    }
+}
+
 void Level15PhysicsStep(benchmark::State& state) {
     Level15Play level;
     if (const std::string error = level.Start(); !error.empty()) {
@@ -364,12 +208,8 @@ void Level15PhysicsStep(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        // A 1/60 s frame runs one fixed step or none: play until one has run.
-        const long long before = level.steps().steps;
         const double seconds = level.steps().seconds;
-        while (level.steps().steps == before) {
-            level.engine().Frame(kFrameSeconds);
-        }
+        PlayOneStep(level);
         state.SetIterationTime(level.steps().seconds - seconds);
     }
     SetCounts(state, Count(*level.physics().world()));
@@ -386,30 +226,21 @@ void Level15BareBulletStep(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    std::unique_ptr<BulletCopy> copy;
-    int stepsSinceCopy = kBareStepsPerCopy;
+    Level15Floor floor(level);
     for (auto _ : state) {
-        if (stepsSinceCopy == kBareStepsPerCopy) {
-            state.PauseTiming();
-            // The copy shares the level's shapes: it goes before the level plays on.
-            copy.reset();
-            level.Play(kFramesPerCopy);
-            copy = std::make_unique<BulletCopy>(*level.physics().world());
-            for (int i = 0; i < kBareSettleSteps; ++i) {
-                copy->Step();
-            }
-            stepsSinceCopy = 0;
-            state.ResumeTiming();
-        }
-        copy->Step();
-        ++stepsSinceCopy;
+        PlayOneStep(level);
+        state.SetIterationTime(floor.StepAfterLevel());
     }
-    if (copy) {
+    if (BulletFloor* copy = floor.floor()) {
         SetCounts(state, Count(copy->world()));
     }
+    SetFloorCounts(state, floor);
     level.Report(state);
 }
-BENCHMARK(Level15BareBulletStep)->Iterations(kBareIterations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Level15BareBulletStep)
+    ->Iterations(kBareIterations)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lockhaul

@@ -6,7 +6,11 @@
 namespace lockhaul {
 
 void MoveKinematic(GameObject& object, const Vec3& position, const Quat& rotation, bool teleport) {
-    Rigidbody* body = object.GetComponent<Rigidbody>();
+    MoveKinematic(object, object.GetComponent<Rigidbody>(), position, rotation, teleport);
+}
+
+void MoveKinematic(GameObject& object, Rigidbody* body, const Vec3& position, const Quat& rotation,
+                   bool teleport) {
     if (teleport || !body) {
         object.transform().SetPosition(position);
         object.transform().SetRotation(rotation);

@@ -6,8 +6,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
-#include "platform/physics/collider.hpp"
-#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "world/kinematic_move.hpp"
 #include "world/traffic_car.hpp"
 #include "world/traffic_route.hpp"
@@ -20,35 +19,31 @@ constexpr float kReturnSpeed = 1.0f;
 }  // namespace
 
 TrafficRoute* Pedestrian::Route() {
-    return route ? route->GetComponent<TrafficRoute>() : nullptr;
+    return links_.Route(route.Get());
+}
+
+Rigidbody* Pedestrian::Body() {
+    return links_.Body(gameObject());
 }
 
 void Pedestrian::Start() {
     if (TrafficRoute* walk = Route()) {
         distance_ = walk->Wrap(startDistance);
-        Place(*walk, walk->PointAt(distance_ + 1) - walk->PointAt(distance_), true);
+        const Vec3 point = walk->PointAt(distance_);
+        Place(point, walk->PointAt(distance_ + 1) - point, true);
     }
 }
 
-void Pedestrian::Place(TrafficRoute& walk, const Vec3& facing, bool teleport) {
-    const Vec3 position = walk.PointAt(distance_) + offset_;
+void Pedestrian::Place(const Vec3& point, const Vec3& facing, bool teleport) {
     Vec3 flat{facing.x, 0, facing.z};
-    const Quat rotation =
-        glm::length(flat) > 1e-4f ? QuatLookRotation(flat) : transform().rotation();
-    MoveKinematic(gameObject(), position, rotation, teleport);
+    const Quat rotation = glm::length(flat) > 1e-4f ? facing_.Toward(flat) : transform().rotation();
+    MoveKinematic(gameObject(), Body(), point + offset_, rotation, teleport);
 }
 
-bool Pedestrian::CrossingBusy(TrafficRoute& walk, int piece) {
-    const Vec3 middle = (walk.Corner(piece) + walk.Corner(piece + 1)) * 0.5f;
-    QueryFilter filter;
-    filter.ignore = &gameObject();
-    for (Collider* c :
-         PhysicsWorld::Current().OverlapSphere(middle + Vec3(0, 1, 0), crossingClearance, filter)) {
-        if (TrafficCar::IsPlayer(*c) || c->gameObject().GetComponentInParent<TrafficCar>()) {
-            return true;
-        }
-    }
-    return false;
+bool Pedestrian::CrossingBusy(TrafficRoute& walk, int piece, GameObject* truck) {
+    const Vec3 middle = (walk.Corner(piece) + walk.Corner(piece + 1)) * 0.5f + Vec3(0, 1, 0);
+    return (truck && TrafficCar::Within(*truck, middle, crossingClearance)) ||
+           TrafficCar::AnyCarWithin(middle, crossingClearance);
 }
 
 void Pedestrian::FixedUpdate() {
@@ -57,22 +52,24 @@ void Pedestrian::FixedUpdate() {
         return;
     }
     const float dt = Time::fixedDeltaTime();
-    const Vec3 here = walk->PointAt(distance_) + offset_;
-    Vec3 facing = walk->PointAt(distance_ + 1) - walk->PointAt(distance_);
+    float start = 0;
+    const int piece = walk->PieceAt(distance_, &start);
+    const Vec3 onPath = walk->PointAt(distance_);
+    const Vec3 here = onPath + offset_;
+    const Vec3 facing = walk->PointAt(distance_ + 1) - onPath;
     GameObject* truck = Engine::Current().FindWithTag("Player");
     Vec3 away{0, 0, 0};
     if (truck) {
         away = here - truck->transform().position();
         away.y = 0;
     }
-    float pieceStart = 0;
-    const bool onCrossing = walk->IsCrossing(walk->PieceAt(distance_, &pieceStart));
+    const bool onCrossing = walk->IsCrossing(piece);
     if (truck && onCrossing && glm::length(away) < stepBackDistance) {
         // Out on the road a step back from the truck would be a step into its lane, where both
         // would wait for each other for good: walk on across, or stand while it is ahead.
         if (glm::dot(away, facing) < 0) {
             waiting_ = true;
-            Place(*walk, facing, false);
+            Place(onPath, facing, false);
             return;
         }
     } else if (truck && glm::length(away) < stepBackDistance) {
@@ -83,28 +80,26 @@ void Pedestrian::FixedUpdate() {
             offset_ = glm::normalize(offset_) * stepAside;
         }
         waiting_ = false;
-        Place(*walk, dir, false);
+        Place(onPath, dir, false);
         return;
     }
     const float off = glm::length(offset_);
     if (off > 0.02f) {
         offset_ *= std::max(0.0f, off - kReturnSpeed * dt) / off;
-        Place(*walk, -offset_, false);
+        Place(onPath, -offset_, false);
         return;
     }
     offset_ = {0, 0, 0};
     const float pace = speed > 0 ? speed : walk->speed;
-    float start = 0;
-    const int piece = walk->PieceAt(distance_, &start);
     const float pieceLength = glm::length(walk->Corner(piece + 1) - walk->Corner(piece));
     const float step = pace * dt;
     // About to step off the kerb onto a crossing: look both ways first.
     const int next = piece + 1 >= walk->pieceCount() ? 0 : piece + 1;
     const bool atKerb = walk->IsCrossing(next) && (distance_ - start) + step >= pieceLength;
-    if (atKerb && waited_ < maxWaitSeconds && CrossingBusy(*walk, next)) {
+    if (atKerb && waited_ < maxWaitSeconds && CrossingBusy(*walk, next, truck)) {
         waited_ += dt;
         waiting_ = true;
-        Place(*walk, facing, false);
+        Place(onPath, facing, false);
         return;
     }
     waiting_ = false;
@@ -113,7 +108,7 @@ void Pedestrian::FixedUpdate() {
     }
     distance_ = walk->Wrap(distance_ + step);
     walked_ += step;
-    Place(*walk, facing, false);
+    Place(walk->PointAt(distance_), facing, false);
 }
 
 LOCKHAUL_COMPONENT(Pedestrian, field("route", &Pedestrian::route),

@@ -3,9 +3,12 @@
 #include "platform/engine/component.hpp"
 #include "platform/engine/math.hpp"
 #include "platform/engine/ref.hpp"
+#include "world/heading_rotation.hpp"
+#include "world/road_user_links.hpp"
 
 namespace lockhaul {
 
+class Rigidbody;
 class TrafficRoute;
 
 /// A walker on a pavement loop that crosses the roads at the zebra crossings. At a crossing it
@@ -46,9 +49,12 @@ public:
 
 private:
     TrafficRoute* Route();
-    bool CrossingBusy(TrafficRoute& walk, int piece);
-    void Place(TrafficRoute& walk, const Vec3& facing, bool teleport);
+    Rigidbody* Body();
+    bool CrossingBusy(TrafficRoute& walk, int piece, GameObject* truck);
+    void Place(const Vec3& point, const Vec3& facing, bool teleport);
 
+    RoadUserLinks links_;
+    HeadingRotation facing_;
     float distance_ = 0;
     float walked_ = 0;
     float waited_ = 0;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
+#include "platform/physics/box_collider.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "world/kinematic_move.hpp"
 #include "world/traffic_route.hpp"
 
@@ -18,8 +21,103 @@ namespace {
 constexpr float kEyeHeight = 0.8f;
 constexpr float kNudgeSpeed = 2.0f;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// Steps between two looks along the lane (0.08 s at the usual 50 steps a second).
+constexpr int kLookEverySteps = 4;
+
+// The enabled cars of every engine, so that walkers can ask whether one is near without a
+// physics query. A car leaves the list when disabled, destroyed or freed; the list itself is
+// never freed, so that a car freed during the program's exit still finds it.
+std::vector<TrafficCar*>& Listed() {
+    static auto* cars = new std::vector<TrafficCar*>();
+    return *cars;
+}
+
+bool SolidCollider(const Collider& collider) {
+    return !collider.isTrigger && collider.isActiveAndEnabled();
+}
+
+bool BoxWithin(const BoxCollider& box, const Vec3& point, float radius) {
+    const Transform& frame = box.transform();
+    const Vec3 half = box.size * 0.5f;
+    const Vec3 local = frame.InverseTransformPoint(point);
+    const Vec3 nearest = glm::clamp(local, box.center - half, box.center + half);
+    return glm::length(frame.TransformPoint(nearest) - point) < radius;
+}
+
+bool ColliderWithin(const Collider& collider, const Vec3& point, float radius) {
+    if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
+        return BoxWithin(*box, point, radius);
+    }
+    // Road users are built of boxes; any other volume counts by where it is centred.
+    return glm::length(collider.transform().TransformPoint(collider.center) - point) < radius;
+}
 
 }  // namespace
+
+TrafficCar::~TrafficCar() {
+    Unlist();
+}
+
+void TrafficCar::OnEnable() {
+    Unlist();
+    listedIn_ = &Engine::Current();
+    Listed().push_back(this);
+}
+
+void TrafficCar::OnDisable() {
+    Unlist();
+}
+
+void TrafficCar::Unlist() {
+    if (!listedIn_) {
+        return;
+    }
+    std::vector<TrafficCar*>& cars = Listed();
+    const auto it = std::find(cars.begin(), cars.end(), this);
+    if (it != cars.end()) {
+        *it = cars.back();
+        cars.pop_back();
+    }
+    listedIn_ = nullptr;
+}
+
+bool TrafficCar::Within(GameObject& object, const Vec3& point, float radius) {
+    if (!object.activeInHierarchy()) {
+        return false;
+    }
+    for (const auto& component : object.components()) {
+        const auto* collider = dynamic_cast<const Collider*>(component.get());
+        if (collider && SolidCollider(*collider) && ColliderWithin(*collider, point, radius)) {
+            return true;
+        }
+    }
+    for (Transform* child : object.transform().children()) {
+        if (Within(child->gameObject(), point, radius)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TrafficCar::AnyCarWithin(const Vec3& point, float radius) {
+    const Engine* engine = &Engine::Current();
+    for (TrafficCar* car : Listed()) {
+        if (car->listedIn_ != engine) {
+            continue;
+        }
+        if (!car->box_) {
+            // A car's own box is its body; one built otherwise is searched whole.
+            car->box_ = car->gameObject().GetComponent<BoxCollider>();
+        }
+        const BoxCollider* box = car->box_.Get();
+        const bool near = box && SolidCollider(*box) ? BoxWithin(*box, point, radius)
+                                                     : Within(car->gameObject(), point, radius);
+        if (near) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool TrafficCar::IsPlayer(const Collider& collider) {
     for (const Transform* t = &collider.transform(); t; t = t->parent()) {
@@ -31,7 +129,11 @@ bool TrafficCar::IsPlayer(const Collider& collider) {
 }
 
 TrafficRoute* TrafficCar::Route() {
-    return route ? route->GetComponent<TrafficRoute>() : nullptr;
+    return links_.Route(route.Get());
+}
+
+Rigidbody* TrafficCar::Body() {
+    return links_.Body(gameObject());
 }
 
 void TrafficCar::Start() {
@@ -46,17 +148,22 @@ void TrafficCar::Place(TrafficRoute& lane, bool teleport) {
     Vec3 heading = lane.PointAt(distance_ + 1.5f) - lane.PointAt(distance_ - 1.5f);
     heading.y = 0;
     const Quat rotation =
-        QuatLookRotation(glm::length(heading) > 1e-4f ? heading : transform().forward());
-    MoveKinematic(gameObject(), position, rotation, teleport);
+        facing_.Toward(glm::length(heading) > 1e-4f ? heading : transform().forward());
+    MoveKinematic(gameObject(), Body(), position, rotation, teleport);
 }
 
-float TrafficCar::Scan(TrafficRoute& lane, Blocker& blocker) {
-    blocker = Blocker::None;
+void TrafficCar::Look(TrafficRoute& lane, float reach) {
     const float half = carLength * 0.5f;
-    const float reach = half + lookAhead + speed_ * speed_ / (2 * braking);
+    const bool nudging = nudge_ > 0;
     PhysicsWorld& physics = PhysicsWorld::Current();
     QueryFilter filter;
     filter.ignore = &gameObject();
+    seen_.reach = reach;
+    seen_.clear = kInfinity;
+    seen_.blocker = Blocker::None;
+    seen_.hit = nullptr;
+    seen_.travelled = travelled_;
+    seen_.nudging = nudging;
     float covered = 0;
     float at = distance_;
     // One ray per lane piece, so the look follows the lane round corners.
@@ -76,17 +183,20 @@ float TrafficCar::Scan(TrafficRoute& lane, Blocker& blocker) {
         if (physics.Raycast(from + Vec3(0, kEyeHeight, 0), corner - from, length, hit, filter) &&
             hit.collider && !hit.collider->gameObject().CompareTag("Ground")) {
             Collider& other = *hit.collider;
+            Blocker blocker = Blocker::Other;
             if (IsPlayer(other)) {
                 blocker = Blocker::Player;
             } else if (other.gameObject().GetComponentInParent<TrafficCar>()) {
                 blocker = Blocker::Car;
-            } else {
-                blocker = Blocker::Other;
             }
-            if (!(nudge_ > 0 && blocker == Blocker::Other)) {
-                return covered + hit.distance - half;
+            if (!(nudging && blocker == Blocker::Other)) {
+                seen_.clear = covered + hit.distance - half;
+                seen_.blocker = blocker;
+                seen_.hit = &other;
+                seen_.hitFrom = other.transform().position();
+                seen_.laneWay = (corner - from) / pieceLeft;
+                return;
             }
-            blocker = Blocker::None;
         }
         covered += length;
         at += length;
@@ -94,7 +204,40 @@ float TrafficCar::Scan(TrafficRoute& lane, Blocker& blocker) {
             break;
         }
     }
-    return kInfinity;
+}
+
+float TrafficCar::Ahead(TrafficRoute& lane, Blocker& blocker) {
+    const float half = carLength * 0.5f;
+    const float reach = half + lookAhead + speed_ * speed_ / (2 * braking);
+    Collider* hit = seen_.hit.Get();
+    const bool lost = seen_.blocker != Blocker::None && !hit;
+    if (!seen_.taken || lost || seen_.age >= kLookEverySteps || seen_.nudging != (nudge_ > 0) ||
+        (seen_.blocker == Blocker::None && seen_.reach - (travelled_ - seen_.travelled) < reach)) {
+        // Look a little further than needed now, so that the look still covers the way ahead
+        // until the next one however the car speeds up meanwhile.
+        const float span = kLookEverySteps * Time::fixedDeltaTime();
+        const float spare = 1 + 2 * (speed_ + acceleration * span) * span;
+        Look(lane, reach + spare);
+        // Cars take their looks on different steps, so that no step carries all of them.
+        seen_.age =
+            seen_.taken ? 0 : static_cast<int>(gameObject().handleIndex() % kLookEverySteps);
+        seen_.taken = true;
+        hit = seen_.hit.Get();
+    } else {
+        ++seen_.age;
+    }
+    blocker = Blocker::None;
+    if (!hit) {
+        return kInfinity;
+    }
+    // Where the thing seen is now: it may have moved along the lane since the look.
+    const float clear = seen_.clear - (travelled_ - seen_.travelled) +
+                        glm::dot(hit->transform().position() - seen_.hitFrom, seen_.laneWay);
+    if (clear + half > reach) {
+        return kInfinity;
+    }
+    blocker = seen_.blocker;
+    return clear;
 }
 
 float TrafficCar::CornerLimit(TrafficRoute& lane) {
@@ -123,7 +266,7 @@ void TrafficCar::FixedUpdate() {
     const float dt = Time::fixedDeltaTime();
     const float cruise = speed > 0 ? speed : lane->speed;
     Blocker found = Blocker::None;
-    clear_ = Scan(*lane, found);
+    clear_ = Ahead(*lane, found);
     float allowed = std::min(cruise, CornerLimit(*lane));
     if (nudge_ > 0) {
         allowed = std::min(allowed, kNudgeSpeed);

@@ -3,18 +3,24 @@
 #include "platform/engine/component.hpp"
 #include "platform/engine/math.hpp"
 #include "platform/engine/ref.hpp"
+#include "world/heading_rotation.hpp"
+#include "world/road_user_links.hpp"
 
 namespace lockhaul {
 
+class BoxCollider;
 class Collider;
+class Engine;
 class Rigidbody;
 class TrafficRoute;
 
 /// A town car driving a lane loop: it looks ahead along its lane with rays, keeps `gap` metres
 /// to what is in front (other cars, pedestrians, the truck), brakes and goes on when the way is
-/// clear. It is a kinematic body moved in FixedUpdate, so the truck collides with it. Stopped by
-/// anything but the truck or a queue of cars for more than `maxWaitSeconds`, it creeps on through
-/// the obstacle, so a lane is never blocked for good.
+/// clear. It casts its rays every few steps; in between it keeps what they hit and follows that
+/// thing's movement along the lane, so the look ahead costs a fraction of a ray per step. It is a
+/// kinematic body moved in FixedUpdate, so the truck collides with it. Stopped by anything but
+/// the truck or a queue of cars for more than `maxWaitSeconds`, it creeps on through the
+/// obstacle, so a lane is never blocked for good.
 class TrafficCar : public Component {
 public:
     /// What holds it up.
@@ -41,6 +47,9 @@ public:
     /// Car length, metres (from the nose to the tail).
     float carLength = 4.2f;
 
+    ~TrafficCar() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void FixedUpdate() override;
 
@@ -59,12 +68,46 @@ public:
 
     /// Whether a collider belongs to the player's truck (tag "Player" on it or a parent).
     static bool IsPlayer(const Collider& collider);
+    /// Whether a solid collider of `object` or of anything active below it comes within
+    /// `radius` metres of `point`.
+    static bool Within(GameObject& object, const Vec3& point, float radius);
+    /// Whether an enabled car of the current engine comes within `radius` metres of `point`.
+    static bool AnyCarWithin(const Vec3& point, float radius);
 
 private:
+    /// What the last look along the lane found.
+    struct Sighting {
+        bool taken = false;
+        /// Metres from the centre that the look covered.
+        float reach = 0;
+        /// Metres from the nose to what it hit, at the look.
+        float clear = 0;
+        Blocker blocker = Blocker::None;
+        Ref<Collider> hit;
+        /// Where the hit collider stood at the look, and the lane's way there.
+        Vec3 hitFrom{0, 0, 0};
+        Vec3 laneWay{0, 0, 0};
+        /// travelled_ at the look.
+        float travelled = 0;
+        bool nudging = false;
+        int age = 0;
+    };
+
     TrafficRoute* Route();
-    float Scan(TrafficRoute& lane, Blocker& blocker);
+    Rigidbody* Body();
+    float Ahead(TrafficRoute& lane, Blocker& blocker);
+    void Look(TrafficRoute& lane, float reach);
     float CornerLimit(TrafficRoute& lane);
     void Place(TrafficRoute& lane, bool teleport);
+
+    void Unlist();
+
+    /// The engine whose list of cars holds this one, while it does.
+    Engine* listedIn_ = nullptr;
+    Ref<BoxCollider> box_;
+    RoadUserLinks links_;
+    Sighting seen_;
+    HeadingRotation facing_;
 
     float distance_ = 0;
     float speed_ = 0;

@@ -15,6 +15,7 @@ void TrafficRoute::Prepare() {
     prepared_ = true;
     world_.clear();
     starts_.clear();
+    pieceLengths_.clear();
     length_ = 0;
     for (const Vec3& p : points) {
         world_.push_back(transform().TransformPoint(p));
@@ -22,7 +23,8 @@ void TrafficRoute::Prepare() {
     const int pieces = pieceCount();
     for (int i = 0; i < pieces; ++i) {
         starts_.push_back(length_);
-        length_ += glm::length(world_[(i + 1) % world_.size()] - world_[i]);
+        pieceLengths_.push_back(glm::length(world_[(i + 1) % world_.size()] - world_[i]));
+        length_ += pieceLengths_.back();
     }
 }
 
@@ -55,14 +57,17 @@ float TrafficRoute::Wrap(float distance) {
 
 int TrafficRoute::PieceAt(float distance, float* pieceStart) {
     Prepare();
+    return PieceOfWrapped(Wrap(distance), pieceStart);
+}
+
+int TrafficRoute::PieceOfWrapped(float wrapped, float* pieceStart) const {
     if (starts_.empty()) {
         if (pieceStart) {
             *pieceStart = 0;
         }
         return 0;
     }
-    const float d = Wrap(distance);
-    const auto it = std::upper_bound(starts_.begin(), starts_.end(), d);
+    const auto it = std::upper_bound(starts_.begin(), starts_.end(), wrapped);
     const int index = std::max(0, static_cast<int>(it - starts_.begin()) - 1);
     if (pieceStart) {
         *pieceStart = starts_[index];
@@ -84,13 +89,13 @@ Vec3 TrafficRoute::PointAt(float distance) {
     if (world_.size() < 2) {
         return world_.empty() ? transform().position() : world_[0];
     }
+    const float wrapped = Wrap(distance);
     float start = 0;
-    const int index = PieceAt(distance, &start);
+    const int index = PieceOfWrapped(wrapped, &start);
     const Vec3 a = world_[index];
     const Vec3 b = world_[(index + 1) % world_.size()];
-    const float pieceLength = glm::length(b - a);
-    const float t =
-        pieceLength > 0 ? std::clamp((Wrap(distance) - start) / pieceLength, 0.0f, 1.0f) : 0;
+    const float pieceLength = pieceLengths_[index];
+    const float t = pieceLength > 0 ? std::clamp((wrapped - start) / pieceLength, 0.0f, 1.0f) : 0;
     return a + (b - a) * t;
 }
 

@@ -41,10 +41,13 @@ public:
 
 private:
     void Prepare();
+    /// PieceAt for a distance already wrapped.
+    int PieceOfWrapped(float wrapped, float* pieceStart) const;
 
     bool prepared_ = false;
     std::vector<Vec3> world_;
     std::vector<float> starts_;
+    std::vector<float> pieceLengths_;
     float length_ = 0;
 };
 

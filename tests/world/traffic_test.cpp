@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +273,109 @@ TEST_F(TrafficTest, PedestrianCrossesAtOnceWhenTheRoadIsClear) {
     }
     EXPECT_FALSE(waited);
     EXPECT_GT(walker->distance(), 22.0f);
+}
+
+// Something that turns up in the lane in front of a moving car, near or further on, is seen in
+// time: the car stops short of it and knows what it is.
+TEST_F(TrafficTest, CarStopsShortOfWhatComesIntoItsLaneAhead) {
+    struct Case {
+        const char* tag;
+        float ahead;  // metres from the car's centre to the obstacle's, when it turns up
+        TrafficCar::Blocker blocker;
+    };
+    const Case cases[] = {{"Player", 14, TrafficCar::Blocker::Player},
+                          {"Player", 26, TrafficCar::Blocker::Player},
+                          {"Untagged", 14, TrafficCar::Blocker::Other}};
+    // Each case on a straight lane of its own, far enough from the others.
+    std::vector<TrafficCar*> cars;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        GameObject* lane = engine_.CreateObject("Lane");
+        auto* route = lane->AddComponent<TrafficRoute>();
+        const float x = 60.0f * static_cast<float>(k);
+        route->points = {{x, 0, 0}, {x, 0, 300}};
+        route->loop = false;
+        cars.push_back(Car(route, 0));
+    }
+    Run(4);
+    std::vector<float> obstacleAt;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        ASSERT_GT(cars[k]->currentSpeed(), 8.0f) << "not up to speed";
+        const Vec3 at = cars[k]->transform().position() + Vec3(0, 0, cases[k].ahead);
+        obstacleAt.push_back(at.z);
+        Block({at.x, 0, at.z}, cases[k].tag);
+    }
+    std::vector<float> furthestNose(std::size(cases), 0.0f);
+    for (int i = 0; i < 60 * 3; ++i) {
+        engine_.Frame(kFrame);
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            furthestNose[k] = std::max(furthestNose[k], cars[k]->transform().position().z + 2.1f);
+        }
+    }
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(std::string(cases[k].tag) + " " + std::to_string(cases[k].ahead) + " m ahead");
+        EXPECT_LT(cars[k]->currentSpeed(), 0.05f);
+        EXPECT_EQ(cars[k]->blocker(), cases[k].blocker);
+        EXPECT_LT(furthestNose[k], obstacleAt[k] - 1.25f) << "ran into it";
+    }
+}
+
+// The walker at the kerb asks for the vehicles' bodies, not their origins: a body reaching
+// within the clearance holds it, wherever the vehicle's origin is and whichever part of it
+// carries the collider; a car that has gone holds nothing.
+TEST_F(TrafficTest, PedestrianAtTheKerbWaitsForTheBodiesOfVehiclesNearTheCrossing) {
+    enum class Body { Own, OnAChild, TruckOnAChild, Gone };
+    struct Case {
+        const char* what;
+        Body body;
+        float z;  // where the vehicle's origin stands; the crossing runs along z = 20
+        bool holds;
+    };
+    // Each walkway's crossing has its middle 10 m in from the walkway's corner, at z = 20; a
+    // walker waits for what comes within 10 m of it. A car's box reaches 2.1 m either side of
+    // its origin along z.
+    const Case cases[] = {{"car, its box within reach", Body::Own, 31.5f, true},
+                          {"car, its box out of reach", Body::Own, 34, false},
+                          {"car with its body on a child", Body::OnAChild, 31.5f, true},
+                          {"truck with its body on a child", Body::TruckOnAChild, 40, true},
+                          {"car that has gone", Body::Gone, 24, false}};
+    std::vector<Pedestrian*> walkers;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        const float x = 80.0f * static_cast<float>(k);
+        walkers.push_back(Walker(Loop(20, true, {1}, {x, 0, 0}), 16));
+        GameObject* vehicle = engine_.CreateObject("Vehicle");
+        vehicle->transform().SetPosition({x + 10, 0, c.z});
+        GameObject* holder = vehicle;
+        if (c.body == Body::OnAChild || c.body == Body::TruckOnAChild) {
+            holder = engine_.CreateObject("Body", &vehicle->transform());
+        }
+        auto* box = holder->AddComponent<BoxCollider>();
+        box->size = {1.8f, 1.45f, 4.2f};
+        box->center = {0, 0.725f, 0};
+        if (c.body == Body::TruckOnAChild) {
+            // Its origin is 20 m from the crossing; its body, pushed forward, 2.5 m.
+            vehicle->SetTag("Player");
+            holder->transform().SetLocalPosition({0, 0, -15.4f});
+        } else {
+            vehicle->AddComponent<TrafficCar>();
+        }
+        if (c.body == Body::Gone) {
+            engine_.Destroy(vehicle);
+        }
+    }
+    std::vector<bool> waited(std::size(cases), false);
+    for (int i = 0; i < 60 * 4; ++i) {
+        engine_.Frame(kFrame);
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            waited[k] = waited[k] || walkers[k]->waiting();
+        }
+    }
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        EXPECT_EQ(waited[k], cases[k].holds);
+        EXPECT_EQ(walkers[k]->distance() < 20.01f, cases[k].holds)
+            << "walked " << walkers[k]->distance() << " m";
+    }
 }
 
 TEST_F(TrafficTest, SpawnerSpreadsItsDensityAndTheLastOneOwnsThePopulation) {

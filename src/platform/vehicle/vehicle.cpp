@@ -80,6 +80,10 @@ bool Vehicle::ready() const {
     return impl_->vehicle != nullptr;
 }
 
+const btRaycastVehicle* Vehicle::bulletVehicle() const {
+    return impl_->vehicle.get();
+}
+
 void Vehicle::TearDown() {
     if (impl_->action && impl_->world) {
         impl_->world->removeAction(impl_->action.get());

@@ -9,6 +9,8 @@
 #include "platform/vehicle/truck_control.hpp"
 #include "platform/vehicle/vehicle_wheel.hpp"
 
+class btRaycastVehicle;
+
 namespace lockhaul {
 
 class DrivingControls;
@@ -89,6 +91,9 @@ public:
     bool WheelOnGround(int index) const;
     /// Whether the Bullet vehicle is built (the object active with an enabled Rigidbody).
     bool ready() const;
+    /// The Bullet vehicle while built, else null: its wheels carry the tuning and this step's
+    /// engine force, brake and steering (the level bench drives a bare copy with them).
+    const btRaycastVehicle* bulletVehicle() const;
 
 private:
     struct Impl;
