@@ -9,7 +9,13 @@
 
 namespace lockhaul {
 
-Transform::~Transform() = default;
+Transform::~Transform() {
+    if (watcher_) {
+        TransformWatcher* watcher = watcher_;
+        watcher_ = nullptr;
+        watcher->OnTransformDestroyed(*this);
+    }
+}
 
 Vec3 Transform::position() const {
     return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
@@ -17,7 +23,7 @@ Vec3 Transform::position() const {
 
 void Transform::SetPosition(const Vec3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-    ++changes_;
+    Changed();
 }
 
 Quat Transform::rotation() const {
@@ -27,7 +33,7 @@ Quat Transform::rotation() const {
 void Transform::SetRotation(const Quat& world) {
     const Quat w = glm::normalize(world);
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * w) : w;
-    ++changes_;
+    Changed();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -66,7 +72,7 @@ void Transform::LookAt(const Vec3& worldPoint, const Vec3& worldUp) {
 
 void Transform::Rotate(const Vec3& eulerDegrees) {
     localRotation_ = glm::normalize(localRotation_ * QuatFromEuler(eulerDegrees));
-    ++changes_;
+    Changed();
 }
 
 void Transform::RotateAround(const Vec3& localAxis, float degrees) {
@@ -75,7 +81,7 @@ void Transform::RotateAround(const Vec3& localAxis, float degrees) {
     }
     localRotation_ = glm::normalize(
         localRotation_ * glm::angleAxis(glm::radians(degrees), glm::normalize(localAxis)));
-    ++changes_;
+    Changed();
 }
 
 void Transform::SetParent(Transform* newParent, bool keepWorld) {
@@ -94,7 +100,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = newParent;
-    ++changes_;
+    Changed();
     if (parent_) {
         parent_->children_.push_back(this);
     }

@@ -11,6 +11,20 @@
 namespace lockhaul {
 
 class GameObject;
+class Transform;
+
+/// Hears every change of the transforms it watches and their end, so that a system keeping
+/// placements of things that rarely move need not look at each of them every frame.
+class TransformWatcher {
+public:
+    /// The transform's local placement or parent changed (its children are not told).
+    virtual void OnTransformChanged(Transform& transform) = 0;
+    /// The transform is being destroyed; it is no longer watched.
+    virtual void OnTransformDestroyed(Transform& transform) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
 
 /// Placement of a GameObject: local position, rotation and scale relative to its parent, and the
 /// tree of parents and children. World values are computed from the chain of parents.
@@ -34,22 +48,22 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     void SetLocalPosition(const Vec3& value) {
         localPosition_ = value;
-        ++changes_;
+        Changed();
     }
     const Quat& localRotation() const { return localRotation_; }
     void SetLocalRotation(const Quat& value) {
         localRotation_ = glm::normalize(value);
-        ++changes_;
+        Changed();
     }
     Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
     void SetLocalEulerAngles(const Vec3& degrees) {
         localRotation_ = QuatFromEuler(degrees);
-        ++changes_;
+        Changed();
     }
     const Vec3& localScale() const { return localScale_; }
     void SetLocalScale(const Vec3& value) {
         localScale_ = value;
-        ++changes_;
+        Changed();
     }
     /// Product of the scales along the chain of parents (ignores rotation shear).
     Vec3 lossyScale() const;
@@ -82,6 +96,10 @@ public:
     /// nothing on it moved.
     uint32_t changes() const { return changes_; }
 
+    /// The one watcher told of this transform's changes, or null. Setting another replaces it.
+    TransformWatcher* watcher() const { return watcher_; }
+    void SetWatcher(TransformWatcher* watcher) { watcher_ = watcher; }
+
     Transform* parent() const { return parent_; }
     /// Changes the parent (null detaches to a root). With `keepWorld`, the world placement stays
     /// as it was; otherwise the local values stay. A parent that would make a cycle is refused
@@ -101,6 +119,13 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    void Changed() {
+        ++changes_;
+        if (watcher_) {
+            watcher_->OnTransformChanged(*this);
+        }
+    }
+
     GameObject& gameObject_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -108,6 +133,7 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     uint32_t changes_ = 0;
+    TransformWatcher* watcher_ = nullptr;
 };
 
 }  // namespace lockhaul

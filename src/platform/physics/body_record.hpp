@@ -35,6 +35,7 @@ struct BodyRecord {
     size_t index = 0;
     bool dirty = false;
     bool inWorld = false;
+    bool awake = false;  // active at the last write-back
 
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
@@ -44,7 +45,11 @@ struct BodyRecord {
     std::vector<ColliderRecord*> triggers;  // trigger colliders riding on the body
     BodyParams params;
 
-    BodyPose lastPose;  // object placement last written to or read from the transform
+    // Dynamic bodies: the object placement last written to or read from the transform.
+    BodyPose lastPose;
+    // The transform's change count when its placement was last pushed to Bullet (kinematic
+    // bodies on a root object), so that one standing still is not pushed again.
+    std::optional<uint32_t> pushedChanges;
     btTransform lastBodyTransform = btTransform::getIdentity();  // Bullet placement then
     std::optional<BodyPose> kinematicTarget;  // kinematic move in progress this step
 

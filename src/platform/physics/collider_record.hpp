@@ -30,6 +30,11 @@ struct ColliderRecord {
     uint64_t id = 0;   // registration order; pairs are keyed and sorted by it
     size_t index = 0;  // slot in the world's list
     bool dirty = false;
+    ColliderShape kind = ColliderShape::Box;  // fixed by the component's type
+    // Slot in the world's list of settled static pieces (checked from a compact copy each step),
+    // or -1 while it is in the list of the others, checked from this record.
+    int staticSlot = -1;
+    size_t otherSlot = 0;
 
     Placement placement = Placement::None;
     BodyRecord* owner = nullptr;  // the body it moves with (members and riding triggers)

@@ -6,16 +6,20 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/transform.hpp"
 #include "platform/physics/body_record.hpp"
+#include "platform/physics/box_collider.hpp"
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/collider_record.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/physics/shape_factory.hpp"
+#include "platform/physics/sphere_collider.hpp"
 #include "platform/physics/surface_material.hpp"
 
 namespace lockhaul {
@@ -280,9 +284,30 @@ bool UnderObject(const GameObject* object, const GameObject* ancestor) {
     return false;
 }
 
+// Longest chain of transforms (the piece's own and its parents') a settled static piece is
+// checked by from its compact copy; pieces deeper than this are checked from their record.
+constexpr size_t kStaticChain = 4;
+
+// A settled static piece (its own collision object, no body) as last placed: the values the
+// step's change check compares, side by side with the other pieces' so that the check streams
+// through them; any difference sends the piece through the full check of its record.
+struct StaticPiece {
+    ColliderRecord* record = nullptr;
+    const Collider* collider = nullptr;
+    ColliderShape kind = ColliderShape::Box;
+    uint32_t chainLength = 0;
+    ShapeKey key;
+    SurfaceMaterial setMaterial;
+    const Transform* chain[kStaticChain] = {};
+    uint32_t chainChanges[kStaticChain] = {};
+};
+
+// How many pieces ahead the check asks for a piece's component and transform to be fetched.
+constexpr size_t kPrefetchAhead = 8;
+
 }  // namespace
 
-struct PhysicsWorld::Impl {
+struct PhysicsWorld::Impl final : TransformWatcher {
     explicit Impl(PhysicsWorld& owner) : self(owner) {
         world.setGravity(btVector3(0, kGravity, 0));
         // Static and sleeping objects keep their bounds; we refresh the ones we move.
@@ -320,6 +345,16 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<ColliderRecord*> dirtyColliders;
     std::vector<BodyRecord*> dirtyBodies;
+    // Every registered collider is in exactly one of these two: the settled static pieces, and
+    // all the others (members of bodies, riding triggers, unbuilt or deep pieces).
+    std::vector<StaticPiece> statics;
+    std::vector<ColliderRecord*> others;
+    // The transforms on the static pieces' chains, each watched while some piece needs it (a
+    // count of them), and whether any of them changed since the last check.
+    std::unordered_map<Transform*, int> watched;
+    bool staticsMoved = true;
+    // Bodies to write back this step with their depth below the root, kept for its capacity.
+    std::vector<std::pair<int, BodyRecord*>> writeOrder;
     uint64_t nextColliderId = 1;
     int nextBodyId = 1;
 
@@ -340,12 +375,143 @@ struct PhysicsWorld::Impl {
         if (!r.dirty) {
             r.dirty = true;
             dirtyColliders.push_back(&r);
+            ToOthers(r);
+        }
+    }
+
+    // ---- the two check lists ---------------------------------------------------------------
+
+    void Snapshot(StaticPiece& p, const ColliderRecord& r) {
+        p.record = const_cast<ColliderRecord*>(&r);
+        p.collider = r.collider;
+        p.kind = r.kind;
+        p.key = r.key;
+        p.setMaterial = r.setMaterial;
+        p.chainLength = static_cast<uint32_t>(r.chain.size());
+        for (size_t i = 0; i < r.chain.size(); ++i) {
+            p.chain[i] = r.chain[i];
+            p.chainChanges[i] = r.chainChanges[i];
+        }
+    }
+
+    void DropOther(ColliderRecord& r) {
+        ColliderRecord* last = others.back();
+        others[r.otherSlot] = last;
+        last->otherSlot = r.otherSlot;
+        others.pop_back();
+    }
+
+    void DropStatic(ColliderRecord& r) {
+        const size_t slot = static_cast<size_t>(r.staticSlot);
+        Unwatch(statics[slot]);
+        if (slot + 1 != statics.size()) {
+            statics[slot] = statics.back();
+            statics[slot].record->staticSlot = static_cast<int>(slot);
+        }
+        statics.pop_back();
+        r.staticSlot = -1;
+    }
+
+    void ToOthers(ColliderRecord& r) {
+        if (r.staticSlot < 0) {
+            return;
+        }
+        DropStatic(r);
+        r.otherSlot = others.size();
+        others.push_back(&r);
+    }
+
+    // Moves a freshly placed piece to the static list when it is one.
+    void ToStatics(ColliderRecord& r) {
+        if (r.staticSlot >= 0 || r.dirty || r.placement != ColliderRecord::Placement::Own ||
+            r.owner || r.chain.empty() || r.chain.size() > kStaticChain ||
+            r.chain.size() != r.chainChanges.size() || !Watch(r.chain)) {
+            return;
+        }
+        DropOther(r);
+        r.staticSlot = static_cast<int>(statics.size());
+        statics.emplace_back();
+        Snapshot(statics.back(), r);
+    }
+
+    void Unlist(ColliderRecord& r) {
+        if (r.staticSlot >= 0) {
+            DropStatic(r);
+        } else {
+            DropOther(r);
+        }
+    }
+
+    // Whether nothing the full check looks at changed since the copy was taken. The chain is
+    // only looked at when one of the watched transforms told of a change.
+    static bool PieceUnchanged(const StaticPiece& p, bool chainsMayHaveMoved) {
+        for (uint32_t i = 0; chainsMayHaveMoved && i < p.chainLength; ++i) {
+            if (p.chain[i]->changes() != p.chainChanges[i]) {
+                return false;
+            }
+        }
+        return SameBits(MaterialAsSet(*p.collider), p.setMaterial) && SameShapeValues(p);
+    }
+
+    // The key comparison for the common kinds written out, without building a key.
+    static bool SameShapeValues(const StaticPiece& p) {
+        const Collider& c = *p.collider;
+        if (c.isTrigger != p.key.isTrigger || !(c.center == p.key.center)) {
+            return false;
+        }
+        switch (p.kind) {
+            case ColliderShape::Box:
+                return static_cast<const BoxCollider&>(c).size == p.key.dimensions;
+            case ColliderShape::Sphere:
+                return static_cast<const SphereCollider&>(c).radius == p.key.dimensions.x;
+            default:
+                return ShapeFactory::KeyOf(c, p.kind) == p.key;
         }
     }
     void MarkDirty(BodyRecord& b) {
         if (!b.dirty) {
             b.dirty = true;
             dirtyBodies.push_back(&b);
+        }
+    }
+
+    ~Impl() {
+        for (const auto& [transform, users] : watched) {
+            if (transform->watcher() == this) {
+                transform->SetWatcher(nullptr);
+            }
+        }
+    }
+
+    void OnTransformChanged(Transform&) override { staticsMoved = true; }
+    void OnTransformDestroyed(Transform& transform) override {
+        watched.erase(&transform);
+        staticsMoved = true;
+    }
+
+    // Whether every transform of the chain tells this world of its changes (one watched by
+    // another system cannot); counts this piece as a user of each.
+    bool Watch(const std::vector<const Transform*>& chain) {
+        for (const Transform* t : chain) {
+            if (t->watcher() != nullptr && t->watcher() != this) {
+                return false;
+            }
+        }
+        for (const Transform* t : chain) {
+            auto* mutableT = const_cast<Transform*>(t);
+            mutableT->SetWatcher(this);
+            ++watched[mutableT];
+        }
+        return true;
+    }
+
+    void Unwatch(const StaticPiece& p) {
+        for (uint32_t i = 0; i < p.chainLength; ++i) {
+            auto it = watched.find(const_cast<Transform*>(p.chain[i]));
+            if (it != watched.end() && --it->second == 0) {
+                it->first->SetWatcher(nullptr);
+                watched.erase(it);
+            }
         }
     }
 
@@ -386,6 +552,7 @@ struct PhysicsWorld::Impl {
     }
 
     void Unplace(ColliderRecord& r) {
+        ToOthers(r);
         if (r.placement == ColliderRecord::Placement::Member && r.owner) {
             std::erase(r.owner->members, &r);
             DetachShape(*r.owner);
@@ -410,7 +577,7 @@ struct PhysicsWorld::Impl {
         Unplace(r);
         Collider& c = *r.collider;
         BodyRecord* owner = FindOwner(c);
-        r.key = ShapeFactory::KeyOf(c);
+        r.key = ShapeFactory::KeyOf(c, r.kind);
         r.trigger = c.isTrigger;
         ReadMaterial(r);
         const Transform* stop = owner && !r.trigger ? &owner->rigidbody->transform() : nullptr;
@@ -466,6 +633,7 @@ struct PhysicsWorld::Impl {
         if (group == kStaticGroup) {
             WakeAround(*r.object);
         }
+        ToStatics(r);
     }
 
     void ReadMaterial(ColliderRecord& r) {
@@ -625,6 +793,8 @@ struct PhysicsWorld::Impl {
         rb.pendingSleep_ = false;
         b.lastPose = objectPose;
         b.lastBodyTransform = body.getWorldTransform();
+        b.pushedChanges.reset();
+        b.awake = true;
     }
 
     void SyncStructure() {
@@ -687,59 +857,86 @@ struct PhysicsWorld::Impl {
                 ApplyTuning(b, p);
             }
         }
-        for (const auto& owned : colliders) {
-            ColliderRecord& r = *owned;
-            if (r.dirty) {
+        // The settled static pieces, most of a level, from their compact copies: their values
+        // every step (components are edited in place), their chains only after a move.
+        const bool moved = staticsMoved;
+        staticsMoved = false;
+        for (size_t i = 0; i < statics.size();) {
+            if (i + kPrefetchAhead < statics.size()) {
+                const Collider* ahead = statics[i + kPrefetchAhead].collider;
+                __builtin_prefetch(&ahead->isTrigger);
+                __builtin_prefetch(&ahead->restitution + 1);
+            }
+            if (PieceUnchanged(statics[i], moved)) {
+                ++i;
                 continue;
             }
-            Collider& c = *r.collider;
-            if (!(ShapeFactory::KeyOf(c) == r.key)) {
-                MarkDirty(r);
-                continue;
+            ColliderRecord& r = *statics[i].record;
+            CheckCollider(r);
+            // Still settled: take the new values. Gone to the others: the last piece took its
+            // slot and is checked next.
+            if (r.staticSlot == static_cast<int>(i)) {
+                Snapshot(statics[i], r);
+                ++i;
             }
-            if (r.placement == ColliderRecord::Placement::None) {
-                continue;
+        }
+        for (size_t i = 0; i < others.size(); ++i) {
+            CheckCollider(*others[i]);
+        }
+    }
+
+    // Notices a collider's changed values, scale, parents and placement.
+    void CheckCollider(ColliderRecord& r) {
+        if (r.dirty) {
+            return;
+        }
+        Collider& c = *r.collider;
+        if (!(ShapeFactory::KeyOf(c, r.kind) == r.key)) {
+            MarkDirty(r);
+            return;
+        }
+        if (r.placement == ColliderRecord::Placement::None) {
+            return;
+        }
+        if (!SameBits(MaterialAsSet(c), r.setMaterial)) {
+            ChangeMaterial(r);
+        }
+        const bool member = r.placement == ColliderRecord::Placement::Member;
+        // Most of a level's pieces never move: their chains tell so without the arithmetic.
+        if (!member && ChainUnchanged(r)) {
+            return;
+        }
+        const Transform* stop = member ? &r.owner->rigidbody->transform() : nullptr;
+        BodyPose pose;
+        Vec3 scale;
+        if (!Walk(c.transform(), stop, &r.chain, nullptr, pose, scale) || scale != r.scale) {
+            MarkDirty(r);
+            return;
+        }
+        if (member) {
+            BodyRecord& b = *r.owner;
+            // On the body's own object the placement in the body only depends on values
+            // checked above.
+            if (b.dirty || r.chain.empty()) {
+                return;
             }
-            if (!SameBits(MaterialAsSet(c), r.setMaterial)) {
-                ChangeMaterial(r);
-            }
-            const bool member = r.placement == ColliderRecord::Placement::Member;
-            // Most of a level's pieces never move: their chains tell so without the arithmetic.
-            if (!member && ChainUnchanged(r)) {
-                continue;
-            }
-            const Transform* stop = member ? &r.owner->rigidbody->transform() : nullptr;
-            BodyPose pose;
-            Vec3 scale;
-            if (!Walk(c.transform(), stop, &r.chain, nullptr, pose, scale) || scale != r.scale) {
-                MarkDirty(r);
-                continue;
-            }
-            if (member) {
-                BodyRecord& b = *r.owner;
-                // On the body's own object the placement in the body only depends on values
-                // checked above.
-                if (b.dirty || r.chain.empty()) {
-                    continue;
+            const BodyPose child =
+                Offset(-b.params.centerOfMass) * pose * Offset(r.key.center * r.scale);
+            if (child.Differs(r.pose, kChildTolerance)) {
+                if (b.compound && r.childIndex >= 0) {
+                    r.pose = child;
+                    b.compound->updateChildTransform(r.childIndex, ToBullet(child), true);
+                    b.body->activate(true);
+                } else {
+                    MarkDirty(b);
                 }
-                const BodyPose child =
-                    Offset(-b.params.centerOfMass) * pose * Offset(r.key.center * r.scale);
-                if (child.Differs(r.pose, kChildTolerance)) {
-                    if (b.compound && r.childIndex >= 0) {
-                        r.pose = child;
-                        b.compound->updateChildTransform(r.childIndex, ToBullet(child), true);
-                        b.body->activate(true);
-                    } else {
-                        MarkDirty(b);
-                    }
-                }
-            } else {
-                const BodyPose shapePose = pose * Offset(r.key.center * r.scale);
-                if (!(shapePose == r.pose)) {
-                    MoveOwnObject(r, shapePose);
-                }
-                RememberChanges(r);
             }
+        } else {
+            const BodyPose shapePose = pose * Offset(r.key.center * r.scale);
+            if (!(shapePose == r.pose)) {
+                MoveOwnObject(r, shapePose);
+            }
+            RememberChanges(r);
         }
     }
 
@@ -772,9 +969,17 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             Rigidbody& rb = *b.rigidbody;
-            const BodyPose objectPose = BodyPose::World(rb.transform());
-            BodyPose target = objectPose;
             const bool moveOrdered = rb.movePosition_ || rb.moveRotation_;
+            const Transform& t = rb.transform();
+            // A kinematic body on a root object that did not move since its last push stays
+            // where Bullet has it (at rest, as a push of the same placement would leave it).
+            if (b.params.isKinematic && !moveOrdered && !t.parent() &&
+                b.pushedChanges == t.changes()) {
+                b.kinematicTarget.reset();
+                continue;
+            }
+            const BodyPose objectPose = BodyPose::World(t);
+            BodyPose target = objectPose;
             if (rb.movePosition_) {
                 target.position = *rb.movePosition_;
             }
@@ -787,6 +992,8 @@ struct PhysicsWorld::Impl {
                 // Bullet derives the pushing velocity from the previous placement.
                 b.body->setWorldTransform(ToBullet(target * Offset(b.params.centerOfMass)));
                 b.kinematicTarget = moveOrdered ? std::optional<BodyPose>(target) : std::nullopt;
+                b.pushedChanges =
+                    moveOrdered || t.parent() ? std::nullopt : std::optional<uint32_t>(t.changes());
             } else if (moveOrdered || !(objectPose == b.lastPose)) {
                 Teleport(b, target, true);
             }
@@ -805,43 +1012,58 @@ struct PhysicsWorld::Impl {
     }
 
     // Parents before children, so that a body below another body lands where Bullet put it.
+    // Kinematic bodies with no move ordered and dynamic ones asleep since the last write-back
+    // (Bullet left them where they were) are passed over.
     void WriteBack() {
-        std::vector<std::pair<int, BodyRecord*>> order;
-        order.reserve(bodies.size());
+        writeOrder.clear();
+        int deepest = 0;
         for (const auto& owned : bodies) {
-            if (owned->inWorld) {
-                int depth = 0;
-                for (const Transform* t = owned->rigidbody->transform().parent(); t;
-                     t = t->parent()) {
-                    ++depth;
-                }
-                order.emplace_back(depth, owned.get());
-            }
-        }
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
-        for (const auto& [depth, record] : order) {
-            BodyRecord& b = *record;
-            Transform& t = b.rigidbody->transform();
-            if (b.params.isKinematic) {
-                if (b.kinematicTarget) {
-                    t.SetPosition(b.kinematicTarget->position);
-                    t.SetRotation(b.kinematicTarget->rotation);
-                    b.kinematicTarget.reset();
-                }
-                b.lastPose = BodyPose::World(t);
+            BodyRecord& b = *owned;
+            if (!b.inWorld || (b.params.isKinematic && !b.kinematicTarget)) {
                 continue;
             }
-            const btTransform& now = b.body->getWorldTransform();
-            if (now == b.lastBodyTransform && depth == 0) {
-                continue;
+            int depth = 0;
+            for (const Transform* t = b.rigidbody->transform().parent(); t; t = t->parent()) {
+                ++depth;
             }
-            const BodyPose objectPose = FromBullet(now) * Offset(-b.params.centerOfMass);
-            t.SetPosition(objectPose.position);
-            t.SetRotation(objectPose.rotation);
-            b.lastBodyTransform = now;
-            b.lastPose = BodyPose::World(t);
+            if (!b.params.isKinematic) {
+                const bool awake = b.body->isActive();
+                const bool wasAwake = b.awake;
+                b.awake = awake;
+                if (!awake && !wasAwake && depth == 0) {
+                    continue;
+                }
+            }
+            deepest = std::max(deepest, depth);
+            writeOrder.emplace_back(depth, &b);
         }
+        // Depth by depth keeps each level in list order without a sort's scratch buffer.
+        for (int level = 0; level <= deepest; ++level) {
+            for (const auto& [depth, record] : writeOrder) {
+                if (depth == level) {
+                    WriteBody(*record, depth);
+                }
+            }
+        }
+    }
+
+    void WriteBody(BodyRecord& b, int depth) {
+        Transform& t = b.rigidbody->transform();
+        if (b.params.isKinematic) {
+            t.SetPosition(b.kinematicTarget->position);
+            t.SetRotation(b.kinematicTarget->rotation);
+            b.kinematicTarget.reset();
+            return;
+        }
+        const btTransform& now = b.body->getWorldTransform();
+        if (now == b.lastBodyTransform && depth == 0) {
+            return;
+        }
+        const BodyPose objectPose = FromBullet(now) * Offset(-b.params.centerOfMass);
+        t.SetPosition(objectPose.position);
+        t.SetRotation(objectPose.rotation);
+        b.lastBodyTransform = now;
+        b.lastPose = BodyPose::World(t);
     }
 
     // ---- contacts --------------------------------------------------------------------------
@@ -1206,6 +1428,7 @@ struct PhysicsWorld::Impl {
         }
         std::vector<ContactEvent> exits = Depart({r->id}, notify);
         Unplace(*r);
+        Unlist(*r);
         if (r->dirty) {
             std::erase(dirtyColliders, r);
         }
@@ -1541,6 +1764,9 @@ void PhysicsWorld::Register(Collider& collider) {
     r->ref = Ref<Collider>(&collider);
     r->id = w.nextColliderId++;
     r->index = w.colliders.size();
+    r->kind = collider.shape();
+    r->otherSlot = w.others.size();
+    w.others.push_back(r.get());
     collider.record_ = r.get();
     collider.world_ = this;
     w.MarkDirty(*r);
@@ -1577,6 +1803,7 @@ void PhysicsWorld::Register(Rigidbody& rigidbody) {
     rigidbody.world_ = this;
     w.MarkDirty(*b);
     w.bodies.push_back(std::move(b));
+    w.writeOrder.reserve(w.bodies.size());
     // Colliders already registered below it now move with it.
     for (Collider* c : rigidbody.gameObject().GetComponentsInChildren<Collider>(true)) {
         if (c->record_ && c->world_ == this) {

@@ -51,10 +51,14 @@ ShapeFactory::ShapeFactory() = default;
 ShapeFactory::~ShapeFactory() = default;
 
 ShapeKey ShapeFactory::KeyOf(const Collider& collider) {
+    return KeyOf(collider, collider.shape());
+}
+
+ShapeKey ShapeFactory::KeyOf(const Collider& collider, ColliderShape kind) {
     ShapeKey key;
     key.center = collider.center;
     key.isTrigger = collider.isTrigger;
-    switch (collider.shape()) {
+    switch (kind) {
         case ColliderShape::Box:
             key.dimensions = static_cast<const BoxCollider&>(collider).size;
             break;

@@ -6,12 +6,12 @@
 #include <unordered_map>
 
 #include "platform/engine/math.hpp"
+#include "platform/physics/collider.hpp"
 
 class btCollisionShape;
 
 namespace lockhaul {
 
-class Collider;
 class Mesh;
 
 /// The values a collider's shape is built from; a change means the shape is rebuilt.
@@ -41,6 +41,8 @@ public:
     ShapeFactory& operator=(const ShapeFactory&) = delete;
 
     static ShapeKey KeyOf(const Collider& collider);
+    /// The same for a collider whose kind is already known, without asking it.
+    static ShapeKey KeyOf(const Collider& collider, ColliderShape kind);
     /// Makes the shape of `collider` at world scale `scale` (the center offset is not part of
     /// the shape). `convexOnly` turns meshes into their hulls (moving bodies, triggers). Returns
     /// an empty shape with `error` set for bad dimensions or meshes.

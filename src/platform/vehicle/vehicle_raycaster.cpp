@@ -1,15 +1,23 @@
 #include "platform/vehicle/vehicle_raycaster.hpp"
 
-#include <vector>
-
 #include <btBulletDynamicsCommon.h>
 
 namespace lockhaul {
 namespace {
 
-// Every collision object whose bounding box the ray crosses.
-struct Candidates : btBroadphaseRayCallback {
-    Candidates(const btVector3& from, const btVector3& to) {
+// The nearest hit found so far, as a fraction of the ray.
+struct Nearest {
+    btScalar fraction = 1;
+    btVector3 normal{0, 1, 0};
+    const btCollisionObject* object = nullptr;
+};
+
+// Casts against every collision object whose bounding box the ray crosses, as the broadphase
+// finds them, keeping the nearest hit: no list of candidates, so a wheel's ray allocates nothing.
+struct NearestAlongRay : btBroadphaseRayCallback {
+    NearestAlongRay(const btVector3& rayFrom, const btVector3& rayTo,
+                    const btCollisionObject& ownChassis)
+        : from(rayFrom), to(rayTo), chassis(ownChassis) {
         btVector3 direction = to - from;
         direction.normalize();
         for (int i = 0; i < 3; ++i) {
@@ -19,18 +27,12 @@ struct Candidates : btBroadphaseRayCallback {
         }
         m_lambda_max = direction.dot(to - from);
     }
-    bool process(const btBroadphaseProxy* proxy) override {
-        found.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return true;
-    }
-    std::vector<btCollisionObject*> found;
-};
+    bool process(const btBroadphaseProxy* proxy) override;
 
-// The nearest hit found so far, as a fraction of the ray.
-struct Nearest {
-    btScalar fraction = 1;
-    btVector3 normal{0, 1, 0};
-    const btCollisionObject* object = nullptr;
+    btVector3 from;
+    btVector3 to;
+    const btCollisionObject& chassis;
+    Nearest nearest;
 };
 
 // The ray against a box in closed form (slabs), so a ground box kilometres wide is hit exactly
@@ -106,6 +108,20 @@ void CastShape(const btCollisionShape& shape, const btTransform& placement, cons
     }
 }
 
+bool NearestAlongRay::process(const btBroadphaseProxy* proxy) {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (object == nullptr || object == &chassis || !object->hasContactResponse()) {
+        return true;
+    }
+    // Volumes riding on the body carry the body's owner tag.
+    if (chassis.getUserIndex2() != 0 && object->getUserIndex2() == chassis.getUserIndex2()) {
+        return true;
+    }
+    CastShape(*object->getCollisionShape(), object->getWorldTransform(), from, to, *object,
+              nearest);
+    return true;
+}
+
 }  // namespace
 
 VehicleRaycaster::VehicleRaycaster(btCollisionWorld& world, const btCollisionObject& chassis)
@@ -113,20 +129,9 @@ VehicleRaycaster::VehicleRaycaster(btCollisionWorld& world, const btCollisionObj
 
 void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
                                 btVehicleRaycasterResult& result) {
-    Candidates candidates(from, to);
-    world_.getBroadphase()->rayTest(from, to, candidates);
-    Nearest nearest;
-    for (const btCollisionObject* object : candidates.found) {
-        if (object == nullptr || object == &chassis_ || !object->hasContactResponse()) {
-            continue;
-        }
-        // Volumes riding on the body carry the body's owner tag.
-        if (chassis_.getUserIndex2() != 0 && object->getUserIndex2() == chassis_.getUserIndex2()) {
-            continue;
-        }
-        CastShape(*object->getCollisionShape(), object->getWorldTransform(), from, to, *object,
-                  nearest);
-    }
+    NearestAlongRay ray(from, to, chassis_);
+    world_.getBroadphase()->rayTest(from, to, ray);
+    const Nearest& nearest = ray.nearest;
     if (!nearest.object) {
         return nullptr;
     }

@@ -16,6 +16,14 @@ namespace {
 
 using PhysicsRigidbodyTest = PhysicsTest;
 
+// The object whose collider a ray straight down onto `at` (from 10 m above) meets first.
+GameObject* HitFromAbove(PhysicsWorld& physics, const Vec3& at) {
+    RaycastHit hit;
+    return physics.Raycast(at + Vec3(0, 10, 0), Vec3(0, -1, 0), 20, hit)
+               ? &hit.collider->gameObject()
+               : nullptr;
+}
+
 struct TimeScaleCase {
     float scale;
     long long stepsPerSecond;
@@ -280,6 +288,64 @@ TEST_F(PhysicsRigidbodyTest, StaticColliderFollowsEveryChangeOfItsParents) {
     engine.DestroyImmediate(elsewhere);
     Steps(1);
     EXPECT_FALSE(hitsShelfAt(Vec3(0, 0, 30))) << "destroyed with its parents";
+}
+
+// Pieces under one parent share its watch: one leaving (hidden, destroyed) must not stop the
+// others from following the parent, and one shown again takes the parent's new placement.
+TEST_F(PhysicsRigidbodyTest, StaticPiecesUnderOneParentFollowItWhileOthersComeAndGo) {
+    GameObject* rack = engine.CreateObject("Rack");
+    GameObject* left = Box("Left", Vec3(-3, 0, 0), Vec3(2, 0.2f, 2), false, &rack->transform());
+    GameObject* right = Box("Right", Vec3(3, 0, 0), Vec3(2, 0.2f, 2), false, &rack->transform());
+    Steps(2);
+    ASSERT_EQ(HitFromAbove(physics(), Vec3(-3, 0, 0)), left);
+    ASSERT_EQ(HitFromAbove(physics(), Vec3(3, 0, 0)), right);
+
+    left->SetActive(false);
+    rack->transform().SetPosition(Vec3(0, 0, 10));
+    Steps(1);
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(3, 0, 10)), right)
+        << "followed the rack with its neighbour hidden";
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(3, 0, 0)), nullptr);
+
+    left->SetActive(true);
+    Steps(1);
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(-3, 0, 10)), left)
+        << "shown again where the rack took it";
+
+    engine.DestroyImmediate(right);
+    rack->transform().SetPosition(Vec3(0, 0, 20));
+    Steps(1);
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(-3, 0, 20)), left)
+        << "followed the rack with its neighbour gone";
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(-3, 0, 10)), nullptr);
+}
+
+// A kinematic body that stood still is not pushed again, yet a move of its transform (or of its
+// parent's) puts it at the new place, and it is at rest once it stands still again.
+TEST_F(PhysicsRigidbodyTest, KinematicBodyStandingStillFollowsItsNextMoveAndRestsAfter) {
+    GameObject* cart = engine.CreateObject("Cart");
+    GameObject* post = Box("Post", Vec3(0, 0, 0), Vec3(1, 1, 1), true);
+    GameObject* rider = Box("Rider", Vec3(0, 0, 5), Vec3(1, 1, 1), true, &cart->transform());
+    for (GameObject* o : {post, rider}) {
+        o->GetComponent<Rigidbody>()->isKinematic = true;
+        o->GetComponent<Rigidbody>()->useGravity = false;
+    }
+    Seconds(1);
+    ASSERT_EQ(HitFromAbove(physics(), Vec3(0, 0, 0)), post);
+    ASSERT_EQ(HitFromAbove(physics(), Vec3(0, 0, 5)), rider);
+
+    post->transform().SetPosition(Vec3(8, 0, 0));
+    cart->transform().SetPosition(Vec3(-8, 0, 0));
+    Steps(1);
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(8, 0, 0)), post) << "its own transform moved";
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(0, 0, 0)), nullptr);
+    EXPECT_EQ(HitFromAbove(physics(), Vec3(-8, 0, 5)), rider) << "its parent moved";
+    EXPECT_GT(post->GetComponent<Rigidbody>()->velocity().x, 1.0f) << "pushed with the move";
+
+    Steps(2);
+    EXPECT_EQ(glm::length(post->GetComponent<Rigidbody>()->velocity()), 0.0f);
+    EXPECT_EQ(glm::length(rider->GetComponent<Rigidbody>()->velocity()), 0.0f);
+    EXPECT_EQ(post->transform().position(), Vec3(8, 0, 0));
 }
 
 TEST_F(PhysicsRigidbodyTest, BadValuesAreReportedAndLoseNothing) {
