@@ -20,7 +20,6 @@ using template_json::R2;
 using template_json::ReadVec3;
 using template_json::V;
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kPavementTop = 0.15f;
 constexpr float kRoadTop = 0.02f;
 constexpr float kMarkTop = 0.03f;

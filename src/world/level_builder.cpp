@@ -17,7 +17,6 @@ using template_json::ReadVec3;
 using template_json::V;
 using template_json::YawDegrees;
 
-constexpr float kPi = 3.14159265358979f;
 // A gate's two leaves: pivots either side of the road, arms meeting in the middle, open at
 // 80 degrees like a real barrier's arm.
 constexpr float kLeafPivot = 4.5f;

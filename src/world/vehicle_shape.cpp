@@ -8,7 +8,6 @@
 namespace lockhaul {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 // A bevel deeper than this share of the smallest side would fold the box's faces over.
 constexpr float kMaxBevelShare = 0.4f;
 

@@ -5,6 +5,9 @@
 // Angles in scene files are Euler degrees applied Z, then X, then Y. The renderer uses left-handed
 // view and projection matrices so that these axes appear as described.
 
+#include <cmath>
+#include <numbers>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -15,6 +18,17 @@ using Vec3 = glm::vec3;
 using Vec4 = glm::vec4;
 using Quat = glm::quat;
 using Mat4 = glm::mat4;
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
+
+/// Whether every component is a number (no NaN, no infinity): outside values are checked with
+/// this before they reach the physics or the renderer.
+inline bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool Finite(const Quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 /// An RGBA colour, each channel 0 to 1.
 struct Color {

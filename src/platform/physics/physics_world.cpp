@@ -165,10 +165,6 @@ BodyPose Offset(const Vec3& offset) {
     return {offset, Quat(1, 0, 0, 0)};
 }
 
-bool Finite(const Vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 BodyParams ReadParams(const Rigidbody& rb) {
     BodyParams p;
     p.mass = std::isfinite(rb.mass) && rb.mass > 0 ? rb.mass : 1.0f;

@@ -21,10 +21,6 @@ LOCKHAUL_COMPONENT(Rigidbody, field("mass", &Rigidbody::mass),
 
 namespace {
 
-bool Finite(const Vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Refuses a vector that is not a number, naming the call, so one bad value cannot poison the body.
 bool Checked(const Vec3& v, const Rigidbody& rb, const char* call) {
     if (Finite(v)) {

@@ -23,10 +23,6 @@ constexpr float kDefaultMarginMetres = 0.04f;
 // Margin around convex hulls, which Bullet adds outside the points.
 constexpr float kHullMarginMetres = 0.01f;
 
-bool Finite(const Vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 Vec3 AbsScale(const Vec3& scale) {
     return Vec3(std::max(std::abs(scale.x), 1e-6f), std::max(std::abs(scale.y), 1e-6f),
                 std::max(std::abs(scale.z), 1e-6f));

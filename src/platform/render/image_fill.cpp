@@ -7,7 +7,6 @@
 namespace lockhaul {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 
 float Clamp01(float value) {
     return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;

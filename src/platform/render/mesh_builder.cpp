@@ -9,7 +9,6 @@
 namespace lockhaul {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 // Adjacent profile segments closer than this in angle share their normals (a rounded shoulder);
 // sharper corners (a cylinder's rim) keep separate normals so the edge stays crisp.
 const float kSmoothJointCos = std::cos(50.0f * kPi / 180.0f);
