@@ -311,11 +311,7 @@ void MissionAutopilot::Update() {
         std::max(std::sqrt(local.x * local.x + (local.z - rearAxle) * (local.z - rearAxle)), 1.0f);
     const float alpha = std::atan2(local.x, local.z - rearAxle);
     const float wheel = glm::degrees(std::atan(2 * wheelBase * std::sin(alpha) / reach));
-    const float atSpeed =
-        std::clamp(std::abs(speed) / std::max(vehicle->maxSpeed, 0.1f), 0.0f, 1.0f);
-    const float lock =
-        vehicle->maxSteerAngle * (1.0f + (vehicle->steerAtTopSpeed - 1.0f) * atSpeed);
-    next.steer = std::clamp(wheel / std::max(lock, 1.0f), -1.0f, 1.0f);
+    next.steer = std::clamp(wheel / std::max(vehicle->SteeringLock(speed), 1.0f), -1.0f, 1.0f);
 
     // Speed: the cruise, less before turns, gates, moving things ahead and the zone.
     float wanted = cruiseSpeed;

@@ -354,11 +354,8 @@ protected:
             const float wanted =
                 glm::degrees(std::atan(2.0f * wheelbase * local.x / (distance * distance)));
             const float speed = vehicle->forwardSpeed();
-            const float lock =
-                vehicle->maxSteerAngle *
-                (1.0f + (vehicle->steerAtTopSpeed - 1.0f) *
-                            std::clamp(std::abs(speed) / vehicle->maxSpeed, 0.0f, 1.0f));
-            const float steer = std::clamp(wanted / std::max(lock, 1.0f), -1.0f, 1.0f);
+            const float steer =
+                std::clamp(wanted / std::max(vehicle->SteeringLock(speed), 1.0f), -1.0f, 1.0f);
             const float slow = kTurnSpeed - speed;
             vehicle->control = TruckControl{std::clamp(slow * 0.6f, 0.0f, 1.0f),
                                             std::clamp(-slow * 0.6f, 0.0f, 1.0f), steer, false};

@@ -173,12 +173,14 @@ bool Vehicle::WheelOnGround(int index) const {
     return impl_->vehicle->getWheelInfo(index).m_raycastInfo.m_isInContact;
 }
 
-void Vehicle::EaseSteering(float stepSeconds, float speed) {
+float Vehicle::SteeringLock(float speed) const {
     const float topSpeed = std::max(Finite(maxSpeed, 20), 0.1f);
     const float atSpeed = std::clamp(std::abs(speed) / topSpeed, 0.0f, 1.0f);
-    const float lock =
-        Finite(maxSteerAngle, 30) * (1.0f + (Finite(steerAtTopSpeed, 1) - 1.0f) * atSpeed);
-    const float target = control.Clamped().steer * lock;
+    return Finite(maxSteerAngle, 30) * (1.0f + (Finite(steerAtTopSpeed, 1) - 1.0f) * atSpeed);
+}
+
+void Vehicle::EaseSteering(float stepSeconds, float speed) {
+    const float target = control.Clamped().steer * SteeringLock(speed);
     // Letting go (or steering the other way) brings the wheels back faster than they turn out.
     const bool returning = std::abs(target) < std::abs(steerAngle_) || target * steerAngle_ < 0;
     const float rate = std::max(Finite(returning ? steerReturnSpeed : steerSpeed, 90), 0.0f);

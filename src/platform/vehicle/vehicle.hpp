@@ -87,6 +87,9 @@ public:
     float forwardSpeed() const;
     /// The steered wheels' current angle, degrees (positive to the right).
     float steerAngle() const { return steerAngle_; }
+    /// The steering lock at `speed` (m/s, either way), degrees: `maxSteerAngle` at a standstill,
+    /// eased down to `steerAtTopSpeed` of it at `maxSpeed` and beyond.
+    float SteeringLock(float speed) const;
     /// Whether the wheel touches the ground as of the last step; false for a bad index.
     bool WheelOnGround(int index) const;
     /// Whether the Bullet vehicle is built (the object active with an enabled Rigidbody).

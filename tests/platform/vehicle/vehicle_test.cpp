@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/engine/input.hpp"
@@ -168,6 +169,43 @@ TEST_F(VehicleTest, LessLockAtSpeed) {
     EXPECT_LT(vehicle->steerAngle(), vehicle->maxSteerAngle * 0.8f);
     EXPECT_NEAR(vehicle->steerAngle(), expected, 2.5f);
 }
+
+// The lock the driving and the autopilots steer with: full at a standstill, down to the
+// top-speed share at the top speed and beyond, the same either way; unusable tuning falls back
+// to sound figures instead of steering with NaN.
+struct LockCase {
+    float maxSteerAngle;
+    float steerAtTopSpeed;
+    float maxSpeed;
+    float speed;
+    float lock;
+};
+
+void PrintTo(const LockCase& c, std::ostream* out) {
+    *out << "lock " << c.maxSteerAngle << " (" << c.steerAtTopSpeed << " at " << c.maxSpeed
+         << " m/s) at " << c.speed << " m/s";
+}
+
+class SteeringLockTest : public ::testing::TestWithParam<LockCase> {};
+
+TEST_P(SteeringLockTest, EasesFromFullLockToTheTopSpeedShare) {
+    const LockCase c = GetParam();
+    Vehicle vehicle;
+    vehicle.maxSteerAngle = c.maxSteerAngle;
+    vehicle.steerAtTopSpeed = c.steerAtTopSpeed;
+    vehicle.maxSpeed = c.maxSpeed;
+    EXPECT_NEAR(vehicle.SteeringLock(c.speed), c.lock, 1e-4f);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+INSTANTIATE_TEST_SUITE_P(
+    Table, SteeringLockTest,
+    ::testing::Values(LockCase{32, 0.35f, 22, 0, 32}, LockCase{32, 0.35f, 22, 11, 21.6f},
+                      LockCase{32, 0.35f, 22, -11, 21.6f}, LockCase{32, 0.35f, 22, 22, 11.2f},
+                      LockCase{32, 0.35f, 22, 40, 11.2f}, LockCase{32, 0.35f, 0, 5, 11.2f},
+                      LockCase{kNaN, 0.5f, 20, 0, 30}, LockCase{32, kNaN, 20, 20, 32},
+                      LockCase{32, 0.5f, kNaN, 10, 24}),
+    CaseIndexName());
 
 TEST_F(VehicleTest, WheelModelsSitAndSpinWhereTheWheelsAre) {
     const std::vector<VehicleWheel>& wheels = vehicle->wheels;
