@@ -21,10 +21,21 @@ constexpr int kFramesPastLimit = 120;
 
 }  // namespace
 
-LevelPlay::LevelPlay(int index) {
+LevelPlay::LevelPlay(int index) : index_(index) {
     // Stored before the engine starts, as level selection leaves it.
     Prefs::SetInt("SelectedLevel", index);
     engine_ = std::make_unique<Engine>();
+    Start();
+}
+
+void LevelPlay::Restart() {
+    Prefs::SetInt("SelectedLevel", index_);
+    Start();
+}
+
+void LevelPlay::Start() {
+    ok_ = false;
+    allowance_ = 0;
     EXPECT_TRUE(engine_->LoadScene("Gameplay"));
     for (int i = 0; i < kObjectiveFrames; ++i) {
         engine_->Frame(kFrameSeconds);

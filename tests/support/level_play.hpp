@@ -39,6 +39,8 @@ public:
 
     /// Starts level `index` (0 for the first).
     explicit LevelPlay(int index);
+    /// Starts the level again on the same engine, loading the Gameplay scene anew from its file.
+    void Restart();
 
     bool ok() const { return ok_; }
     Engine& engine() { return *engine_; }
@@ -55,6 +57,9 @@ public:
     LevelResult Result();
 
 private:
+    void Start();
+
+    int index_ = 0;
     std::unique_ptr<Engine> engine_;
     bool ok_ = false;
     GameManager* manager_ = nullptr;
