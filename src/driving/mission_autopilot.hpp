@@ -2,15 +2,16 @@
 
 #include <vector>
 
+#include "driving/autopilot_route.hpp"
+#include "driving/autopilot_stuck_monitor.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/math.hpp"
 #include "platform/engine/ref.hpp"
 
 namespace lockhaul {
 
+class AutopilotSpeedPlanner;
 class BarrierController;
-class GameObject;
-class ParkingHandler;
 class Vehicle;
 
 /// Drives the vehicle on its object through a mission: along the level's checkpoint chain (the
@@ -62,28 +63,20 @@ private:
     };
     Shape Measure(Vehicle& vehicle);
     Vehicle* Driven();
-    // Fills route_.
-    void Route();
+    // The steering towards `aim` on the ground at `height`, from the rear axles (pure pursuit);
+    // `towards` is where that points.
+    float Steer(const Vehicle& vehicle, const glm::vec2& aim, float height, float speed,
+                Vec3& towards);
     float ObstacleLimit(const Vec3& towards, float speed, bool straightOnly);
-    float GateLimit(const Vec3& rearAxle);
+    float GateLimit(const Vec3& rearAxle, const AutopilotSpeedPlanner& planner);
 
-    Ref<GameObject> lastTarget_;
-    Ref<ParkingHandler> zone_;
-    Vec3 previous_{0};
-    Vec3 earlier_{0};
     bool started_ = false;
     bool parked_ = false;
     float wanted_ = 0;
-    float stuckFor_ = 0;
-    float backingOff_ = 0;
-    float blockedFor_ = 0;
-    float sidesIgnored_ = 0;
     Shape shape_;
-    // Kept between frames so that a frame's planning reuses their room.
-    std::vector<Vec3> route_;
-    std::vector<glm::vec2> line_;
-    std::vector<glm::vec2> shift_;
-    std::vector<float> at_;
+    AutopilotRoute route_;
+    AutopilotStuckMonitor stuck_;
+    // Kept between frames so that a frame's search reuses its room.
     std::vector<BarrierController*> gates_;
 };
 
