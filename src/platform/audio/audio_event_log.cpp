@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "platform/app/automation_driver.hpp"
+#include "platform/engine/command_registry.hpp"
 
 namespace lockhaul {
 namespace {
@@ -12,18 +12,17 @@ std::deque<std::string>& Lines() {
     return lines;
 }
 
-const bool registered = [] {
-    AutomationDriver::RegisterCommand(
-        "audio",
-        [](AutomationDriver& driver, const std::vector<std::string>& words, const std::string&) {
-            if (!words.empty()) {
-                driver.Error("audio takes no arguments");
-                return;
-            }
-            driver.Block(AudioEventLog::Take());
-        });
-    return true;
-}();
+void TakeAudioLog(CommandContext& driver, const std::vector<std::string>& words,
+                  const std::string&) {
+    if (!words.empty()) {
+        driver.Error("audio takes no arguments");
+        return;
+    }
+    driver.Block(AudioEventLog::Take());
+}
+
+const CommandRegistry::Registrar kAudio(
+    "audio", "audio (the sounds started and stopped since the last time)", TakeAudioLog);
 
 }  // namespace
 
