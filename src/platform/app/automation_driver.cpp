@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
 
 #include "platform/app/driver_targets.hpp"
 #include "platform/engine/application.hpp"
@@ -139,6 +141,18 @@ int AutomationDriver::Run(std::istream& in, std::ostream& out) {
     }
     out_ = nullptr;
     return expectFailed_ ? 1 : 0;
+}
+
+int AutomationDriver::RunScriptFile(const std::string& path) {
+    if (path == "-") {
+        return Run(std::cin, std::cout);
+    }
+    std::ifstream script(path);
+    if (!script) {
+        Log::Error("Script '" + path + "' cannot be read");
+        return 1;
+    }
+    return Run(script, std::cout);
 }
 
 bool AutomationDriver::Execute(const std::string& line) {

@@ -27,6 +27,9 @@ public:
 
     /// Runs every command of `in`; returns 0, or 1 when an `expect` failed.
     int Run(std::istream& in, std::ostream& out);
+    /// Runs the script at `path` ("-" reads standard input), answering on standard output;
+    /// returns 1 when the file cannot be read, else as Run.
+    int RunScriptFile(const std::string& path);
     /// Runs one line (blank lines and '#' comments answer nothing). Returns false after `quit`
     /// or when the game quit.
     bool Execute(const std::string& line);
@@ -66,8 +69,8 @@ private:
     std::string lastAnswer_;
     bool expectFailed_ = false;
     bool finished_ = false;
-    int pendingBackKey_ = 0;
-    std::function<void(double)> frameRunner_;  // 1: press in the next frame, 2: release in the one after
+    int pendingBackKey_ = 0;  // 1: press in the next frame, 2: release in the one after
+    std::function<void(double)> frameRunner_;  // set by the windowed backend; else Engine::Frame
 };
 
 }  // namespace lockhaul

@@ -9,8 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
 
 #include "platform/app/automation_driver.hpp"
 #include "platform/app/game_start.hpp"
@@ -106,7 +104,7 @@ const CommandRegistry::Registrar kRenderStats("render-stats",
 
 }  // namespace
 
-WindowedApp::WindowedApp(HeadlessBackend::Options options) : options_(std::move(options)) {}
+WindowedApp::WindowedApp(BackendOptions options) : options_(std::move(options)) {}
 
 WindowedApp::~WindowedApp() {
     Close();
@@ -482,15 +480,7 @@ int WindowedApp::RunInteractive() {
 int WindowedApp::RunScript() {
     AutomationDriver driver(*engine_, options_.frameStepSeconds);
     driver.SetFrameRunner([this](double step) { RunFrame(step); });
-    if (options_.scriptPath == "-") {
-        return driver.Run(std::cin, std::cout);
-    }
-    std::ifstream script(options_.scriptPath);
-    if (!script) {
-        Log::Error("Script '" + options_.scriptPath + "' cannot be read");
-        return 1;
-    }
-    return driver.Run(script, std::cout);
+    return driver.RunScriptFile(options_.scriptPath);
 }
 
 int WindowedApp::Run() {
