@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/app/automation_driver.hpp"
 #include "platform/engine/command_registry.hpp"
+#include "support/driver_script.hpp"
 #include "support/engine_test.hpp"
 
 namespace lockhaul {
@@ -17,16 +16,7 @@ namespace {
 class DriverRegisteredCommandsTest : public testing::EngineTest {
 protected:
     std::vector<std::string> Run(const std::string& script) {
-        AutomationDriver driver(engine, 1.0 / 60.0);
-        std::istringstream in(script);
-        std::ostringstream out;
-        driver.Run(in, out);
-        std::vector<std::string> lines;
-        std::istringstream answers(out.str());
-        for (std::string line; std::getline(answers, line);) {
-            lines.push_back(line);
-        }
-        return lines;
+        return testing::DriverAnswerLines(engine, script);
     }
 };
 
