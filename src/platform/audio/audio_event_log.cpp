@@ -2,8 +2,6 @@
 
 #include <deque>
 
-#include "platform/engine/command_registry.hpp"
-
 namespace lockhaul {
 namespace {
 
@@ -11,18 +9,6 @@ std::deque<std::string>& Lines() {
     static std::deque<std::string> lines;
     return lines;
 }
-
-void TakeAudioLog(CommandContext& driver, const std::vector<std::string>& words,
-                  const std::string&) {
-    if (!words.empty()) {
-        driver.Error("audio takes no arguments");
-        return;
-    }
-    driver.Block(AudioEventLog::Take());
-}
-
-const CommandRegistry::Registrar kAudio(
-    "audio", "audio (the sounds started and stopped since the last time)", TakeAudioLog);
 
 }  // namespace
 
