@@ -1,4 +1,4 @@
-// The include check CI runs over src/: each case is a one-file tree, checked by the real script.
+// The include check CI runs over src/, run on small trees of one-line files.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 
 #include <sys/wait.h>
 
-#include "support/case_names.hpp"
 #include "support/temp_folder.hpp"
 
 namespace lockhaul {
@@ -48,49 +47,60 @@ CheckResult RunCheck(const std::filesystem::path& root) {
     return result;
 }
 
-class CheckLayersTest : public ::testing::TestWithParam<IncludeCase> {};
+// Each case's file lies beside the others under the folder its path names.
+const IncludeCase kCases[] = {
+    // Downwards, or within a part.
+    {"menus/a.cpp", "platform/app/automation_driver.hpp", true},
+    {"menus/b.cpp", "menus/a.hpp", true},
+    {"platform/app/a.cpp", "platform/render/mesh_renderer.hpp", true},
+    {"platform/render/a.cpp", "platform/ui/text.hpp", true},
+    {"platform/vehicle/a.cpp", "platform/physics/rigidbody.hpp", true},
+    {"platform/audio/a.cpp", "platform/engine/engine.hpp", true},
+    {"platform/engine/a.cpp", "platform/engine/b.hpp", true},
+    // Upwards, or sideways where the layers forbid it.
+    {"platform/ui/a.cpp", "platform/app/automation_driver.hpp", false},
+    {"platform/engine/c.hpp", "platform/ui/text.hpp", false},
+    {"platform/physics/a.hpp", "platform/render/mesh.hpp", false},
+    {"platform/audio/b.cpp", "platform/adnet/simulator.hpp", false},
+    {"platform/ui/b.cpp", "platform/render/camera.hpp", false},
+    {"platform/adnet/a.cpp", "menus/b.hpp", false},
+    // A part the check does not know has to be given its place first.
+    {"platform/network/a.cpp", "platform/engine/engine.hpp", false},
+};
 
-TEST_P(CheckLayersTest, PassesOnlyIncludesThatPointDown) {
-    const IncludeCase& c = GetParam();
-    testing::TempFolder root("lockhaul-layers");
-    const std::filesystem::path file = root.path() / "src" / c.file;
-    std::filesystem::create_directories(file.parent_path());
-    // The folders a game include may name, as in the real tree.
-    std::filesystem::create_directories(root.path() / "src" / "menus");
-    testing::WriteBytes(
-        file, std::string("#pragma once\n\n#include <vector>\n#include \"") + c.include + "\"\n");
-    const CheckResult result = RunCheck(root.path());
-    if (c.allowed) {
-        EXPECT_EQ(result.exitCode, 0) << result.output;
-    } else {
-        EXPECT_EQ(result.exitCode, 1) << result.output;
-        // The fault is named by file and line, so it can be found at once.
-        EXPECT_NE(result.output.find(std::string("src/") + c.file + ":4:"), std::string::npos)
-            << result.output;
+// Writes the cases (all, or only the allowed ones) as one tree below `root`; the include is on
+// line 4 of each file.
+void WriteTree(const std::filesystem::path& root, bool allowedOnly) {
+    for (const IncludeCase& c : kCases) {
+        if (allowedOnly && !c.allowed) {
+            continue;
+        }
+        const std::filesystem::path file = root / "src" / c.file;
+        std::filesystem::create_directories(file.parent_path());
+        testing::WriteBytes(file, std::string("#pragma once\n\n#include <vector>\n#include \"") +
+                                      c.include + "\"\n");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Includes, CheckLayersTest,
-    ::testing::Values(
-        // Downwards, or within a part.
-        IncludeCase{"menus/a.cpp", "platform/app/automation_driver.hpp", true},
-        IncludeCase{"menus/a.cpp", "menus/b.hpp", true},
-        IncludeCase{"platform/app/a.cpp", "platform/render/mesh_renderer.hpp", true},
-        IncludeCase{"platform/render/a.cpp", "platform/ui/text.hpp", true},
-        IncludeCase{"platform/vehicle/a.cpp", "platform/physics/rigidbody.hpp", true},
-        IncludeCase{"platform/audio/a.cpp", "platform/engine/engine.hpp", true},
-        IncludeCase{"platform/engine/a.cpp", "platform/engine/b.hpp", true},
-        // Upwards, or sideways where the layers forbid it.
-        IncludeCase{"platform/ui/a.cpp", "platform/app/automation_driver.hpp", false},
-        IncludeCase{"platform/engine/a.hpp", "platform/ui/text.hpp", false},
-        IncludeCase{"platform/physics/a.hpp", "platform/render/mesh.hpp", false},
-        IncludeCase{"platform/audio/a.cpp", "platform/adnet/simulator.hpp", false},
-        IncludeCase{"platform/ui/a.cpp", "platform/render/camera.hpp", false},
-        IncludeCase{"platform/adnet/a.cpp", "menus/b.hpp", false},
-        // A part the check does not know has to be given its place first.
-        IncludeCase{"platform/network/a.cpp", "platform/engine/engine.hpp", false}),
-    testing::CaseIndexName());
+TEST(CheckLayersTest, NamesEachIncludeThatPointsUpByFileAndLineAndNoOther) {
+    testing::TempFolder root("lockhaul-layers");
+    WriteTree(root.path(), false);
+    const CheckResult result = RunCheck(root.path());
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    for (const IncludeCase& c : kCases) {
+        const bool named =
+            result.output.find(std::string("src/") + c.file + ":4:") != std::string::npos;
+        EXPECT_EQ(named, !c.allowed) << ::testing::PrintToString(c) << "\n" << result.output;
+    }
+}
+
+TEST(CheckLayersTest, PassesATreeWhoseIncludesAllPointDown) {
+    testing::TempFolder root("lockhaul-layers");
+    WriteTree(root.path(), true);
+    const CheckResult result = RunCheck(root.path());
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, "");
+}
 
 }  // namespace
 }  // namespace lockhaul
