@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iostream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/app/driver_targets.hpp"
 #include "platform/engine/application.hpp"
 #include "platform/engine/command_registry.hpp"
