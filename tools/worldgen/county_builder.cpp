@@ -1,4 +1,4 @@
-#include "world/county_builder.hpp"
+#include "worldgen/county_builder.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "world/sign_lettering.hpp"
-#include "world/template_json.hpp"
+#include "worldgen/sign_lettering.hpp"
+#include "worldgen/template_json.hpp"
 
 namespace lockhaul {
 namespace {
