@@ -47,8 +47,7 @@ void Driving(CommandContext& driver, const std::vector<std::string>& args, const
 
 const CommandRegistry::Registrar kDrive("drive",
                                         "drive THROTTLE STEER (each a number from -1 to 1)", Drive);
-const CommandRegistry::Registrar kDriving("driving", "driving (the steering-input flags)",
-                                          Driving);
+const CommandRegistry::Registrar kDriving("driving", "driving (the steering-input flags)", Driving);
 
 }  // namespace
 }  // namespace lockhaul
