@@ -15,9 +15,12 @@
 #include "platform/engine/transform.hpp"
 #include "platform/physics/body_record.hpp"
 #include "platform/physics/box_collider.hpp"
+#include "platform/physics/bullet_allocator.hpp"
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/collider_record.hpp"
-#include "platform/physics/collision.hpp"
+#include "platform/physics/collision_object_tag.hpp"
+#include "platform/physics/contact_dispatcher.hpp"
+#include "platform/physics/physics_queries.hpp"
 #include "platform/physics/shape_factory.hpp"
 #include "platform/physics/sphere_collider.hpp"
 #include "platform/physics/surface_material.hpp"
@@ -26,7 +29,6 @@ namespace lockhaul {
 namespace {
 
 constexpr float kGravity = -9.81f;
-constexpr float kMaxRayMetres = 100000.0f;
 // Below these speeds (m/s, rad/s) for two seconds a body falls asleep. Bullet's defaults
 // (0.8 m/s) would put a slowly rolling truck to sleep.
 constexpr btScalar kSleepLinear = 0.1f;
@@ -64,9 +66,6 @@ int MaskOf(int group) {
             return 0;
     }
 }
-
-// What a Bullet object's user pointer holds.
-enum ObjectTag : int { kColliderObject = 1, kBodyObject = 2 };
 
 // Rejects broadphase pairs by group and pairs of two objects of the same body (a trigger riding
 // on a truck never meets the truck).
@@ -212,74 +211,6 @@ bool CombineChildMaterials(btManifoldPoint& point, const btCollisionObjectWrappe
     return true;
 }
 
-enum class Phase { Enter, Stay, Exit };
-
-// Two touching colliders, as found after a step. `a` is the collider registered first.
-struct ContactPair {
-    uint64_t a = 0;
-    uint64_t b = 0;
-    Ref<Collider> colliderA;
-    Ref<Collider> colliderB;
-    Ref<Rigidbody> bodyA;
-    Ref<Rigidbody> bodyB;
-    bool trigger = false;
-    // Whether each side has been told of the Enter, so it is owed an Exit.
-    bool heard[2] = {false, false};
-    float depth = 0;          // distance of the deepest point (negative = overlap)
-    Vec3 point{0, 0, 0};      // deepest point, world
-    Vec3 normal{0, 0, 0};     // towards A
-    Vec3 velocityA{0, 0, 0};  // at the point, start of the step
-    Vec3 velocityB{0, 0, 0};
-    Vec3 impulseOnA{0, 0, 0};
-
-    bool operator<(const ContactPair& o) const { return a < o.a || (a == o.a && b < o.b); }
-};
-
-struct ContactEvent {
-    Phase phase = Phase::Stay;
-    ContactPair pair;
-    bool pending[2] = {false, false};  // sides still to be told
-    // Enter and Stay: where the pair sits in the world's list while nothing has changed since.
-    size_t index = 0;
-    uint64_t changes = 0;
-};
-
-// An Exit owed to the side that left, told at the next step if its objects are still active.
-struct LateExit {
-    Ref<GameObject> receivers[2];
-    ContactEvent event;
-    int side = 0;
-};
-
-void LogHookError(const Ref<Component>& alive, const char* hook, const char* what) {
-    if (Component* c = alive.Get()) {
-        Log::Error(c->typeName() + "." + hook + " on '" + c->gameObject().name() + "': " + what);
-    } else {
-        Log::Error(std::string(hook) + ": " + what);
-    }
-}
-
-template <class Arg>
-void CallHook(Component& component, void (Component::*hook)(Arg), Arg argument, const char* name) {
-    Ref<Component> alive(&component);
-    try {
-        (component.*hook)(argument);
-    } catch (const std::exception& e) {
-        LogHookError(alive, name, e.what());
-    } catch (...) {
-        LogHookError(alive, name, "unknown exception");
-    }
-}
-
-bool UnderObject(const GameObject* object, const GameObject* ancestor) {
-    for (const Transform* t = object ? &object->transform() : nullptr; t; t = t->parent()) {
-        if (&t->gameObject() == ancestor) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Longest chain of transforms (the piece's own and its parents') a settled static piece is
 // checked by from its compact copy; pieces deeper than this are checked from their record.
 constexpr size_t kStaticChain = 4;
@@ -354,16 +285,12 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     uint64_t nextColliderId = 1;
     int nextBodyId = 1;
 
-    std::vector<ContactPair> pairs;        // touching now, sorted
-    std::vector<ContactPair> found;        // scratch for the step
-    std::vector<ContactEvent> stepEvents;  // kept for their capacity
+    std::vector<ContactPair> found;  // scratch for the step
     std::vector<Candidate> candidates;
-    std::vector<std::vector<ContactEvent>*> inFlight;
-    std::vector<LateExit> lateExits;
+    ContactDispatcher contacts;
+    PhysicsQueries queries{world, [this] { SyncStructure(); }};
+    std::vector<uint64_t> leavingIds;  // scratch for a Rigidbody's departure
     long long steps = 0;
-    // Bumped whenever a pair ends or a collider or Rigidbody leaves: while it stays the same,
-    // every pair and handle checked before is still good.
-    uint64_t changes = 0;
 
     // ---- records ---------------------------------------------------------------------------
 
@@ -1064,24 +991,6 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
     // ---- contacts --------------------------------------------------------------------------
 
-    ColliderRecord* Resolve(const btCollisionObject* object, int childIndex) const {
-        if (object->getUserIndex() == kColliderObject) {
-            return static_cast<ColliderRecord*>(object->getUserPointer());
-        }
-        if (object->getUserIndex() == kBodyObject) {
-            const auto* b = static_cast<const BodyRecord*>(object->getUserPointer());
-            if (b->children.empty()) {
-                return nullptr;
-            }
-            if (b->compound && childIndex >= 0 &&
-                childIndex < static_cast<int>(b->children.size())) {
-                return b->children[childIndex];
-            }
-            return b->children.front();
-        }
-        return nullptr;
-    }
-
     Vec3 VelocityAt(const ColliderRecord& r, const btVector3& point) const {
         const BodyRecord* b = r.owner;
         if (!b || !b->body) {
@@ -1105,8 +1014,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             const size_t manifoldStart = candidates.size();
             for (int j = 0; j < count; ++j) {
                 const btManifoldPoint& pt = m->getContactPoint(j);
-                ColliderRecord* c0 = Resolve(m->getBody0(), pt.m_index0);
-                ColliderRecord* c1 = Resolve(m->getBody1(), pt.m_index1);
+                ColliderRecord* c0 = ColliderOfObject(m->getBody0(), pt.m_index0);
+                ColliderRecord* c1 = ColliderOfObject(m->getBody1(), pt.m_index1);
                 if (!c0 || !c1 || c0 == c1 || (c0->owner && c0->owner == c1->owner)) {
                     continue;
                 }
@@ -1171,250 +1080,6 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         }
     }
 
-    // Compares this step's pairs with the last step's and makes the events: exits first (a body
-    // moving from one zone to the next leaves before it enters), then enters, then stays.
-    void Diff(std::vector<ContactPair>& now, std::vector<ContactEvent>& events) {
-        events.clear();
-        events.reserve(pairs.size() + now.size());
-        for (int pass = 0; pass < 3; ++pass) {
-            const Phase wanted = pass == 0 ? Phase::Exit : pass == 1 ? Phase::Enter : Phase::Stay;
-            size_t i = 0;
-            size_t j = 0;
-            while (i < pairs.size() || j < now.size()) {
-                if (j == now.size() || (i < pairs.size() && pairs[i] < now[j])) {
-                    if (wanted == Phase::Exit) {
-                        events.push_back(
-                            {Phase::Exit, pairs[i], {pairs[i].heard[0], pairs[i].heard[1]}});
-                    }
-                    ++i;
-                } else if (i == pairs.size() || now[j] < pairs[i]) {
-                    if (wanted == Phase::Enter) {
-                        events.push_back({Phase::Enter, now[j], {true, true}, j, changes});
-                    }
-                    ++j;
-                } else {
-                    if (wanted == Phase::Stay) {
-                        now[j].heard[0] = pairs[i].heard[0];
-                        now[j].heard[1] = pairs[i].heard[1];
-                        events.push_back(
-                            {Phase::Stay, now[j], {now[j].heard[0], now[j].heard[1]}, j, changes});
-                    }
-                    ++i;
-                    ++j;
-                }
-            }
-        }
-        pairs.swap(now);
-    }
-
-    ContactPair* FindPair(uint64_t a, uint64_t b) {
-        ContactPair key;
-        key.a = a;
-        key.b = b;
-        auto it = std::lower_bound(pairs.begin(), pairs.end(), key);
-        return it != pairs.end() && it->a == a && it->b == b ? &*it : nullptr;
-    }
-
-    static Collision MakeCollision(const ContactPair& pair, int side) {
-        Collision c;
-        Collider* self = (side == 0 ? pair.colliderA : pair.colliderB).Get();
-        Collider* other = (side == 0 ? pair.colliderB : pair.colliderA).Get();
-        Rigidbody* otherBody = (side == 0 ? pair.bodyB : pair.bodyA).Get();
-        c.collider = other;
-        c.rigidbody = otherBody;
-        c.gameObject = otherBody ? &otherBody->gameObject() : &other->gameObject();
-        c.transform = &c.gameObject->transform();
-        c.thisCollider = self;
-        c.point = pair.point;
-        c.normal = side == 0 ? pair.normal : -pair.normal;
-        const Vec3 mine = side == 0 ? pair.velocityA : pair.velocityB;
-        const Vec3 theirs = side == 0 ? pair.velocityB : pair.velocityA;
-        c.relativeVelocity = theirs - mine;
-        c.impulse = side == 0 ? pair.impulseOnA : -pair.impulseOnA;
-        return c;
-    }
-
-    // Calls the hook of `event` on every enabled component of `receiver`, checking before each
-    // call that the pair and the other collider still exist (an earlier hook may have hidden or
-    // destroyed anything).
-    // `checked` is the change count when the pair and handles were last checked.
-    void CallOn(GameObject& receiver, const ContactEvent& event, int side, uint64_t checked) {
-        // Handles first: a hook may add or remove components while we walk.
-        constexpr size_t kInline = 8;
-        const auto& owned = receiver.components();
-        Ref<Component> inlineRefs[kInline];
-        std::vector<Ref<Component>> heapRefs;
-        Ref<Component>* refs = inlineRefs;
-        if (owned.size() > kInline) {
-            heapRefs.resize(owned.size());
-            refs = heapRefs.data();
-        }
-        const size_t count = owned.size();
-        for (size_t i = 0; i < count; ++i) {
-            refs[i].Reset(owned[i].get());
-        }
-        const Ref<Collider>& otherRef = side == 0 ? event.pair.colliderB : event.pair.colliderA;
-        Collider* other = otherRef.Get();
-        std::optional<Collision> collision;
-        uint64_t seen = checked;
-        for (size_t i = 0; i < count; ++i) {
-            Component* component = refs[i].Get();
-            if (!component || !component->isActiveAndEnabled()) {
-                continue;
-            }
-            if (seen != changes || !other) {
-                // A hook ended pairs or removed colliders: check again before going on.
-                if (event.phase != Phase::Exit && !FindPair(event.pair.a, event.pair.b)) {
-                    return;
-                }
-                other = otherRef.Get();
-                if (!other) {
-                    return;
-                }
-                collision.reset();
-                seen = changes;
-            }
-            if (event.pair.trigger) {
-                void (Component::*hook)(Collider&) =
-                    event.phase == Phase::Enter  ? &Component::OnTriggerEnter
-                    : event.phase == Phase::Stay ? &Component::OnTriggerStay
-                                                 : &Component::OnTriggerExit;
-                const char* name = event.phase == Phase::Enter  ? "OnTriggerEnter"
-                                   : event.phase == Phase::Stay ? "OnTriggerStay"
-                                                                : "OnTriggerExit";
-                CallHook<Collider&>(*component, hook, *other, name);
-            } else {
-                void (Component::*hook)(const Collision&) =
-                    event.phase == Phase::Enter  ? &Component::OnCollisionEnter
-                    : event.phase == Phase::Stay ? &Component::OnCollisionStay
-                                                 : &Component::OnCollisionExit;
-                const char* name = event.phase == Phase::Enter  ? "OnCollisionEnter"
-                                   : event.phase == Phase::Stay ? "OnCollisionStay"
-                                                                : "OnCollisionExit";
-                if (!collision) {
-                    collision = MakeCollision(event.pair, side);
-                }
-                CallHook<const Collision&>(*component, hook, *collision, name);
-            }
-        }
-    }
-
-    // The objects that hear a side's events: its collider's object and its Rigidbody's.
-    static void ReceiversOf(const ContactPair& pair, int side, Ref<GameObject> out[2]) {
-        Collider* collider = (side == 0 ? pair.colliderA : pair.colliderB).Get();
-        Rigidbody* body = (side == 0 ? pair.bodyA : pair.bodyB).Get();
-        out[0] = Ref<GameObject>(collider ? &collider->gameObject() : nullptr);
-        GameObject* bodyObject = body ? &body->gameObject() : nullptr;
-        out[1] = Ref<GameObject>(bodyObject && out[0].Get() != bodyObject ? bodyObject : nullptr);
-    }
-
-    void Deliver(const ContactEvent& event, int side) {
-        if (event.phase != Phase::Exit) {
-            ContactPair* live = event.changes == changes ? &pairs[event.index]
-                                                         : FindPair(event.pair.a, event.pair.b);
-            if (!live) {
-                return;
-            }
-            if (event.phase == Phase::Enter) {
-                live->heard[side] = true;
-            }
-        }
-        const uint64_t checked = changes;
-        Ref<GameObject> receivers[2];
-        ReceiversOf(event.pair, side, receivers);
-        for (const Ref<GameObject>& receiver : receivers) {
-            if (GameObject* object = receiver.Get()) {
-                CallOn(*object, event, side, checked);
-            }
-        }
-    }
-
-    void Dispatch(std::vector<ContactEvent>& events) {
-        if (events.empty()) {
-            return;
-        }
-        inFlight.push_back(&events);
-        for (size_t i = 0; i < events.size(); ++i) {
-            for (int side = 0; side < 2; ++side) {
-                if (events[i].pending[side]) {
-                    events[i].pending[side] = false;
-                    Deliver(events[i], side);
-                }
-            }
-        }
-        inFlight.pop_back();
-    }
-
-    void DeliverLate(std::vector<LateExit>& late) {
-        for (LateExit& exit : late) {
-            for (const Ref<GameObject>& receiver : exit.receivers) {
-                GameObject* object = receiver.Get();
-                if (object && object->activeInHierarchy()) {
-                    CallOn(*object, exit.event, exit.side, changes);
-                }
-            }
-        }
-    }
-
-    // Splits an ended pair into the Exit its surviving side hears now and the one its leaving
-    // side may hear at the next step.
-    void Split(const ContactPair& pair, const bool gone[2], const bool owed[2],
-               std::vector<ContactEvent>& now) {
-        ContactEvent event{Phase::Exit, pair, {false, false}};
-        for (int side = 0; side < 2; ++side) {
-            if (!owed[side]) {
-                continue;
-            }
-            if (gone[side]) {
-                LateExit late;
-                ReceiversOf(pair, side, late.receivers);
-                late.event = event;
-                late.side = side;
-                lateExits.push_back(std::move(late));
-            } else {
-                event.pending[side] = true;
-            }
-        }
-        if (event.pending[0] || event.pending[1]) {
-            now.push_back(std::move(event));
-        }
-    }
-
-    // Ends every pair of the colliders `ids`; returns the Exits to tell at once (after the
-    // caller's bookkeeping is done, since a hook may destroy anything).
-    std::vector<ContactEvent> Depart(const std::vector<uint64_t>& ids, bool notify) {
-        ++changes;
-        std::vector<ContactEvent> now;
-        auto leaving = [&](uint64_t id) {
-            return std::find(ids.begin(), ids.end(), id) != ids.end();
-        };
-        for (auto it = pairs.begin(); it != pairs.end();) {
-            const bool gone[2] = {leaving(it->a), leaving(it->b)};
-            if (!gone[0] && !gone[1]) {
-                ++it;
-                continue;
-            }
-            if (notify) {
-                Split(*it, gone, it->heard, now);
-            }
-            it = pairs.erase(it);
-        }
-        for (std::vector<ContactEvent>* list : inFlight) {
-            for (ContactEvent& event : *list) {
-                const bool gone[2] = {leaving(event.pair.a), leaving(event.pair.b)};
-                if (event.phase != Phase::Exit || (!gone[0] && !gone[1])) {
-                    continue;
-                }
-                const bool owed[2] = {event.pending[0], event.pending[1]};
-                event.pending[0] = event.pending[1] = false;
-                if (notify) {
-                    Split(event.pair, gone, owed, now);
-                }
-            }
-        }
-        return now;
-    }
-
     // ---- registration ----------------------------------------------------------------------
 
     void RemoveCollider(Collider& collider, bool notify) {
@@ -1422,19 +1087,20 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         if (!r) {
             return;
         }
-        std::vector<ContactEvent> exits = Depart({r->id}, notify);
-        Unplace(*r);
-        Unlist(*r);
-        if (r->dirty) {
-            std::erase(dirtyColliders, r);
-        }
-        collider.record_ = nullptr;
-        collider.world_ = nullptr;
-        const size_t index = r->index;
-        colliders[index] = std::move(colliders.back());
-        colliders[index]->index = index;
-        colliders.pop_back();
-        Dispatch(exits);
+        const uint64_t id = r->id;
+        contacts.Depart({&id, 1}, notify, [&] {
+            Unplace(*r);
+            Unlist(*r);
+            if (r->dirty) {
+                std::erase(dirtyColliders, r);
+            }
+            collider.record_ = nullptr;
+            collider.world_ = nullptr;
+            const size_t index = r->index;
+            colliders[index] = std::move(colliders.back());
+            colliders[index]->index = index;
+            colliders.pop_back();
+        });
     }
 
     void RemoveBody(Rigidbody& rigidbody, bool notify) {
@@ -1442,14 +1108,18 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         if (!b) {
             return;
         }
-        std::vector<uint64_t> ids;
+        leavingIds.clear();
         for (ColliderRecord* m : b->members) {
-            ids.push_back(m->id);
+            leavingIds.push_back(m->id);
         }
         for (ColliderRecord* t : b->triggers) {
-            ids.push_back(t->id);
+            leavingIds.push_back(t->id);
         }
-        std::vector<ContactEvent> exits = Depart(ids, notify);
+        contacts.Depart(leavingIds, notify, [&] { ForgetBody(rigidbody, b); });
+    }
+
+    // The records' side of a Rigidbody leaving.
+    void ForgetBody(Rigidbody& rigidbody, BodyRecord* b) {
         DetachShape(*b);
         // Its colliders become static (or join a parent's body) at the next step.
         for (ColliderRecord* m : std::vector<ColliderRecord*>(b->members)) {
@@ -1471,7 +1141,6 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         bodies[index] = std::move(bodies.back());
         bodies[index]->index = index;
         bodies.pop_back();
-        Dispatch(exits);
     }
 
     void ForEachInSubtree(GameObject& object, const std::function<void(GameObject&)>& visit) {
@@ -1482,7 +1151,11 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     }
 };
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
+PhysicsWorld::PhysicsWorld() {
+    // Before the first Bullet object, so that Bullet's own pools come from it too.
+    BulletAllocator::Install();
+    impl_ = std::make_unique<Impl>(*this);
+}
 
 PhysicsWorld::~PhysicsWorld() {
     // Components normally leave before the world goes; unhook any that did not.
@@ -1526,15 +1199,7 @@ void PhysicsWorld::FixedStep(float stepSeconds) {
     ++w.steps;
     w.WriteBack();
     w.CollectContacts(w.found);
-    std::vector<ContactEvent> events;
-    events.swap(w.stepEvents);
-    w.Diff(w.found, events);
-    std::vector<LateExit> late;
-    late.swap(w.lateExits);
-    w.DeliverLate(late);
-    w.Dispatch(events);
-    events.clear();
-    w.stepEvents.swap(events);
+    w.contacts.Deliver(w.found);
 }
 
 void PhysicsWorld::OnTeleported(GameObject& object) {
@@ -1577,145 +1242,14 @@ void PhysicsWorld::OnObjectDestroyed(GameObject& object) {
     }
 }
 
-namespace {
-
-// Closest hit, keeping which child of a compound body was hit.
-struct RayCallback : btCollisionWorld::RayResultCallback {
-    btVector3 normal{0, 0, 0};
-    int childIndex = -1;
-    std::function<bool(const btCollisionObject*)> accept;
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return RayResultCallback::needsCollision(proxy) &&
-               accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
-                             bool normalInWorldSpace) override {
-        m_closestHitFraction = result.m_hitFraction;
-        m_collisionObject = result.m_collisionObject;
-        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        normal = normalInWorldSpace
-                     ? result.m_hitNormalLocal
-                     : m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        return result.m_hitFraction;
-    }
-};
-
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* probe = nullptr;
-    std::function<bool(const btCollisionObject*)> accept;
-    std::vector<std::pair<const btCollisionObject*, int>> hits;
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ContactResultCallback::needsCollision(proxy) &&
-               accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int,
-                             int index0, const btCollisionObjectWrapper* wrap1, int,
-                             int index1) override {
-        if (point.getDistance() > 0) {
-            return 0;
-        }
-        if (wrap0->getCollisionObject() == probe) {
-            hits.emplace_back(wrap1->getCollisionObject(), index1);
-        } else {
-            hits.emplace_back(wrap0->getCollisionObject(), index0);
-        }
-        return 0;
-    }
-};
-
-}  // namespace
-
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                            RaycastHit& hit, const QueryFilter& filter) {
-    const float length = glm::length(direction);
-    if (!Finite(origin) || !std::isfinite(length) || length < 1e-6f || !(maxDistance > 0)) {
-        return false;
-    }
-    Impl& w = *impl_;
-    w.SyncStructure();
-    const float distance = std::min(maxDistance, kMaxRayMetres);
-    const Vec3 unit = direction / length;
-    const btVector3 from = ToBullet(origin);
-    const btVector3 to = ToBullet(origin + unit * distance);
-    RayCallback callback;
-    callback.accept = [&](const btCollisionObject* object) {
-        if (!filter.hitTriggers && !object->hasContactResponse()) {
-            return false;
-        }
-        if (filter.ignore) {
-            const ColliderRecord* r = w.Resolve(object, -1);
-            const GameObject* owner = nullptr;
-            if (object->getUserIndex() == kBodyObject) {
-                owner = &static_cast<const BodyRecord*>(object->getUserPointer())
-                             ->rigidbody->gameObject();
-            } else if (r) {
-                owner = &r->collider->gameObject();
-            }
-            if (UnderObject(owner, filter.ignore)) {
-                return false;
-            }
-        }
-        return true;
-    };
-    w.world.rayTest(from, to, callback);
-    if (!callback.hasHit()) {
-        return false;
-    }
-    ColliderRecord* r = w.Resolve(callback.m_collisionObject, callback.childIndex);
-    if (!r) {
-        return false;
-    }
-    hit.distance = callback.m_closestHitFraction * distance;
-    hit.point = origin + unit * hit.distance;
-    const float normalLength = static_cast<float>(callback.normal.length());
-    hit.normal = normalLength > 0 ? FromBullet(callback.normal) / normalLength : -unit;
-    hit.collider = r->collider;
-    hit.rigidbody = r->owner ? r->owner->rigidbody : nullptr;
-    return true;
+    return impl_->queries.Raycast(origin, direction, maxDistance, hit, filter);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius,
                                                    const QueryFilter& filter) {
-    std::vector<Collider*> out;
-    if (!Finite(center) || !(radius > 0) || !std::isfinite(radius)) {
-        return out;
-    }
-    Impl& w = *impl_;
-    w.SyncStructure();
-    btSphereShape sphere(radius);
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBullet(center)));
-    OverlapCallback callback;
-    callback.probe = &probe;
-    callback.accept = [&](const btCollisionObject* object) {
-        return filter.hitTriggers || object->hasContactResponse();
-    };
-    w.world.contactTest(&probe, callback);
-    std::vector<ColliderRecord*> records;
-    for (const auto& [object, index] : callback.hits) {
-        ColliderRecord* r = w.Resolve(object, index);
-        if (!r || (!filter.hitTriggers && r->trigger)) {
-            continue;
-        }
-        if (filter.ignore) {
-            const GameObject* owner =
-                r->owner ? &r->owner->rigidbody->gameObject() : &r->collider->gameObject();
-            if (UnderObject(owner, filter.ignore)) {
-                continue;
-            }
-        }
-        records.push_back(r);
-    }
-    std::sort(records.begin(), records.end(),
-              [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; });
-    records.erase(std::unique(records.begin(), records.end()), records.end());
-    for (ColliderRecord* r : records) {
-        out.push_back(r->collider);
-    }
-    return out;
+    return impl_->queries.OverlapSphere(center, radius, filter);
 }
 
 Vec3 PhysicsWorld::gravity() const {
