@@ -85,7 +85,7 @@ private:
     // Exits being told, outermost first: [0] the step's own, then one list per departure whose
     // hooks are running. A departure inside a hook stops these owing an Exit to the leaving side.
     std::vector<std::vector<Exit>> levels_{1};
-    size_t depth_ = 0;              // levels_[1..depth_] are departures being told
+    size_t depth_ = 0;                // levels_[1..depth_] are departures being told
     bool stepExitsInFlight_ = false;  // levels_[0] is being told
     std::vector<LateExit> late_;
     std::vector<LateExit> lateNow_;  // the ones told at this step, kept for their capacity

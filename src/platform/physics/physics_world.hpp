@@ -85,6 +85,11 @@ public:
     void Prepare();
 
 private:
+    // Ends the pairs of a collider or body that stops taking part, telling the hooks when
+    // `notify`, and forgets its records.
+    void Leave(Collider& collider, bool notify);
+    void Leave(Rigidbody& rigidbody, bool notify);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -290,11 +290,12 @@ TEST_F(ContactDispatcherTest, HookDestroyingABodyEndsItsPairsAndNothingMoreIsSai
             heard.push_back("(destroyed)");
         }
     };
-    EXPECT_EQ(Step({Pair(ground, crate), Pair(ground, barrel), Pair(crate, barrel)}),
-              (Calls{"Ground Enter Crate", "Wrecker Enter Crate", "(destroyed)", "Crate Enter Ground"}))
+    EXPECT_EQ(
+        Step({Pair(ground, crate), Pair(ground, barrel), Pair(crate, barrel)}),
+        (Calls{"Ground Enter Crate", "Wrecker Enter Crate", "(destroyed)", "Crate Enter Ground"}))
         << "the barrel's pairs had not been told of, so nobody is owed an exit";
-    EXPECT_EQ(Step({Pair(ground, crate)}), (Calls{"Ground Stay Crate", "Wrecker Stay Crate",
-                                                  "Crate Stay Ground"}));
+    EXPECT_EQ(Step({Pair(ground, crate)}),
+              (Calls{"Ground Stay Crate", "Wrecker Stay Crate", "Crate Stay Ground"}));
 }
 
 TEST_F(ContactDispatcherTest, HookHidingThePartnerItHearsTellsTheExitInsideTheHook) {
