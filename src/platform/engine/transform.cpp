@@ -21,8 +21,8 @@ void Transform::UpdateWorld() const {
     if (!worldStale_) {
         return;
     }
-    const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) *
-                       glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
+    const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                       glm::scale(Mat4(1.0f), localScale_);
     if (parent_) {
         parent_->UpdateWorld();
         world_ = parent_->world_ * local;

@@ -34,8 +34,7 @@ void ExpectWorldFromChain(const Transform& t, const char* after) {
     const Mat4 expected = ChainMatrix(t);
     const Mat4 actual = t.localToWorldMatrix();
     for (int c = 0; c < 4; ++c) {
-        EXPECT_TRUE(glm::all(glm::epsilonEqual(actual[c], expected[c], 1e-4f)))
-            << "column " << c;
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(actual[c], expected[c], 1e-4f))) << "column " << c;
     }
     EXPECT_TRUE(glm::all(glm::epsilonEqual(t.position(), Vec3(expected[3]), 1e-4f)));
     EXPECT_GT(std::abs(glm::dot(t.rotation(), ChainRotation(t))), 1 - 1e-5f);
@@ -86,12 +85,14 @@ TEST_F(TransformCacheTest, LeafFollowsEveryChangeAboveIt) {
         {"middle turned about an axis",
          [](TransformCacheTest& t) { t.middle->RotateAround(Vec3(1, 0, 0), 40); }},
         {"middle translated", [](TransformCacheTest& t) { t.middle->Translate(Vec3(0, 0, 2)); }},
-        {"middle looks at a point", [](TransformCacheTest& t) { t.middle->LookAt(Vec3(50, 0, 50)); }},
+        {"middle looks at a point",
+         [](TransformCacheTest& t) { t.middle->LookAt(Vec3(50, 0, 50)); }},
         {"leaf's world rotation set",
          [](TransformCacheTest& t) { t.leaf->SetRotation(QuatFromEuler(Vec3(0, 0, 90))); }},
         {"middle moved under another parent, local kept",
          [](TransformCacheTest& t) { t.middle->SetParent(t.other, false); }},
-        {"the new parent moved", [](TransformCacheTest& t) { t.other->SetPosition(Vec3(0, 9, 0)); }},
+        {"the new parent moved",
+         [](TransformCacheTest& t) { t.other->SetPosition(Vec3(0, 9, 0)); }},
         {"middle detached", [](TransformCacheTest& t) { t.middle->Detach(); }},
         {"the old parent moved after the detach",
          [](TransformCacheTest& t) { t.other->SetPosition(Vec3(8, 8, 8)); }},
