@@ -308,9 +308,10 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         world.setGravity(btVector3(0, kGravity, 0));
         // Static and sleeping objects keep their bounds; we refresh the ones we move.
         world.setForceUpdateAllAabbs(false);
-        // Bounds of a moving object reach ahead along its motion, by half its size: a car or
-        // walker then searches the broadphase trees every few steps, not at every step.
-        broadphase.setVelocityPrediction(1);
+        // Bounds of a moving object reach ahead along its motion, by an eighth of its size: a
+        // car or walker then searches the broadphase trees every few steps, not at every step.
+        // Further ahead, the truck meets more new pairs, each of which allocates in Bullet.
+        broadphase.setVelocityPrediction(0.25f);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         // Bullet keeps one hook for the process; ours reads only the objects it is given.
         gContactAddedCallback = &CombineChildMaterials;
