@@ -1,7 +1,9 @@
 #include "core/service_call.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -35,13 +37,12 @@ std::string CallerName(const Component& caller) {
     return info ? info->name : caller.gameObject().name();
 }
 
-}  // namespace
-
-std::string ServiceCall::MissingLine(const Component& caller, std::type_index service,
-                                     std::string_view step) {
+std::string MissingLine(const Component& caller, std::type_index service, std::string_view step) {
     return CallerName(caller) + ": no " + NameOf(service) + " is registered; " + std::string(step) +
            " skipped";
 }
+
+}  // namespace
 
 void ServiceCall::ReportMissing(const Component& caller, std::type_index service,
                                 std::string_view step) {

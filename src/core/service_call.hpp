@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/engine/component.hpp"
@@ -10,9 +10,10 @@
 
 namespace lockhaul {
 
-/// The one way game code calls a persistent service through its registered `Instance`. A scene
-/// started on its own (without the first scene) has no services; then the step is skipped, one
-/// error line says so, and the caller goes on with its other steps. Nothing is thrown.
+/// The one way game code calls a service through its registered `Instance` (the persistent
+/// services of the first scene, or a scene's own timer and outcome controller). A scene started on
+/// its own has no persistent services; then the step is skipped, one error line says so, and the
+/// caller goes on with its other steps. Nothing is thrown.
 class ServiceCall {
 public:
     ServiceCall() = delete;
@@ -30,13 +31,10 @@ public:
         return false;
     }
 
-    /// The error line for a missing service, as `ReportMissing` writes it.
-    static std::string MissingLine(const Component& caller, std::type_index service,
-                                   std::string_view step);
-
 private:
-    /// Writes `MissingLine` once per service and living caller: a caller that asks every frame
-    /// does not flood the log, and a new caller (the next visit of a scene) reports again.
+    /// Writes "<caller>: no <service> is registered; <step> skipped" once per service and living
+    /// caller: a caller that asks every frame does not flood the log, and a new caller (the next
+    /// visit of a scene) reports again.
     static void ReportMissing(const Component& caller, std::type_index service,
                               std::string_view step);
 };
