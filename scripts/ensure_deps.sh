@@ -8,7 +8,7 @@ packages=(
   libimgui-dev libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core python3
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format-14
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "world/county_builder.hpp"
+#include "worldgen/county_builder.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "world/level_builder.hpp"
+#include "worldgen/level_builder.hpp"
 
 int main(int argc, char** argv) {
     const std::filesystem::path assets = argc > 1 ? argv[1] : LOCKHAUL_ASSETS_DIR;

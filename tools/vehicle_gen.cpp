@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "world/vehicle_builder.hpp"
+#include "worldgen/vehicle_builder.hpp"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "platform/vehicle/vehicle_settings.hpp"
 #include "support/case_names.hpp"
 #include "support/read_text.hpp"
-#include "world/level_builder.hpp"
+#include "worldgen/level_builder.hpp"
 
 namespace lockhaul {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/read_text.hpp"
-#include "world/level_builder.hpp"
+#include "worldgen/level_builder.hpp"
 
 namespace lockhaul {
 namespace {

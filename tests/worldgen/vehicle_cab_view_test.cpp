@@ -15,7 +15,7 @@
 #include "platform/engine/transform.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/vehicle/vehicle.hpp"
-#include "world/vehicle_builder.hpp"
+#include "worldgen/vehicle_builder.hpp"
 
 namespace lockhaul {
 namespace {

@@ -49,7 +49,7 @@ inline void AddColliderMaterial(nlohmann::json& collider, const nlohmann::json& 
 
 /// The heading of a direction on the ground, degrees in [0, 360): 0 along +z, 90 along +x.
 inline float YawDegrees(const Vec3& d) {
-    float yaw = std::atan2(d.x, d.z) * 180.0f / 3.14159265358979f;
+    float yaw = std::atan2(d.x, d.z) * 180.0f / kPi;
     if (yaw < 0) {
         yaw += 360.0f;
     }

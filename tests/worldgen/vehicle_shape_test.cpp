@@ -5,7 +5,7 @@
 #include <string>
 #include <tuple>
 
-#include "world/vehicle_shape.hpp"
+#include "worldgen/vehicle_shape.hpp"
 
 namespace lockhaul {
 namespace {

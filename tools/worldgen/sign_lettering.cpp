@@ -1,4 +1,4 @@
-#include "world/sign_lettering.hpp"
+#include "worldgen/sign_lettering.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "world/vehicle_shape.hpp"
+#include "worldgen/vehicle_shape.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -17,7 +17,7 @@
 #include "platform/vehicle/vehicle.hpp"
 #include "support/log_lines.hpp"
 #include "support/read_text.hpp"
-#include "world/vehicle_builder.hpp"
+#include "worldgen/vehicle_builder.hpp"
 
 namespace lockhaul {
 namespace {

@@ -1,11 +1,11 @@
-#include "world/level_builder.hpp"
+#include "worldgen/level_builder.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
-#include "world/template_json.hpp"
+#include "worldgen/template_json.hpp"
 
 namespace lockhaul {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/physics/raycast_hit.hpp"
 #include "platform/store/prefs.hpp"
 #include "support/read_text.hpp"
-#include "world/level_builder.hpp"
+#include "worldgen/level_builder.hpp"
 
 namespace lockhaul {
 namespace {

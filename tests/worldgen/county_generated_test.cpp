@@ -11,11 +11,11 @@
 #include "platform/physics/box_collider.hpp"
 #include "support/read_text.hpp"
 #include "support/temp_assets.hpp"
-#include "world/county_builder.hpp"
 #include "world/pedestrian.hpp"
 #include "world/traffic_car.hpp"
 #include "world/traffic_route.hpp"
 #include "world/traffic_spawner.hpp"
+#include "worldgen/county_builder.hpp"
 
 namespace lockhaul {
 namespace {

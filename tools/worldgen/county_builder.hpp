@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "world/road_graph.hpp"
+#include "worldgen/road_graph.hpp"
 
 namespace lockhaul {
 

@@ -1,4 +1,4 @@
-#include "world/vehicle_builder.hpp"
+#include "worldgen/vehicle_builder.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "platform/render/mesh_builder.hpp"
-#include "world/template_json.hpp"
-#include "world/vehicle_shape.hpp"
+#include "worldgen/template_json.hpp"
+#include "worldgen/vehicle_shape.hpp"
 
 namespace lockhaul {
 namespace {

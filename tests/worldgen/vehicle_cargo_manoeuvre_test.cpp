@@ -15,7 +15,7 @@
 #include "platform/engine/prefab.hpp"
 #include "platform/engine/scene_file.hpp"
 #include "platform/vehicle/vehicle_fixture.hpp"
-#include "world/level_builder.hpp"
+#include "worldgen/level_builder.hpp"
 
 namespace lockhaul::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "world/road_graph.hpp"
+#include "worldgen/road_graph.hpp"
 
 #include <limits>
 #include <queue>
