@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/render/mesh.hpp"
+#include "platform/engine/mesh.hpp"
 
 using namespace lockhaul;
 

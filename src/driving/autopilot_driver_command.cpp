@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "driving/mission_autopilot.hpp"
-#include "platform/app/automation_driver.hpp"
+#include "platform/engine/command_registry.hpp"
 #include "platform/engine/game_object.hpp"
 
 namespace lockhaul {
 namespace {
 
-void Autopilot(AutomationDriver& driver, const std::vector<std::string>& args) {
+void Autopilot(CommandContext& driver, const std::vector<std::string>& args, const std::string&) {
     if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) {
         driver.Error("usage: autopilot on|off");
         return;
@@ -34,12 +34,7 @@ void Autopilot(AutomationDriver& driver, const std::vector<std::string>& args) {
     driver.Ok();
 }
 
-const bool registered = [] {
-    AutomationDriver::RegisterCommand(
-        "autopilot", [](AutomationDriver& driver, const std::vector<std::string>& args,
-                        const std::string&) { Autopilot(driver, args); });
-    return true;
-}();
+const CommandRegistry::Registrar kAutopilot("autopilot", "autopilot on|off", Autopilot);
 
 }  // namespace
 }  // namespace lockhaul

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/engine/math.hpp"
-#include "platform/render/mesh.hpp"
+#include "platform/engine/mesh.hpp"
 
 namespace lockhaul {
 

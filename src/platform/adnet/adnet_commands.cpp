@@ -8,7 +8,8 @@
 #include "platform/adnet/ad_kind.hpp"
 #include "platform/adnet/show_result.hpp"
 #include "platform/adnet/simulator.hpp"
-#include "platform/app/automation_driver.hpp"
+#include "platform/engine/command_registry.hpp"
+#include "platform/engine/command_words.hpp"
 
 namespace lockhaul::adnet {
 namespace {
@@ -18,7 +19,7 @@ constexpr const char* kUsage =
     "adnet primary interstitial|banner fail MESSAGE | adnet primary rewarded earn | "
     "adnet video ready PLACEMENT true|false | adnet video end failed|skipped|finished";
 
-void Answer(AutomationDriver& driver, const ControlResult& result) {
+void Answer(CommandContext& driver, const ControlResult& result) {
     if (result.Succeeded()) {
         driver.Ok();
     } else {
@@ -26,7 +27,7 @@ void Answer(AutomationDriver& driver, const ControlResult& result) {
     }
 }
 
-void RunPrimary(AutomationDriver& driver, const std::vector<std::string>& args,
+void RunPrimary(CommandContext& driver, const std::vector<std::string>& args,
                 const std::string& rest) {
     if (args.size() < 3) {
         driver.Error(kUsage);
@@ -43,7 +44,7 @@ void RunPrimary(AutomationDriver& driver, const std::vector<std::string>& args,
         Answer(driver, simulator.CompleteOldestLoad(*kind));
     } else if (action == "fail" && *kind != AdKind::Rewarded) {
         // The message is the rest of the line as written, blanks included.
-        const std::string message = AutomationDriver::TextAfterWords(rest, 3);
+        const std::string message = TextAfterWords(rest, 3);
         if (message.empty()) {
             driver.Error("adnet primary " + args[1] + " fail needs a MESSAGE");
             return;
@@ -58,7 +59,7 @@ void RunPrimary(AutomationDriver& driver, const std::vector<std::string>& args,
     }
 }
 
-void RunVideo(AutomationDriver& driver, const std::vector<std::string>& args) {
+void RunVideo(CommandContext& driver, const std::vector<std::string>& args) {
     Simulator& simulator = Simulator::Get();
     if (args.size() == 4 && args[1] == "ready") {
         if (args[3] != "true" && args[3] != "false") {
@@ -78,7 +79,7 @@ void RunVideo(AutomationDriver& driver, const std::vector<std::string>& args) {
     }
 }
 
-void RunAdNet(AutomationDriver& driver, const std::vector<std::string>& args,
+void RunAdNet(CommandContext& driver, const std::vector<std::string>& args,
               const std::string& rest) {
     if (args.empty()) {
         driver.Error(kUsage);
@@ -96,19 +97,19 @@ void RunAdNet(AutomationDriver& driver, const std::vector<std::string>& args,
     }
 }
 
-[[maybe_unused]] const bool registered = [] {
-    AutomationDriver::RegisterCommand(
-        "ads",
-        [](AutomationDriver& driver, const std::vector<std::string>& args, const std::string&) {
-            if (!args.empty()) {
-                driver.Error("usage: ads");
-                return;
-            }
-            driver.Block(Simulator::Get().TakeRecord());
-        });
-    AutomationDriver::RegisterCommand("adnet", RunAdNet);
-    return true;
-}();
+void TakeAdRecord(CommandContext& driver, const std::vector<std::string>& args,
+                  const std::string&) {
+    if (!args.empty()) {
+        driver.Error("usage: ads");
+        return;
+    }
+    driver.Block(Simulator::Get().TakeRecord());
+}
+
+const CommandRegistry::Registrar kAds(
+    "ads", "ads (what the game asked of the ad networks since the last time)", TakeAdRecord);
+const CommandRegistry::Registrar kAdNet(
+    "adnet", "adnet mode|primary|video ... (plays the ad networks and the viewer)", RunAdNet);
 
 }  // namespace
 }  // namespace lockhaul::adnet

@@ -10,6 +10,7 @@
 #include "platform/app/app_config.hpp"
 #include "platform/app/asset_folder.hpp"
 #include "platform/app/headless_backend.hpp"
+#include "platform/app/windowed_backend.hpp"
 #include "platform/engine/application.hpp"
 #include "platform/engine/asset.hpp"
 #include "platform/engine/engine.hpp"
@@ -80,14 +81,14 @@ int RunApp(int argc, char** argv) {
         return 3;
     }
 
-    HeadlessBackend::Options options;
+    BackendOptions options;
     options.frameStepSeconds = frameStep;
     options.scriptPath = script;
     options.frameLimit = frames;
     options.firstScene = config.firstScene;
     options.windowTitle = config.windowTitle;
     std::sscanf(windowSize.c_str(), "%dx%d", &options.windowWidth, &options.windowHeight);
-    int code = headless ? HeadlessBackend::Run(options) : HeadlessBackend::RunWindowed(options);
+    int code = headless ? HeadlessBackend::Run(options) : WindowedBackend::Run(options);
     Prefs::Close();
     return code;
 }

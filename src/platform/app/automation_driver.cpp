@@ -2,9 +2,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/app/driver_targets.hpp"
 #include "platform/engine/application.hpp"
+#include "platform/engine/command_registry.hpp"
+#include "platform/engine/command_words.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/input.hpp"
 #include "platform/engine/log.hpp"
@@ -15,9 +21,6 @@
 namespace lockhaul {
 namespace {
 
-// What separates words: every blank the C locale knows, so a line of only blanks is blank.
-constexpr const char* kBlanks = " \t\r\n\v\f";
-
 // The longest run of frames one command may ask for (about 46 hours at 60 frames a second), and
 // the longest wait: a script that means more is mistaken, and would never end.
 constexpr double kMaxFrames = 10'000'000;
@@ -26,42 +29,11 @@ constexpr double kMaxWaitSeconds = 86'400;
 // stay precise in the physics.
 constexpr double kMaxMoveMetres = 100'000;
 
-std::vector<std::string> SplitWords(const std::string& line) {
-    std::vector<std::string> words;
-    size_t at = line.find_first_not_of(kBlanks);
-    while (at != std::string::npos) {
-        const size_t end = line.find_first_of(kBlanks, at);
-        words.push_back(line.substr(at, end - at));
-        at = end == std::string::npos ? end : line.find_first_not_of(kBlanks, end);
-    }
-    return words;
-}
-
 // A finite number written as the whole word: an embedded NUL or trailing text is no number.
 bool ParseNumber(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
-}
-
-// Parts of the game that register their commands when they are built into the executable.
-const char* MissingPartOf(const std::string& command) {
-    if (command == "click" || command == "type") {
-        return "user-interface widgets";
-    }
-    if (command == "audio") {
-        return "audio";
-    }
-    if (command == "ads" || command == "adnet") {
-        return "ad networks";
-    }
-    if (command == "drive" || command == "driving") {
-        return "vehicle";
-    }
-    if (command == "screenshot") {
-        return "window";
-    }
-    return nullptr;
 }
 
 void TreeLines(GameObject& object, int depth, std::vector<std::string>& out) {
@@ -77,31 +49,6 @@ void TreeLines(GameObject& object, int depth, std::vector<std::string>& out) {
 }
 
 }  // namespace
-
-std::string AutomationDriver::TextAfterWords(const std::string& text, size_t count) {
-    size_t at = 0;
-    for (size_t i = 0; i < count; ++i) {
-        at = text.find_first_not_of(kBlanks, at);
-        if (at == std::string::npos) {
-            return {};
-        }
-        at = text.find_first_of(kBlanks, at);
-        if (at == std::string::npos) {
-            return {};
-        }
-    }
-    at = text.find_first_not_of(kBlanks, at);
-    return at == std::string::npos ? std::string() : text.substr(at);
-}
-
-std::map<std::string, AutomationDriver::Handler>& AutomationDriver::Commands() {
-    static std::map<std::string, Handler> commands;
-    return commands;
-}
-
-void AutomationDriver::RegisterCommand(const std::string& name, Handler handler) {
-    Commands()[name] = std::move(handler);
-}
 
 AutomationDriver::AutomationDriver(Engine& engine, double frameStepSeconds)
     : engine_(engine), frameStep_(frameStepSeconds) {}
@@ -198,12 +145,24 @@ int AutomationDriver::Run(std::istream& in, std::ostream& out) {
     return expectFailed_ ? 1 : 0;
 }
 
+int AutomationDriver::RunScriptFile(const std::string& path) {
+    if (path == "-") {
+        return Run(std::cin, std::cout);
+    }
+    std::ifstream script(path);
+    if (!script) {
+        Log::Error("Script '" + path + "' cannot be read");
+        return 1;
+    }
+    return Run(script, std::cout);
+}
+
 bool AutomationDriver::Execute(const std::string& line) {
-    const size_t first = line.find_first_not_of(kBlanks);
+    const size_t first = line.find_first_not_of(kCommandBlanks);
     if (first == std::string::npos || line[first] == '#') {
         return true;
     }
-    const std::vector<std::string> words = SplitWords(line);
+    const std::vector<std::string> words = SplitCommandWords(line);
     const std::string& command = words[0];
     const std::vector<std::string> args(words.begin() + 1, words.end());
     const std::string rest = TextAfterWords(line, 1);
@@ -223,15 +182,10 @@ bool AutomationDriver::Execute(const std::string& line) {
             finished_ = true;
             return false;
         }
-        auto it = Commands().find(command);
-        if (it != Commands().end()) {
-            it->second(*this, args, rest);
+        if (const CommandRegistry::Command* registered = CommandRegistry::Find(command)) {
+            registered->run(*this, args, rest);
         } else if (!RunBuiltIn(command, args, rest)) {
-            if (const char* part = MissingPartOf(command)) {
-                Error(command + ": this build has no " + part + " yet");
-            } else {
-                Error("unknown command " + QuotedText(command));
-            }
+            Error("unknown command " + QuotedText(command));
         }
     } catch (const std::exception& e) {
         Error(command + ": " + e.what());
@@ -407,7 +361,7 @@ void AutomationDriver::RunGet(const std::string& rest) {
 }
 
 void AutomationDriver::RunCall(const std::string& rest) {
-    const size_t space = rest.find_first_of(kBlanks);
+    const size_t space = rest.find_first_of(kCommandBlanks);
     const std::string target = rest.substr(0, space);
     const std::string argumentText =
         space == std::string::npos ? std::string() : TextAfterWords(rest, 1);

@@ -2,12 +2,13 @@
 
 #include <functional>
 #include <istream>
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/engine/command_context.hpp"
 
 namespace lockhaul {
 
@@ -19,28 +20,25 @@ class Engine;
 /// line breaks and control characters in names and texts are written as escapes. Numbers are
 /// whole words; `frames` runs at most 10,000,000 frames, `wait` and `wait-scene` at most
 /// 86,400 s, `move` places within 100,000 m of the origin; beyond that is an error.
-class AutomationDriver {
+/// Besides its own commands it runs those the other platform parts put in the CommandRegistry.
+class AutomationDriver : public CommandContext {
 public:
-    /// One command's handler: the words after the command name, and the raw rest of the line.
-    using Handler = std::function<void(AutomationDriver&, const std::vector<std::string>& words,
-                                       const std::string& rest)>;
-
     AutomationDriver(Engine& engine, double frameStepSeconds);
 
     /// Runs every command of `in`; returns 0, or 1 when an `expect` failed.
     int Run(std::istream& in, std::ostream& out);
+    /// Runs the script at `path` ("-" reads standard input), answering on standard output;
+    /// returns 1 when the file cannot be read, else as Run.
+    int RunScriptFile(const std::string& path);
     /// Runs one line (blank lines and '#' comments answer nothing). Returns false after `quit`
     /// or when the game quit.
     bool Execute(const std::string& line);
 
-    /// Adds or replaces a command (other platform parts add theirs: ads, driving, screenshot).
-    static void RegisterCommand(const std::string& name, Handler handler);
-
     // ---- for command handlers ------------------------------------------------------------
-    void Ok();
-    void Ok(const std::string& value);
-    void Error(const std::string& message);
-    void Block(const std::vector<std::string>& lines);
+    void Ok() override;
+    void Ok(const std::string& value) override;
+    void Error(const std::string& message) override;
+    void Block(const std::vector<std::string>& lines) override;
     /// Runs one frame of the fixed step (input first).
     void RunFrame();
     /// Replaces how one frame is run (the windowed backend also pumps events and draws). The
@@ -48,14 +46,11 @@ public:
     void SetFrameRunner(std::function<void(double frameStepSeconds)> runner) {
         frameRunner_ = std::move(runner);
     }
-    Engine& engine() { return engine_; }
+    Engine& engine() override { return engine_; }
     double frameStep() const { return frameStep_; }
     /// Writes a JSON value as the driver does (floats with up to 9 significant digits; a float
     /// that is not finite is written null, so the answer stays JSON).
     static std::string FormatValue(const nlohmann::json& value);
-    /// The text after the first `count` words of `text`, leading blanks trimmed (the words and
-    /// blanks as the driver splits a command line).
-    static std::string TextAfterWords(const std::string& text, size_t count);
 
 private:
     void Answer(const std::string& line);
@@ -67,7 +62,6 @@ private:
     void RunPref(const std::vector<std::string>& args, const std::string& rest);
     void RunPose(const std::vector<std::string>& args);
     void RunMove(const std::vector<std::string>& args);
-    static std::map<std::string, Handler>& Commands();
 
     Engine& engine_;
     double frameStep_;
@@ -75,8 +69,8 @@ private:
     std::string lastAnswer_;
     bool expectFailed_ = false;
     bool finished_ = false;
-    int pendingBackKey_ = 0;
-    std::function<void(double)> frameRunner_;  // 1: press in the next frame, 2: release in the one after
+    int pendingBackKey_ = 0;  // 1: press in the next frame, 2: release in the one after
+    std::function<void(double)> frameRunner_;  // set by the windowed backend; else Engine::Frame
 };
 
 }  // namespace lockhaul

@@ -1,18 +1,14 @@
 #include "platform/app/headless_backend.hpp"
 
-#include <fstream>
-#include <iostream>
-
 #include "platform/app/automation_driver.hpp"
 #include "platform/app/game_start.hpp"
 #include "platform/engine/application.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/input.hpp"
-#include "platform/engine/log.hpp"
 
 namespace lockhaul {
 
-int HeadlessBackend::Run(const Options& options) {
+int HeadlessBackend::Run(const BackendOptions& options) {
     Engine::Options engineOptions;
     engineOptions.deterministicLoads = true;
     Engine engine(engineOptions);
@@ -21,15 +17,7 @@ int HeadlessBackend::Run(const Options& options) {
     }
     if (!options.scriptPath.empty()) {
         AutomationDriver driver(engine, options.frameStepSeconds);
-        if (options.scriptPath == "-") {
-            return driver.Run(std::cin, std::cout);
-        }
-        std::ifstream script(options.scriptPath);
-        if (!script) {
-            Log::Error("Script '" + options.scriptPath + "' cannot be read");
-            return 1;
-        }
-        return driver.Run(script, std::cout);
+        return driver.RunScriptFile(options.scriptPath);
     }
     for (long long frame = 0; options.frameLimit < 0 || frame < options.frameLimit; ++frame) {
         Input::BeginFrame();

@@ -9,13 +9,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
 
 #include "platform/app/automation_driver.hpp"
 #include "platform/app/game_start.hpp"
 #include "platform/audio/audio_mixer.hpp"
 #include "platform/engine/application.hpp"
+#include "platform/engine/command_registry.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/input.hpp"
 #include "platform/engine/log.hpp"
@@ -45,67 +44,67 @@ double MillisecondsSinceStart() {
 // Without vertical sync (some drivers, a virtual display) frames are paced to about this rate.
 constexpr double kPacedFrameSeconds = 1.0 / 120.0;
 
-const bool registered = [] {
-    AutomationDriver::RegisterCommand(
-        "screenshot",
-        [](AutomationDriver& driver, const std::vector<std::string>&, const std::string& rest) {
-            WindowedApp* app = WindowedApp::Current();
-            if (!app) {
-                driver.Error("no window");
-                return;
-            }
-            if (rest.empty()) {
-                driver.Error("usage: screenshot FILE.png");
-                return;
-            }
-            std::string error;
-            if (app->SaveScreenshot(rest, error)) {
-                driver.Ok();
-            } else {
-                driver.Error(error);
-            }
-        });
-    // The measured frames since the last "render-stats reset": frame rates (median and the
-    // slowest 1 %), mean counts of what was drawn, and the process's peak memory.
-    AutomationDriver::RegisterCommand("render-stats", [](AutomationDriver& driver,
-                                                         const std::vector<std::string>&,
-                                                         const std::string& rest) {
-        WindowedApp* app = WindowedApp::Current();
-        if (!app) {
-            driver.Error("no window");
-            return;
-        }
-        if (rest == "reset") {
-            app->meter().Reset();
-            driver.Ok();
-            return;
-        }
-        if (!rest.empty()) {
-            driver.Error("usage: render-stats [reset]");
-            return;
-        }
-        const FrameTimeMeter::Summary s = app->meter().Summarise();
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        char text[512];
-        std::snprintf(text, sizeof text,
-                      "{\"frames\":%d,\"medianFps\":%.1f,\"lowFps\":%.1f,"
-                      "\"drawCalls\":%.0f,\"maxDrawCalls\":%d,\"shadowDrawCalls\":%.0f,"
-                      "\"uiDrawCalls\":%.0f,"
-                      "\"triangles\":%.0f,\"stateChanges\":%.0f,\"gpuMb\":%.1f,"
-                      "\"peakRssMb\":%.1f}",
-                      s.frames, s.medianFps, s.lowFps, s.meanDrawCalls, s.maxDrawCalls,
-                      s.meanShadowDrawCalls, s.meanUiDrawCalls, s.meanTriangles, s.meanStateChanges,
-                      static_cast<double>(s.maxGpuBytes) / (1024.0 * 1024.0),
-                      static_cast<double>(usage.ru_maxrss) / 1024.0);
-        driver.Ok(text);
-    });
-    return true;
-}();
+void Screenshot(CommandContext& driver, const std::vector<std::string>&, const std::string& rest) {
+    WindowedApp* app = WindowedApp::Current();
+    if (!app) {
+        driver.Error("no window");
+        return;
+    }
+    if (rest.empty()) {
+        driver.Error("usage: screenshot FILE.png");
+        return;
+    }
+    std::string error;
+    if (app->SaveScreenshot(rest, error)) {
+        driver.Ok();
+    } else {
+        driver.Error(error);
+    }
+}
+
+// The measured frames since the last "render-stats reset": frame rates (median and the
+// slowest 1 %), mean counts of what was drawn, and the process's peak memory.
+void RenderStats(CommandContext& driver, const std::vector<std::string>&, const std::string& rest) {
+    WindowedApp* app = WindowedApp::Current();
+    if (!app) {
+        driver.Error("no window");
+        return;
+    }
+    if (rest == "reset") {
+        app->meter().Reset();
+        driver.Ok();
+        return;
+    }
+    if (!rest.empty()) {
+        driver.Error("usage: render-stats [reset]");
+        return;
+    }
+    const FrameTimeMeter::Summary s = app->meter().Summarise();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "{\"frames\":%d,\"medianFps\":%.1f,\"lowFps\":%.1f,"
+                  "\"drawCalls\":%.0f,\"maxDrawCalls\":%d,\"shadowDrawCalls\":%.0f,"
+                  "\"uiDrawCalls\":%.0f,"
+                  "\"triangles\":%.0f,\"stateChanges\":%.0f,\"gpuMb\":%.1f,"
+                  "\"peakRssMb\":%.1f}",
+                  s.frames, s.medianFps, s.lowFps, s.meanDrawCalls, s.maxDrawCalls,
+                  s.meanShadowDrawCalls, s.meanUiDrawCalls, s.meanTriangles, s.meanStateChanges,
+                  static_cast<double>(s.maxGpuBytes) / (1024.0 * 1024.0),
+                  static_cast<double>(usage.ru_maxrss) / 1024.0);
+    driver.Ok(text);
+}
+
+const CommandRegistry::Registrar kScreenshot("screenshot", "screenshot FILE.png (in a window only)",
+                                             Screenshot);
+const CommandRegistry::Registrar kRenderStats("render-stats",
+                                              "render-stats [reset] (in a window only)",
+                                              RenderStats);
 
 }  // namespace
 
-WindowedApp::WindowedApp(HeadlessBackend::Options options) : options_(std::move(options)) {}
+WindowedApp::WindowedApp(BackendOptions options) : options_(std::move(options)) {}
 
 WindowedApp::~WindowedApp() {
     Close();
@@ -481,15 +480,7 @@ int WindowedApp::RunInteractive() {
 int WindowedApp::RunScript() {
     AutomationDriver driver(*engine_, options_.frameStepSeconds);
     driver.SetFrameRunner([this](double step) { RunFrame(step); });
-    if (options_.scriptPath == "-") {
-        return driver.Run(std::cin, std::cout);
-    }
-    std::ifstream script(options_.scriptPath);
-    if (!script) {
-        Log::Error("Script '" + options_.scriptPath + "' cannot be read");
-        return 1;
-    }
-    return driver.Run(script, std::cout);
+    return driver.RunScriptFile(options_.scriptPath);
 }
 
 int WindowedApp::Run() {

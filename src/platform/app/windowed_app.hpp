@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/headless_backend.hpp"
+#include "platform/app/backend_options.hpp"
 #include "platform/app/sdl_input.hpp"
 #include "platform/app/windowed_ad_overlay.hpp"
 #include "platform/app/windowed_dev_overlay.hpp"
@@ -44,7 +44,7 @@ class InputField;
 /// again and every GPU copy is rebuilt from the CPU side.
 class WindowedApp {
 public:
-    explicit WindowedApp(HeadlessBackend::Options options);
+    explicit WindowedApp(BackendOptions options);
     ~WindowedApp();
     WindowedApp(const WindowedApp&) = delete;
     WindowedApp& operator=(const WindowedApp&) = delete;
@@ -75,7 +75,7 @@ private:
     int RunInteractive();
     int RunScript();
 
-    HeadlessBackend::Options options_;
+    BackendOptions options_;
     std::unique_ptr<Engine> engine_;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext

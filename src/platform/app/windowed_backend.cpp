@@ -1,9 +1,10 @@
-#include "platform/app/headless_backend.hpp"
+#include "platform/app/windowed_backend.hpp"
+
 #include "platform/app/windowed_app.hpp"
 
 namespace lockhaul {
 
-int HeadlessBackend::RunWindowed(const Options& options) {
+int WindowedBackend::Run(const BackendOptions& options) {
     WindowedApp app(options);
     return app.Run();
 }

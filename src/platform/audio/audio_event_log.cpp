@@ -2,8 +2,6 @@
 
 #include <deque>
 
-#include "platform/app/automation_driver.hpp"
-
 namespace lockhaul {
 namespace {
 
@@ -11,19 +9,6 @@ std::deque<std::string>& Lines() {
     static std::deque<std::string> lines;
     return lines;
 }
-
-const bool registered = [] {
-    AutomationDriver::RegisterCommand(
-        "audio",
-        [](AutomationDriver& driver, const std::vector<std::string>& words, const std::string&) {
-            if (!words.empty()) {
-                driver.Error("audio takes no arguments");
-                return;
-            }
-            driver.Block(AudioEventLog::Take());
-        });
-    return true;
-}();
 
 }  // namespace
 

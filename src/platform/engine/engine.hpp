@@ -88,7 +88,8 @@ public:
     /// First active object with this tag, or null. O(1) in the number of objects.
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
-    /// First component of exactly type T on an active object, in creation order, or null.
+    /// First component of type T on an active object, or null: the first of exactly type T in
+    /// creation order when there is one, else the first of a type derived from T.
     template <class T>
     T* FindObjectOfType() const {
         return dynamic_cast<T*>(FindFirstOfType(typeid(T), [](Component* c) {

@@ -45,6 +45,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class PhysicsSync;
     PhysicsWorld* world_ = nullptr;
     ColliderRecord* record_ = nullptr;
 };

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "platform/engine/mesh.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/render/mesh.hpp"
 
 namespace lockhaul {
 

@@ -37,6 +37,10 @@ struct BodyRecord;
 ///
 /// A kinematic body follows its transform (or MovePosition) and pushes with the speed of that
 /// move; after a jump placed by hand, Engine::Teleported puts bodies there at rest instead.
+///
+/// The work is done by three parts it owns: PhysicsSync keeps Bullet in step with the
+/// components, ContactDispatcher calls the contact hooks, PhysicsQueries answers rays and
+/// overlaps.
 class PhysicsWorld : public EngineSubsystem {
 public:
     PhysicsWorld();
@@ -85,6 +89,11 @@ public:
     void Prepare();
 
 private:
+    // Ends the pairs of a collider or body that stops taking part, telling the hooks when
+    // `notify`, and forgets its records.
+    void Leave(Collider& collider, bool notify);
+    void Leave(Rigidbody& rigidbody, bool notify);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -85,6 +85,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class PhysicsSync;
     // The Bullet body after building anything pending, or null while not registered.
     btRigidBody* LiveBody() const;
     float SafeMass() const;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/engine/log.hpp"
-#include "platform/render/mesh.hpp"
+#include "platform/engine/mesh.hpp"
 #include "platform/render/texture.hpp"
 #include "platform/render/texture_layers.hpp"
 #include "platform/ui/sprite.hpp"

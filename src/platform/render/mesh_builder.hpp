@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/engine/math.hpp"
-#include "platform/render/mesh.hpp"
+#include "platform/engine/mesh.hpp"
 
 namespace lockhaul {
 

@@ -5,8 +5,8 @@
 
 #include "platform/engine/component.hpp"
 #include "platform/engine/math.hpp"
+#include "platform/engine/mesh.hpp"
 #include "platform/render/material.hpp"
-#include "platform/render/mesh.hpp"
 
 namespace lockhaul {
 

@@ -11,10 +11,10 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
+#include "platform/engine/mesh.hpp"
 #include "platform/engine/time.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/material.hpp"
-#include "platform/render/mesh.hpp"
 #include "platform/render/mesh_builder.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/sprite_renderer.hpp"

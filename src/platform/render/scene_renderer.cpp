@@ -8,9 +8,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/engine/log.hpp"
+#include "platform/engine/mesh.hpp"
 #include "platform/render/gpu_cache.hpp"
 #include "platform/render/material.hpp"
-#include "platform/render/mesh.hpp"
 #include "platform/render/mesh_builder.hpp"
 #include "platform/render/texture.hpp"
 #include "platform/ui/sprite.hpp"

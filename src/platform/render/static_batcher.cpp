@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "platform/engine/game_object.hpp"
+#include "platform/engine/mesh.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/render/material.hpp"
-#include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
 
 namespace lockhaul {

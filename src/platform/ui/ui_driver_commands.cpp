@@ -5,7 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/app/automation_driver.hpp"
+#include "platform/engine/command_registry.hpp"
+#include "platform/engine/command_words.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/ui/ui_system.hpp"
 
@@ -13,7 +14,7 @@ namespace lockhaul {
 namespace {
 
 // Answers a widget command with its result.
-void Answer(AutomationDriver& driver, UiSystem::Result result, const std::string& path,
+void Answer(CommandContext& driver, UiSystem::Result result, const std::string& path,
             const char* widgetKind) {
     switch (result) {
         case UiSystem::Result::Done:
@@ -34,7 +35,7 @@ void Answer(AutomationDriver& driver, UiSystem::Result result, const std::string
 // The text after the first word of `rest`: a JSON string when it starts with a quote (to keep
 // leading or trailing spaces, or to write escapes), else the plain rest with trailing spaces cut.
 bool TypedText(const std::string& rest, std::string& text) {
-    std::string raw = AutomationDriver::TextAfterWords(rest, 1);
+    std::string raw = TextAfterWords(rest, 1);
     if (raw.empty()) {
         return false;
     }
@@ -51,7 +52,7 @@ bool TypedText(const std::string& rest, std::string& text) {
     return true;
 }
 
-void Click(AutomationDriver& driver, const std::vector<std::string>& args) {
+void Click(CommandContext& driver, const std::vector<std::string>& args, const std::string&) {
     if (args.size() != 1) {
         driver.Error("usage: click PATH");
         return;
@@ -64,7 +65,7 @@ void Click(AutomationDriver& driver, const std::vector<std::string>& args) {
     Answer(driver, UiSystem::Current().Press(*object), args[0], "button or toggle");
 }
 
-void Type(AutomationDriver& driver, const std::vector<std::string>& args, const std::string& rest) {
+void Type(CommandContext& driver, const std::vector<std::string>& args, const std::string& rest) {
     std::string text;
     if (args.empty() || !TypedText(rest, text)) {
         driver.Error("usage: type PATH TEXT (TEXT plain, or a JSON string)");
@@ -78,13 +79,9 @@ void Type(AutomationDriver& driver, const std::vector<std::string>& args, const 
     Answer(driver, UiSystem::Current().Type(*object, text), args[0], "input field");
 }
 
-const bool registered = [] {
-    AutomationDriver::RegisterCommand(
-        "click", [](AutomationDriver& driver, const std::vector<std::string>& args,
-                    const std::string&) { Click(driver, args); });
-    AutomationDriver::RegisterCommand("type", Type);
-    return true;
-}();
+const CommandRegistry::Registrar kClick("click", "click PATH", Click);
+const CommandRegistry::Registrar kType("type", "type PATH TEXT (TEXT plain, or a JSON string)",
+                                       Type);
 
 }  // namespace
 }  // namespace lockhaul

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/automation_driver.hpp"
+#include "platform/engine/command_registry.hpp"
 #include "platform/vehicle/player_drive_input.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"
 
@@ -24,7 +24,7 @@ bool Unit(const std::string& text, float& out) {
     return true;
 }
 
-void Drive(AutomationDriver& driver, const std::vector<std::string>& args) {
+void Drive(CommandContext& driver, const std::vector<std::string>& args, const std::string&) {
     float throttle = 0;
     float steer = 0;
     if (args.size() != 2 || !Unit(args[0], throttle) || !Unit(args[1], steer)) {
@@ -35,7 +35,7 @@ void Drive(AutomationDriver& driver, const std::vector<std::string>& args) {
     driver.Ok();
 }
 
-void Driving(AutomationDriver& driver, const std::vector<std::string>& args) {
+void Driving(CommandContext& driver, const std::vector<std::string>& args, const std::string&) {
     if (!args.empty()) {
         driver.Error("usage: driving");
         return;
@@ -45,15 +45,9 @@ void Driving(AutomationDriver& driver, const std::vector<std::string>& args) {
               ",\"wheel\":" + (settings.useSteeringWheel ? "true" : "false") + "}");
 }
 
-const bool registered = [] {
-    AutomationDriver::RegisterCommand(
-        "drive", [](AutomationDriver& driver, const std::vector<std::string>& args,
-                    const std::string&) { Drive(driver, args); });
-    AutomationDriver::RegisterCommand(
-        "driving", [](AutomationDriver& driver, const std::vector<std::string>& args,
-                      const std::string&) { Driving(driver, args); });
-    return true;
-}();
+const CommandRegistry::Registrar kDrive("drive",
+                                        "drive THROTTLE STEER (each a number from -1 to 1)", Drive);
+const CommandRegistry::Registrar kDriving("driving", "driving (the steering-input flags)", Driving);
 
 }  // namespace
 }  // namespace lockhaul

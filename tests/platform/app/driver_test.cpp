@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string_view>
 
-#include "platform/app/automation_driver.hpp"
 #include "platform/engine/application.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/input.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/store/prefs.hpp"
+#include "support/driver_script.hpp"
 
 namespace lockhaul {
 
@@ -56,19 +55,7 @@ protected:
     }
     // Runs a script; returns the answers, one per line.
     std::vector<std::string> Run(const std::string& script, int* exitCode = nullptr) {
-        AutomationDriver driver(engine, 1.0 / 60.0);
-        std::istringstream in(script);
-        std::ostringstream out;
-        const int code = driver.Run(in, out);
-        if (exitCode) {
-            *exitCode = code;
-        }
-        std::vector<std::string> lines;
-        std::istringstream answers(out.str());
-        for (std::string line; std::getline(answers, line);) {
-            lines.push_back(line);
-        }
-        return lines;
+        return testing::DriverAnswerLines(engine, script, exitCode);
     }
     Engine engine;
 };

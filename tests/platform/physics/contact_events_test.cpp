@@ -336,6 +336,56 @@ TEST_F(PhysicsContactEventsTest, BodyDestroyingItselfOnEnterLeavesTheZoneWithOne
     EXPECT_EQ(CountOf("Zone", "TriggerStay"), 0) << "destroyed at the end of its enter frame";
 }
 
+// Adds a body inside the zone, and hides another one, when it enters a trigger.
+class Spawner : public Component {
+public:
+    Ref<GameObject> hide;
+    bool done = false;
+    void OnTriggerEnter(Collider&) override {
+        if (done) {
+            return;
+        }
+        done = true;
+        GameObject* spawned = Engine::Current().CreateObject("Spawned");
+        spawned->transform().SetPosition(Vec3(0, 1.2f, 0));  // inside, above the ball's way
+        spawned->AddComponent<Rigidbody>()->useGravity = false;
+        spawned->AddComponent<BoxCollider>()->size = Vec3(0.5f, 0.5f, 0.5f);
+        auto* recorder = spawned->AddComponent<ContactRecorder>();
+        recorder->label = "Spawned";
+        if (GameObject* h = hide.Get()) {
+            h->SetActive(false);
+        }
+    }
+};
+
+TEST_F(PhysicsContactEventsTest, CollidersAddedOrHiddenByAHookTakePartFromTheNextStep) {
+    Zone("Zone", Vec3(0, 0, 0), Vec3(4, 4, 4));
+    GameObject* resting = Box("Resting", Vec3(1, 0, 0), Vec3(0.5f, 0.5f, 0.5f), true);
+    resting->GetComponent<Rigidbody>()->useGravity = false;
+    Steps(2);
+    ASSERT_EQ(CountOf("Zone", "TriggerEnter"), 1);
+    GameObject* ball = Box("Ball", Vec3(-4, 0, 0), Vec3(1, 1, 1), true);
+    auto* rb = ball->GetComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->SetVelocity(Vec3(5, 0, 0));
+    ball->AddComponent<Spawner>()->hide = resting;
+    Seconds(1);
+
+    const auto enters = CallsOf("Zone", "TriggerEnter");
+    ASSERT_EQ(enters.size(), 3u);
+    EXPECT_EQ(enters[1].other, "Ball");
+    EXPECT_EQ(enters[2].other, "Spawned");
+    EXPECT_EQ(enters[2].step, enters[1].step + 1) << "the new collider pairs at the next step";
+    EXPECT_EQ(CallsOf("Spawned", "TriggerEnter").at(0).step, enters[2].step);
+    // The hidden body's exit comes inside the hook, on the ball's enter step.
+    const auto exits = CallsOf("Zone", "TriggerExit");
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_EQ(exits[0].other, "Resting");
+    EXPECT_EQ(exits[0].step, enters[1].step);
+    EXPECT_EQ(CountOf("Resting", "TriggerExit"), 0) << "hidden, it hears nothing";
+    EXPECT_EQ(LastStep("Spawned", "TriggerStay"), physics().stepCount());
+}
+
 class Throws : public Component {
 public:
     void OnCollisionEnter(const Collision&) override { throw std::runtime_error("bad landing"); }

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/app/automation_driver.hpp"
+#include "support/driver_script.hpp"
 #include "ui_test_fixture.hpp"
 
 namespace lockhaul {
@@ -37,16 +36,7 @@ protected:
     }
     /// Runs `script` through the driver and returns its answer lines.
     std::vector<std::string> Run(const std::string& script) {
-        AutomationDriver driver(engine, 1.0 / 60);
-        std::istringstream in(script);
-        std::ostringstream out;
-        driver.Run(in, out);
-        std::vector<std::string> lines;
-        std::istringstream answers(out.str());
-        for (std::string line; std::getline(answers, line);) {
-            lines.push_back(line);
-        }
-        return lines;
+        return testing::DriverAnswerLines(engine, script);
     }
     using Lines = std::vector<std::string>;
     int plays = 0;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/engine/asset.hpp"
-#include "platform/render/mesh.hpp"
+#include "platform/engine/mesh.hpp"
 #include "support/temp_assets.hpp"
 
 namespace lockhaul {

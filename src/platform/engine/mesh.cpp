@@ -1,4 +1,4 @@
-#include "platform/render/mesh.hpp"
+#include "platform/engine/mesh.hpp"
 
 #include <charconv>
 #include <fstream>
