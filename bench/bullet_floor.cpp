@@ -119,6 +119,10 @@ BulletFloor::BulletFloor(btDiscreteDynamicsWorld& source, const btRaycastVehicle
     world_.getPairCache()->setOverlapFilterCallback(
         source.getPairCache()->getOverlapFilterCallback());
     world_.getSolverInfo() = source.getSolverInfo();
+    // The same broadphase tuning, so that the floor's pair searches are the game's.
+    if (const auto* tree = dynamic_cast<const btDbvtBroadphase*>(source.getBroadphase())) {
+        broadphase_.setVelocityPrediction(tree->getVelocityPrediction());
+    }
     const btCollisionObjectArray& objects = source.getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
         Add(*objects[i]);

@@ -19,8 +19,8 @@ import time
 # Engine error lines that are the game's documented answers to what a monkey does, not faults.
 EXPECTED_LOG_ERRORS = [
     # A mission scene entered by the monkey without the splash's loader and sound service
-    # (scene changes by name): the guarded set-up logs the missing service and goes on.
-    re.compile(r"HideLoading|SetGameplayMusic|SetMainMenuMusic|no registered instance"),
+    # (scene changes by name): each call of a missing service is skipped with one line.
+    re.compile(r"^\w+: no \w+ is registered; .+ skipped$"),
 ]
 
 # Driver answers that refuse a monkey's nonsense (documented in the driver's reference).

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,7 +191,6 @@ void Draw(const Vehicle& v, Canvas& canvas) {
 constexpr int kIconSize = 128;
 constexpr int kWheelSize = 256;
 constexpr int kWheelFrames = 24;
-constexpr double kPi = 3.14159265358979323846;
 
 using Shape = std::function<bool(double x, double y)>;
 
@@ -217,7 +217,7 @@ Shape Ring(double cx, double cy, double inner, double outer) {
 
 // `shape` turned `degrees` clockwise around (cx, cy) (y grows downwards in a picture).
 Shape Turned(Shape shape, double cx, double cy, double degrees) {
-    const double a = -degrees * kPi / 180.0;
+    const double a = -degrees * std::numbers::pi / 180.0;
     const double c = std::cos(a);
     const double s = std::sin(a);
     return [=](double x, double y) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -285,7 +286,7 @@ Rgb Fence(double u, double v) {
 }
 
 Rgb Container(double u, double v) {
-    const double rib = 0.5 + 0.5 * std::cos(u * 2 * M_PI * 10);
+    const double rib = 0.5 + 0.5 * std::cos(u * 2 * std::numbers::pi * 10);
     Rgb c = Shade({0.62, 0.22, 0.16}, 0.8 + 0.25 * rib);
     const double rust = Fbm(u, v, 8, 91, 4);
     c = Mix(c, {0.42, 0.24, 0.12}, std::clamp((rust - 0.6) * 2.5, 0.0, 0.7));

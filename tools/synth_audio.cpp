@@ -25,7 +25,6 @@ namespace lockhaul {
 namespace {
 
 constexpr int kSampleRate = 22050;
-constexpr double kPi = std::numbers::pi;
 constexpr double kTargetPeakDbfs = -1.0;
 
 using Buffer = std::vector<float>;
@@ -67,7 +66,7 @@ class Svf {
 
     Out Process(double input, double cutoffHz, double q) {
         const double fc = std::clamp(cutoffHz, 10.0, 0.45 * kSampleRate);
-        const double g = std::tan(kPi * fc / kSampleRate);
+        const double g = std::tan(std::numbers::pi * fc / kSampleRate);
         const double k = 1.0 / std::max(q, 0.05);
         const double a1 = 1.0 / (1.0 + g * (g + k));
         const double a2 = g * a1;
@@ -135,7 +134,7 @@ double PolyBlep(double phase, double dt) {
 double Oscillator(Wave wave, double phase, double dt) {
     switch (wave) {
         case Wave::kSine:
-            return std::sin(2.0 * kPi * phase);
+            return std::sin(2.0 * std::numbers::pi * phase);
         case Wave::kTriangle:
             return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
         case Wave::kSaw:
@@ -188,7 +187,8 @@ Buffer Render(const Tone& tone) {
         cents += tone.driftCents * std::min(t / tone.gate, 1.0);
         if (tone.vibratoCents > 0.0 && t > tone.vibratoDelay) {
             const double depth = std::min((t - tone.vibratoDelay) / 0.2, 1.0);
-            cents += depth * tone.vibratoCents * std::sin(2.0 * kPi * tone.vibratoHz * t);
+            cents +=
+                depth * tone.vibratoCents * std::sin(2.0 * std::numbers::pi * tone.vibratoHz * t);
         }
         const double hz = baseHz * std::pow(2.0, cents / 1200.0);
         double sum = 0.0;
@@ -205,7 +205,7 @@ Buffer Render(const Tone& tone) {
         const double cutoff = tone.cutoffHz + tone.cutoffEnvHz * std::exp(-t / tone.cutoffDecay);
         double sample = filter.Process(sum, cutoff, tone.q).low;
         if (tone.subLevel > 0.0) {
-            sample += tone.subLevel * std::sin(2.0 * kPi * subPhase);
+            sample += tone.subLevel * std::sin(2.0 * std::numbers::pi * subPhase);
             subPhase += 0.5 * hz / kSampleRate;
             subPhase -= std::floor(subPhase);
         }
@@ -220,12 +220,13 @@ void FadeEdges(Buffer& buffer, double fadeInSeconds, double fadeOutSeconds) {
     const int64_t in = std::min(SecondsToSamples(fadeInSeconds), n);
     const int64_t out = std::min(SecondsToSamples(fadeOutSeconds), n);
     for (int64_t i = 0; i < in; ++i) {
-        buffer[static_cast<size_t>(i)] *=
-            static_cast<float>(0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / in));
+        buffer[static_cast<size_t>(i)] *= static_cast<float>(
+            0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / in));
     }
     for (int64_t i = 0; i < out; ++i) {
         const double x = static_cast<double>(i + 1) / out;
-        buffer[static_cast<size_t>(n - 1 - i)] *= static_cast<float>(0.5 - 0.5 * std::cos(kPi * x));
+        buffer[static_cast<size_t>(n - 1 - i)] *=
+            static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * x));
     }
 }
 
@@ -240,7 +241,7 @@ Buffer Kick(double startHz, double endHz, double decay, double length, double cl
     for (size_t i = 0; i < out.size(); ++i) {
         const double t = static_cast<double>(i) / kSampleRate;
         const double hz = endHz + (startHz - endHz) * std::exp(-t / 0.03);
-        const double body = std::sin(2.0 * kPi * phase) * std::exp(-t / decay);
+        const double body = std::sin(2.0 * std::numbers::pi * phase) * std::exp(-t / decay);
         phase += hz / kSampleRate;
         const double snap =
             clickFilter.Process(rng.Next(), 3000.0, 0.7).low * click * std::exp(-t / 0.004);
@@ -258,7 +259,7 @@ Buffer Snare(double toneHz, double noiseHz, double decay, double length, uint32_
     for (size_t i = 0; i < out.size(); ++i) {
         const double t = static_cast<double>(i) / kSampleRate;
         const double hz = toneHz * (1.0 + 0.5 * std::exp(-t / 0.01));
-        const double body = 0.6 * std::sin(2.0 * kPi * phase) * std::exp(-t / 0.05);
+        const double body = 0.6 * std::sin(2.0 * std::numbers::pi * phase) * std::exp(-t / 0.05);
         phase += hz / kSampleRate;
         const double rattle = filter.Process(rng.Next(), noiseHz, 0.8).band * std::exp(-t / decay);
         out[i] = static_cast<float>(body + 1.4 * rattle);
@@ -729,8 +730,8 @@ void RemoveMean(Buffer& buffer) {
     double windowSum = 0.0;
     std::vector<double> window(buffer.size());
     for (size_t i = 0; i < buffer.size(); ++i) {
-        window[i] =
-            0.5 - 0.5 * std::cos(2.0 * kPi * (i + 0.5) / static_cast<double>(buffer.size()));
+        window[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (i + 0.5) /
+                                         static_cast<double>(buffer.size()));
         sum += buffer[i];
         windowSum += window[i];
     }
@@ -756,7 +757,8 @@ Buffer ButtonClick() {
     for (size_t i = 0; i < blip.size(); ++i) {
         const double t = static_cast<double>(i) / kSampleRate;
         const double hz = 1300.0 + 1100.0 * std::exp(-t / 0.006);
-        blip[i] = static_cast<float>(std::sin(2.0 * kPi * phase) * std::exp(-t / 0.011));
+        blip[i] =
+            static_cast<float>(std::sin(2.0 * std::numbers::pi * phase) * std::exp(-t / 0.011));
         phase += hz / kSampleRate;
     }
     mix.Add(blip, 0, 1.0);

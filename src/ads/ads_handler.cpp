@@ -1,9 +1,8 @@
 #include "ads/ads_handler.hpp"
 
-#include <stdexcept>
-
 #include "ads/admob_ads.hpp"
 #include "ads/video_ads_controller.hpp"
+#include "core/service_call.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/registry.hpp"
 
@@ -17,45 +16,35 @@ void AdsHandler::Awake() {
     Instance = this;
 }
 
-AdmobAds& AdsHandler::Primary() {
-    AdmobAds* ads = AdmobAds::Instance.Get();
-    if (!ads) {
-        throw std::runtime_error("no AdmobAds instance is registered");
-    }
-    return *ads;
-}
-
-VideoAdsController& AdsHandler::Video() {
-    VideoAdsController* video = VideoAdsController::Instance.Get();
-    if (!video) {
-        throw std::runtime_error("no VideoAdsController instance is registered");
-    }
-    return *video;
-}
-
 void AdsHandler::showGameCompleteAd() {
-    AdmobAds& primary = Primary();
-    if (primary.IsInterstitialLoaded()) {
-        primary.ShowInterstitial();
-    } else {
-        Video().ShowInterstitial();
-    }
+    ServiceCall::Run(*this, AdmobAds::Instance, "showGameCompleteAd", [this](AdmobAds& primary) {
+        if (primary.IsInterstitialLoaded()) {
+            primary.ShowInterstitial();
+        } else {
+            ServiceCall::Run(*this, VideoAdsController::Instance, "showGameCompleteAd",
+                             [](VideoAdsController& video) { video.ShowInterstitial(); });
+        }
+    });
 }
 
 void AdsHandler::showGameFailAd() {
-    VideoAdsController& video = Video();
-    if (video.IsInterstialAvailable()) {
-        video.ShowInterstitial();
-    } else {
-        Primary().ShowInterstitial();
-    }
+    ServiceCall::Run(
+        *this, VideoAdsController::Instance, "showGameFailAd", [this](VideoAdsController& video) {
+            if (video.IsInterstialAvailable()) {
+                video.ShowInterstitial();
+            } else {
+                ServiceCall::Run(*this, AdmobAds::Instance, "showGameFailAd",
+                                 [](AdmobAds& primary) { primary.ShowInterstitial(); });
+            }
+        });
 }
 
 void AdsHandler::AdmobOnly() {
-    AdmobAds& primary = Primary();
-    if (primary.IsInterstitialLoaded()) {
-        primary.ShowInterstitial();
-    }
+    ServiceCall::Run(*this, AdmobAds::Instance, "AdmobOnly", [](AdmobAds& primary) {
+        if (primary.IsInterstitialLoaded()) {
+            primary.ShowInterstitial();
+        }
+    });
 }
 
 LOCKHAUL_COMPONENT(AdsHandler, operation("showGameCompleteAd", &AdsHandler::showGameCompleteAd),

@@ -11,8 +11,8 @@ class VideoAdsController;
 /// Chooses the interstitial for the moments of the game flow (scene loads, mission end, pause)
 /// from what the two ad wrappers report ready at that moment. Keeps no state and is not kept
 /// across scene changes by itself: the scene puts it on an object that lives as long as the
-/// registered instance must serve. The operations throw std::runtime_error when a wrapper they
-/// need is not registered; callers make them inside a guarded step.
+/// registered instance must serve. A wrapper an operation needs that is not registered skips the
+/// operation with an error line (`ServiceCall`).
 class AdsHandler : public Component {
 public:
     static inline Ref<AdsHandler> Instance;
@@ -27,10 +27,6 @@ public:
     void showGameFailAd();
     /// A scene load other than the main menu: the primary interstitial if loaded, else nothing.
     void AdmobOnly();
-
-    /// The registered wrappers, or std::runtime_error naming the missing one.
-    static AdmobAds& Primary();
-    static VideoAdsController& Video();
 };
 
 }  // namespace lockhaul

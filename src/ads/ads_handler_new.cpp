@@ -1,7 +1,7 @@
 #include "ads/ads_handler_new.hpp"
 
 #include "ads/admob_ads.hpp"
-#include "ads/ads_handler.hpp"
+#include "core/service_call.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/registry.hpp"
@@ -19,56 +19,69 @@ void AdsHandlerNew::Awake() {
 }
 
 void AdsHandlerNew::ShowBanner() {
-    AdsHandler::Primary().ShowBanner();
+    ServiceCall::Run(*this, AdmobAds::Instance, "ShowBanner",
+                     [](AdmobAds& primary) { primary.ShowBanner(); });
 }
 
 void AdsHandlerNew::ShowBanneronTopMid() {
-    AdsHandler::Primary().ShowBanner();
+    ServiceCall::Run(*this, AdmobAds::Instance, "ShowBanneronTopMid",
+                     [](AdmobAds& primary) { primary.ShowBanner(); });
 }
 
 void AdsHandlerNew::ShowBanneronToprRight() {
-    AdsHandler::Primary().ShowBanneronTopRight();
+    ServiceCall::Run(*this, AdmobAds::Instance, "ShowBanneronToprRight",
+                     [](AdmobAds& primary) { primary.ShowBanneronTopRight(); });
 }
 
 void AdsHandlerNew::ShowBanneronBottomRight() {
-    AdsHandler::Primary().ShowBanneronBottomRight();
+    ServiceCall::Run(*this, AdmobAds::Instance, "ShowBanneronBottomRight",
+                     [](AdmobAds& primary) { primary.ShowBanneronBottomRight(); });
 }
 
 void AdsHandlerNew::RemoveBanner() {
-    AdsHandler::Primary().RemoveBanner();
+    ServiceCall::Run(*this, AdmobAds::Instance, "RemoveBanner",
+                     [](AdmobAds& primary) { primary.RemoveBanner(); });
 }
 
 void AdsHandlerNew::GivesCoinsRewardVideoAd(int /*Coins*/) {
-    AdmobAds& primary = AdsHandler::Primary();
-    if (primary.IsRewardedVideoLoaded()) {
-        primary.ShowRewardBasedVideo();
-    }
+    ServiceCall::Run(*this, AdmobAds::Instance, "GivesCoinsRewardVideoAd", [](AdmobAds& primary) {
+        if (primary.IsRewardedVideoLoaded()) {
+            primary.ShowRewardBasedVideo();
+        }
+    });
 }
 
 void AdsHandlerNew::rewardedAdmobbinterstitialad() {
-    if (AdsHandler::Primary().IsRewardedVideoLoaded()) {
-        GivesCoinsRewardVideoAd(0);
-    }
+    ServiceCall::Run(*this, AdmobAds::Instance, "rewardedAdmobbinterstitialad",
+                     [this](AdmobAds& primary) {
+                         if (primary.IsRewardedVideoLoaded()) {
+                             GivesCoinsRewardVideoAd(0);
+                         }
+                     });
 }
 
 void AdsHandlerNew::ShowAdmobInterstital() {
-    AdmobAds& primary = AdsHandler::Primary();
-    if (primary.IsInterstitialLoaded()) {
-        primary.ShowInterstitial();
-        // Asked for at once, so this path is not bound by the wrapper's five automatic retries.
-        primary.RequestInterstitial();
-    }
+    ServiceCall::Run(*this, AdmobAds::Instance, "ShowAdmobInterstital", [](AdmobAds& primary) {
+        if (primary.IsInterstitialLoaded()) {
+            primary.ShowInterstitial();
+            // Asked for at once, so this path is not bound by the wrapper's five automatic
+            // retries.
+            primary.RequestInterstitial();
+        }
+    });
 }
 
 void AdsHandlerNew::VideoFirstInterstitial() {
-    AdsHandler::Primary().ShowInterstitial();
+    ServiceCall::Run(*this, AdmobAds::Instance, "VideoFirstInterstitial",
+                     [](AdmobAds& primary) { primary.ShowInterstitial(); });
 }
 
 void AdsHandlerNew::AdmobAdfirst() {
-    AdmobAds& primary = AdsHandler::Primary();
-    if (primary.IsInterstitialLoaded()) {
-        primary.ShowInterstitial();
-    }
+    ServiceCall::Run(*this, AdmobAds::Instance, "AdmobAdfirst", [](AdmobAds& primary) {
+        if (primary.IsInterstitialLoaded()) {
+            primary.ShowInterstitial();
+        }
+    });
 }
 
 LOCKHAUL_COMPONENT(AdsHandlerNew, operation("ShowBanner", &AdsHandlerNew::ShowBanner),

@@ -6,8 +6,8 @@
 namespace lockhaul {
 
 /// Entry points for user-interface controls, all on the primary ad network: banners, the
-/// coin-paying rewarded video and interstitial variants. Persistent; keeps no state. The
-/// operations throw std::runtime_error when no AdmobAds is registered.
+/// coin-paying rewarded video and interstitial variants. Persistent; keeps no state.
+/// With no AdmobAds registered an operation is skipped with an error line (`ServiceCall`).
 class AdsHandlerNew : public Component {
 public:
     static inline Ref<AdsHandlerNew> Instance;

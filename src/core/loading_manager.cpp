@@ -1,11 +1,11 @@
 #include "core/loading_manager.hpp"
 
 #include <memory>
-#include <stdexcept>
 #include <utility>
 
 #include "ads/ads_handler.hpp"
 #include "core/game_constants.hpp"
+#include "core/service_call.hpp"
 #include "platform/engine/async_operation.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/registry.hpp"
@@ -32,10 +32,8 @@ void LoadingManager::LoadScene(std::string SceneName) {
     StartRoutine(LoadSceneAsync());
     // After the routine has started, so that a failure here does not stop the load.
     if (SceneToLoad != GameConstants::MainMenu) {
-        if (!AdsHandler::Instance) {
-            throw std::runtime_error("no AdsHandler instance is registered");
-        }
-        AdsHandler::Instance->AdmobOnly();
+        ServiceCall::Run(*this, AdsHandler::Instance, "AdmobOnly",
+                         [](AdsHandler& ads) { ads.AdmobOnly(); });
     }
 }
 

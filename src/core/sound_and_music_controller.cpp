@@ -1,6 +1,7 @@
 #include "core/sound_and_music_controller.hpp"
 
 #include "core/game_constants.hpp"
+#include "core/service_call.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/engine/engine.hpp"
@@ -34,10 +35,9 @@ void SoundAndMusicController::PlayButtonClickSound() {
     PlayEffect(buttonClick);
 }
 
-void SoundAndMusicController::PlayButtonClickIfRegistered() {
-    if (SoundAndMusicController* sound = Instance.Get()) {
-        sound->PlayButtonClickSound();
-    }
+void SoundAndMusicController::PlayButtonClick(const Component& caller) {
+    ServiceCall::Run(caller, Instance, "PlayButtonClickSound",
+                     [](SoundAndMusicController& sound) { sound.PlayButtonClickSound(); });
 }
 
 void SoundAndMusicController::PlayMissionFailSound() {

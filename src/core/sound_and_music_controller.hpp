@@ -30,9 +30,10 @@ public:
     void Start() override;
 
     void PlayButtonClickSound();
-    /// The click through the registered service; nothing when none is registered (a scene
-    /// started on its own): the click is a nicety, and the button still does its work.
-    static void PlayButtonClickIfRegistered();
+    /// The click through the registered service for a button of `caller`; with none registered
+    /// (a scene started on its own) the click is skipped with an error line, and the button
+    /// still does its work.
+    static void PlayButtonClick(const Component& caller);
     void PlayMissionFailSound();
     void PlayMissionCompleteSound();
     /// Starts the music source's current clip from its beginning, whatever "Music" says.

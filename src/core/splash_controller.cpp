@@ -1,10 +1,10 @@
 #include "core/splash_controller.hpp"
 
-#include <stdexcept>
 #include <string>
 
 #include "core/game_constants.hpp"
 #include "core/loading_manager.hpp"
+#include "core/service_call.hpp"
 #include "platform/engine/registry.hpp"
 
 namespace lockhaul {
@@ -14,10 +14,9 @@ void SplashController::Start() {
 }
 
 void SplashController::LoadMenu() {
-    if (!LoadingManager::Instance) {
-        throw std::runtime_error("no LoadingManager instance is registered");
-    }
-    LoadingManager::Instance->LoadScene(std::string(GameConstants::MainMenu));
+    ServiceCall::Run(
+        *this, LoadingManager::Instance, "LoadScene MainMenu",
+        [](LoadingManager& loader) { loader.LoadScene(std::string(GameConstants::MainMenu)); });
 }
 
 LOCKHAUL_COMPONENT(SplashController, operation("LoadMenu", &SplashController::LoadMenu));

@@ -9,11 +9,11 @@ namespace lockhaul {
 /// this component.
 class ButtonClickSound : public Component {
 public:
-    /// Plays the click through the registered sound service; without one (a scene started on its
-    /// own) an error line says the click was skipped.
-    static void Play();
+    /// Plays the click for `caller` through the registered sound service; without one (a scene
+    /// started on its own) an error line says the click was skipped.
+    static void Play(const Component& caller);
 
-    void PlayButtonClickSound() { Play(); }
+    void PlayButtonClickSound() { Play(*this); }
 };
 
 }  // namespace lockhaul

@@ -66,7 +66,7 @@ void CarControls::DestroyTilt() {
 }
 
 void CarControls::ChangeControls() {
-    ButtonClickSound::Play();
+    ButtonClickSound::Play(*this);
     // The stored value may be out of range; anything but 2 and 3 counts as touch buttons.
     const int next = currentControl_ == 2 ? 3 : currentControl_ == 3 ? 1 : 2;
     currentControl_ = next;

@@ -8,7 +8,7 @@
 namespace lockhaul {
 
 void MainmenuCarControlsSetter::SetCarControlsPref(int ControlValue) {
-    ButtonClickSound::Play();
+    ButtonClickSound::Play(*this);
     Prefs::SetInt(GameConstants::CarControls, ControlValue);
 }
 

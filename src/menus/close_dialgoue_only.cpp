@@ -7,7 +7,7 @@
 namespace lockhaul {
 
 void CloseDialgoueOnly::ClosethisDialogue() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     gameObject().SetActive(false);
 }
 

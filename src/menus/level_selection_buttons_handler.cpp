@@ -1,14 +1,13 @@
 #include "menus/level_selection_buttons_handler.hpp"
 
-#include <exception>
 #include <string>
 
 #include "ads/admob_ads.hpp"
 #include "core/game_constants.hpp"
 #include "core/loading_manager.hpp"
+#include "core/service_call.hpp"
 #include "core/sound_and_music_controller.hpp"
 #include "menus/level_selection_button.hpp"
-#include "menus/required_instance.hpp"
 #include "mission/level_stars.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/log.hpp"
@@ -18,14 +17,10 @@
 
 namespace lockhaul {
 void LevelSelectionButtonsHandler::Start() {
-    // A scene started without the first scene has no loader or ad service; the buttons are
-    // still set up.
-    try {
-        RequiredInstance(LoadingManager::Instance, "LoadingManager").HideLoading();
-        RequiredInstance(AdmobAds::Instance, "AdmobAds").ShowInterstitial();
-    } catch (const std::exception& e) {
-        Log::Error(e.what());
-    }
+    ServiceCall::Run(*this, LoadingManager::Instance, "HideLoading",
+                     [](LoadingManager& loader) { loader.HideLoading(); });
+    ServiceCall::Run(*this, AdmobAds::Instance, "ShowInterstitial",
+                     [](AdmobAds& ads) { ads.ShowInterstitial(); });
 
     // Every visit starts with level 0 picked.
     Prefs::SetInt(GameConstants::SelectedLevel, 0);
@@ -104,25 +99,26 @@ void LevelSelectionButtonsHandler::CollectLevelButtons() {
 }
 
 void LevelSelectionButtonsHandler::LevelDidSelected(int levelNo) {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     Prefs::SetInt(GameConstants::SelectedLevel, levelNo);
     ShowPicked(levelNo);
 }
 
 void LevelSelectionButtonsHandler::NextButtonPressed() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     // The interstitial is asked for after the load, so the loader's own ad request comes first.
-    RequiredInstance(LoadingManager::Instance, "LoadingManager")
-        .LoadScene(std::string(GameConstants::Gameplay));
-    if (AdmobAds* ads = AdmobAds::Instance.Get()) {
-        ads->ShowInterstitial();
-    }
+    ServiceCall::Run(*this, LoadingManager::Instance, "LoadScene", [](LoadingManager& loader) {
+        loader.LoadScene(std::string(GameConstants::Gameplay));
+    });
+    ServiceCall::Run(*this, AdmobAds::Instance, "ShowInterstitial",
+                     [](AdmobAds& ads) { ads.ShowInterstitial(); });
 }
 
 void LevelSelectionButtonsHandler::BackButtonPressed() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
-    RequiredInstance(LoadingManager::Instance, "LoadingManager")
-        .LoadScene(std::string(GameConstants::MainMenu));
+    SoundAndMusicController::PlayButtonClick(*this);
+    ServiceCall::Run(*this, LoadingManager::Instance, "LoadScene", [](LoadingManager& loader) {
+        loader.LoadScene(std::string(GameConstants::MainMenu));
+    });
 }
 
 LOCKHAUL_COMPONENT(LevelSelectionButtonsHandler,

@@ -1,29 +1,18 @@
 #include "menus/main_menu_buttons_handler.hpp"
 
-#include <exception>
-#include <stdexcept>
 #include <string>
 
 #include "ads/admob_ads.hpp"
 #include "core/game_constants.hpp"
 #include "core/loading_manager.hpp"
+#include "core/service_call.hpp"
 #include "core/sound_and_music_controller.hpp"
 #include "menus/store_links.hpp"
 #include "platform/engine/input.hpp"
-#include "platform/engine/log.hpp"
 #include "platform/engine/registry.hpp"
 
 namespace lockhaul {
 namespace {
-
-template <class T>
-T& Required(const Ref<T>& instance, const char* typeName) {
-    T* service = instance.Get();
-    if (!service) {
-        throw std::runtime_error(std::string(typeName) + " has no registered instance");
-    }
-    return *service;
-}
 
 void Show(const Ref<GameObject>& dialog) {
     if (GameObject* object = dialog.Get()) {
@@ -37,27 +26,23 @@ void Hide(const Ref<GameObject>& dialog) {
     }
 }
 
-void ShowInterstitial() {
-    if (AdmobAds* ads = AdmobAds::Instance.Get()) {
-        ads->ShowInterstitial();
-    }
+void ShowInterstitial(const Component& caller) {
+    ServiceCall::Run(caller, AdmobAds::Instance, "ShowInterstitial",
+                     [](AdmobAds& ads) { ads.ShowInterstitial(); });
 }
 
 }  // namespace
 
 void MainMenuButtonsHandler::Start() {
-    try {
-        Required(LoadingManager::Instance, "LoadingManager").HideLoading();
-        Required(SoundAndMusicController::Instance, "SoundAndMusicController").SetMainMenuMusic();
-        Hide(SoundSettingsDialogue);
-        Hide(CarControlsDialogue);
-        Hide(GraphicsSettingDialogue);
-    } catch (const std::exception& e) {
-        Log::Error(e.what());
-    }
-    if (AdmobAds* ads = AdmobAds::Instance.Get()) {
-        ads->ShowBanner();
-    }
+    ServiceCall::Run(*this, LoadingManager::Instance, "HideLoading",
+                     [](LoadingManager& loader) { loader.HideLoading(); });
+    ServiceCall::Run(*this, SoundAndMusicController::Instance, "SetMainMenuMusic",
+                     [](SoundAndMusicController& sound) { sound.SetMainMenuMusic(); });
+    Hide(SoundSettingsDialogue);
+    Hide(CarControlsDialogue);
+    Hide(GraphicsSettingDialogue);
+    ServiceCall::Run(*this, AdmobAds::Instance, "ShowBanner",
+                     [](AdmobAds& ads) { ads.ShowBanner(); });
 }
 
 void MainMenuButtonsHandler::Update() {
@@ -67,68 +52,65 @@ void MainMenuButtonsHandler::Update() {
 }
 
 void MainMenuButtonsHandler::StartButtonPressed() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
-    if (LoadingManager* loader = LoadingManager::Instance.Get()) {
-        loader->LoadScene(std::string(GameConstants::LevelSelection));
-    } else {
-        Log::Error("LoadingManager has no registered instance");
-    }
+    SoundAndMusicController::PlayButtonClick(*this);
+    ServiceCall::Run(*this, LoadingManager::Instance, "LoadScene", [](LoadingManager& loader) {
+        loader.LoadScene(std::string(GameConstants::LevelSelection));
+    });
 }
 
 void MainMenuButtonsHandler::SettingsButtonPressed() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     Show(SettingsDialog);
 }
 
 void MainMenuButtonsHandler::RateUsButtonPressed() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     StoreLinks::OpenStorePage();
 }
 
 void MainMenuButtonsHandler::MoreAppsButtonPressed() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     StoreLinks::OpenDeveloperPage();
 }
 
 void MainMenuButtonsHandler::PrivacyPolicyButtonPressed() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     StoreLinks::OpenPrivacyPage();
 }
 
 void MainMenuButtonsHandler::ExitButtonPressed() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     Show(ExitDialog);
-    ShowInterstitial();
+    ShowInterstitial(*this);
 }
 
 void MainMenuButtonsHandler::SoundControllerDialogueButtonClicked() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     Show(SoundSettingsDialogue);
 }
 
 void MainMenuButtonsHandler::GraphicsSettingDialogueButtonClicked() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     Show(GraphicsSettingDialogue);
 }
 
 void MainMenuButtonsHandler::CharacterProfileDialogueButtonClicked() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     Show(CharacterProfileDialgoue);
 }
 
 void MainMenuButtonsHandler::CarControlsDiaglogueButtonClicked() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     Show(CarControlsDialogue);
 }
 
 void MainMenuButtonsHandler::AdmobIntersitalCall() {
-    ShowInterstitial();
+    ShowInterstitial(*this);
 }
 
 void MainMenuButtonsHandler::AdmobBanner() {
-    if (AdmobAds* ads = AdmobAds::Instance.Get()) {
-        ads->ShowBanneronBottomRight();
-    }
+    ServiceCall::Run(*this, AdmobAds::Instance, "ShowBanneronBottomRight",
+                     [](AdmobAds& ads) { ads.ShowBanneronBottomRight(); });
 }
 
 LOCKHAUL_COMPONENT(

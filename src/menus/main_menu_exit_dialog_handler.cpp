@@ -8,13 +8,13 @@
 
 namespace lockhaul {
 void MainMenuExitDialogHandler::ExitGameplayNoPressed() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     Time::SetTimeScale(1);
     gameObject().SetActive(false);
 }
 
 void MainMenuExitDialogHandler::ExitGameplayYesPressed() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     Time::SetTimeScale(1);
     Application::Quit();
 }

@@ -34,7 +34,7 @@ void ProfileSetupScript::EnableOnStartDemoCharacter() {
 }
 
 void ProfileSetupScript::CharacterSelected(int Number) {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     CharacterSelectedyPlayer_ = Number;
     ChangeDemoCharacterOnUserSelection(Number);
 }
@@ -44,13 +44,13 @@ void ProfileSetupScript::ChangeDemoCharacterOnUserSelection(int Value) {
 }
 
 void ProfileSetupScript::SaveSettings() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     Prefs::SetInt(GameConstants::PlayerCharacters, CharacterSelectedyPlayer_);
     Invoke("CloseProfileSetupDialogue", kCloseDelaySeconds);
 }
 
 void ProfileSetupScript::CloseProfileSetupDialogue() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     // Written back unchanged, so the key exists after the first close.
     Prefs::SetInt(GameConstants::PlayerCharacters,
                   Prefs::GetInt(GameConstants::PlayerCharacters, 0));

@@ -4,8 +4,8 @@
 
 #include "ads/admob_ads.hpp"
 #include "core/game_constants.hpp"
+#include "core/service_call.hpp"
 #include "core/sound_and_music_controller.hpp"
-#include "platform/engine/log.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/store/prefs.hpp"
 #include "platform/ui/text.hpp"
@@ -33,14 +33,10 @@ void ShopCoins::ShowBalance() {
 }
 
 void ShopCoins::WatchVideoForCoins() {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
-    AdmobAds* ads = AdmobAds::Instance.Get();
-    if (!ads) {
-        Log::Error("ShopCoins: no AdmobAds instance is registered; no rewarded video");
-        return;
-    }
+    SoundAndMusicController::PlayButtonClick(*this);
     // Without an action: the wrapper pays its own reward for an earned view.
-    ads->ShowRewardBasedVideo();
+    ServiceCall::Run(*this, AdmobAds::Instance, "ShowRewardBasedVideo",
+                     [](AdmobAds& ads) { ads.ShowRewardBasedVideo(); });
 }
 
 LOCKHAUL_COMPONENT(ShopCoins, field("coinsText", &ShopCoins::coinsText),

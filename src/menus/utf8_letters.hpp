@@ -12,7 +12,7 @@ public:
     Utf8Letters() = delete;
 
     /// The letters of `text`, each a whole UTF-8 sequence, so that a typed name never shows half
-    /// a character. A byte that does not start a valid sequence is a letter of its own.
+    /// a character. A byte outside every well-formed code point (`Utf8`) is a letter of its own.
     static std::vector<std::string> Split(std::string_view text);
 };
 

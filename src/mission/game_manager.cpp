@@ -1,10 +1,10 @@
 #include "mission/game_manager.hpp"
 
-#include <stdexcept>
 #include <string>
 
 #include "core/game_constants.hpp"
 #include "core/loading_manager.hpp"
+#include "core/service_call.hpp"
 #include "core/sound_and_music_controller.hpp"
 #include "mission/service_calls.hpp"
 #include "mission/timer.hpp"
@@ -19,32 +19,16 @@
 #include "platform/ui/text.hpp"
 
 namespace lockhaul {
-namespace {
-
-template <class T>
-T& Registered(const Ref<T>& instance, const char* typeName, const char* operation) {
-    T* found = instance.Get();
-    if (!found) {
-        throw std::runtime_error(ServiceCalls::Missing(typeName, operation));
-    }
-    return *found;
-}
-
-}  // namespace
-
 void GameManager::Awake() {
     Instance = this;
 }
 
 void GameManager::Start() {
     // Without the first scene neither service exists; the level is still set up.
-    try {
-        Registered(LoadingManager::Instance, "LoadingManager", "HideLoading").HideLoading();
-        Registered(SoundAndMusicController::Instance, "SoundAndMusicController", "SetGameplayMusic")
-            .SetGameplayMusic();
-    } catch (const std::exception& e) {
-        Log::Error(e.what());
-    }
+    ServiceCall::Run(*this, LoadingManager::Instance, "HideLoading",
+                     [](LoadingManager& loader) { loader.HideLoading(); });
+    ServiceCall::Run(*this, SoundAndMusicController::Instance, "SetGameplayMusic",
+                     [](SoundAndMusicController& sound) { sound.SetGameplayMusic(); });
     levelNo = Prefs::GetInt(GameConstants::SelectedLevel, 0);
     InitLevel();
     if (hasSelectedLevel_) {
@@ -105,14 +89,14 @@ void GameManager::ShowObjective() {
         ObjectiveScreen->SetActive(true);
     }
     // The countdown does not run while the objective is up.
-    ServiceCalls::PauseTimer();
+    ServiceCalls::PauseTimer(*this);
 }
 
 void GameManager::RemoveObjective() {
-    ServiceCalls::PlayButtonClickSound();
+    ServiceCalls::PlayButtonClickSound(*this);
     // Also ends the slowdown a rate prompt may have set when the scene started.
     Time::SetTimeScale(1);
-    ServiceCalls::ResumeTimer();
+    ServiceCalls::ResumeTimer(*this);
     if (Timer* own = timer.Get()) {
         own->StartTimer(selectedLevelInfo.levelTime);
     } else {

@@ -70,9 +70,9 @@ void GameplaySceneHandler::GameCompleted() {
         screen->SetActive(true);
         UnlockOneMoreLevel();
         RecordStars();
-        ServiceCalls::PauseTimer();
+        ServiceCalls::PauseTimer(*this);
     }
-    ServiceCalls::ShowGameCompleteAd();
+    ServiceCalls::ShowGameCompleteAd(*this);
 }
 
 void GameplaySceneHandler::ShowFailure(const Ref<GameObject>& screen) {
@@ -82,9 +82,9 @@ void GameplaySceneHandler::ShowFailure(const Ref<GameObject>& screen) {
     outcome_ = Outcome::Lost;
     if (GameObject* shown = screen.Get()) {
         shown->SetActive(true);
-        ServiceCalls::PauseTimer();
+        ServiceCalls::PauseTimer(*this);
     }
-    ServiceCalls::ShowGameFailAd();
+    ServiceCalls::ShowGameFailAd(*this);
 }
 
 void GameplaySceneHandler::GameFailed() {
@@ -96,7 +96,7 @@ void GameplaySceneHandler::TimesUp() {
 }
 
 void GameplaySceneHandler::PauseButtonPressed() {
-    ServiceCalls::PlayButtonClickSound();
+    ServiceCalls::PlayButtonClickSound(*this);
     if (GameObject* screen = gamePauseScreen.Get()) {
         screen->SetActive(true);
     }
@@ -107,8 +107,8 @@ void GameplaySceneHandler::PauseButtonPressed() {
         timeScaleBeforePause_ = Time::timeScale();
         Time::SetTimeScale(0);
     }
-    ServiceCalls::PauseTimer();
-    ServiceCalls::ShowGameCompleteAd();
+    ServiceCalls::PauseTimer(*this);
+    ServiceCalls::ShowGameCompleteAd(*this);
 }
 
 void GameplaySceneHandler::EndPause() {
@@ -119,34 +119,34 @@ void GameplaySceneHandler::EndPause() {
 }
 
 void GameplaySceneHandler::ResumeButtonPressed() {
-    ServiceCalls::PlayButtonClickSound();
+    ServiceCalls::PlayButtonClickSound(*this);
     paused_ = false;
     Time::SetTimeScale(1);
-    ServiceCalls::ResumeTimer();
+    ServiceCalls::ResumeTimer(*this);
     if (GameObject* screen = gamePauseScreen.Get()) {
         screen->SetActive(false);
     }
 }
 
 void GameplaySceneHandler::HomeButtonPressed() {
-    ServiceCalls::PlayButtonClickSound();
+    ServiceCalls::PlayButtonClickSound(*this);
     // Leaving from the pause menu must not carry its standstill into the next scene.
     EndPause();
-    ServiceCalls::LoadScene(std::string(GameConstants::MainMenu));
+    ServiceCalls::LoadScene(*this, std::string(GameConstants::MainMenu));
 }
 
 void GameplaySceneHandler::RestartButtonPressed() {
-    ServiceCalls::PlayButtonClickSound();
+    ServiceCalls::PlayButtonClickSound(*this);
     EndPause();
-    ServiceCalls::LoadScene(std::string(GameConstants::Gameplay));
+    ServiceCalls::LoadScene(*this, std::string(GameConstants::Gameplay));
 }
 
 void GameplaySceneHandler::NextButtonPressed() {
-    ServiceCalls::PlayButtonClickSound();
+    ServiceCalls::PlayButtonClickSound(*this);
     paused_ = false;
     Time::SetTimeScale(1);
     Prefs::SetInt(GameConstants::SelectedLevel, NextLevelIndex());
-    ServiceCalls::LoadScene(std::string(GameConstants::Gameplay));
+    ServiceCalls::LoadScene(*this, std::string(GameConstants::Gameplay));
 }
 
 LOCKHAUL_COMPONENT(GameplaySceneHandler,

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/service_call.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/gameplay_scene_handler.hpp"
 #include "platform/engine/game_object.hpp"
-#include "platform/engine/log.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/engine/time.hpp"
 #include "platform/render/mesh_renderer.hpp"
@@ -68,11 +68,8 @@ void ParkingHandler::ParkingCheck() {
 }
 
 void ParkingHandler::LevelCompleted() {
-    if (GameplaySceneHandler* handler = GameplaySceneHandler::Instance.Get()) {
-        handler->GameCompleted();
-    } else {
-        Log::Error("The parking zone is full but no GameplaySceneHandler is registered");
-    }
+    ServiceCall::Run(*this, GameplaySceneHandler::Instance, "GameCompleted",
+                     [](GameplaySceneHandler& handler) { handler.GameCompleted(); });
 }
 
 LOCKHAUL_COMPONENT(ParkingHandler, field("value", &ParkingHandler::value),

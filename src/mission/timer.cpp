@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/service_call.hpp"
 #include "mission/gameplay_scene_handler.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/log.hpp"
@@ -113,11 +114,8 @@ void Timer::TimeOver() {
     Log::Info(kTimeUpLine);
     CancelInvoke("TimerTickMS");
     // isRunning stays set: the outcome controller's TimesUp pauses the timer, which clears it.
-    if (GameplaySceneHandler* handler = GameplaySceneHandler::Instance.Get()) {
-        handler->TimesUp();
-    } else {
-        Log::Error("Time is up but no GameplaySceneHandler is registered");
-    }
+    ServiceCall::Run(*this, GameplaySceneHandler::Instance, "TimesUp",
+                     [](GameplaySceneHandler& handler) { handler.TimesUp(); });
 }
 
 void Timer::InitHurry() {

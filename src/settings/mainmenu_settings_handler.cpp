@@ -19,7 +19,7 @@ void MainmenuSettingsHandler::ApplyStoredLevel() {
 }
 
 void MainmenuSettingsHandler::QualitysettingsCheck(int Value) {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     QualitySettingsFunctions(Value);
 }
 

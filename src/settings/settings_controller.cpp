@@ -1,6 +1,7 @@
 #include "settings/settings_controller.hpp"
 
 #include "core/game_constants.hpp"
+#include "core/service_call.hpp"
 #include "core/sound_and_music_controller.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/store/prefs.hpp"
@@ -15,14 +16,10 @@ void SetShown(const Ref<GameObject>& face, bool shown) {
 }
 
 // The panel may be tried out in a scene without the sound service; then only the faces change.
-SoundAndMusicController* Sound() {
-    return SoundAndMusicController::Instance.Get();
-}
-
-void ApplyMusic(bool on) {
-    if (SoundAndMusicController* sound = Sound()) {
-        on ? sound->PlayMusic() : sound->MuteMusic();
-    }
+void ApplyMusic(const Component& caller, bool on) {
+    ServiceCall::Run(
+        caller, SoundAndMusicController::Instance, on ? "PlayMusic" : "MuteMusic",
+        [on](SoundAndMusicController& sound) { on ? sound.PlayMusic() : sound.MuteMusic(); });
 }
 
 }  // namespace
@@ -42,20 +39,20 @@ void SettingsController::Start() {
     const bool soundOn = Prefs::GetInt(GameConstants::Sound, 1) == 1;
     ShowMusicFace(musicOn);
     // Called even when the music already plays: opening the panel restarts the track.
-    ApplyMusic(musicOn);
+    ApplyMusic(*this, musicOn);
     ShowSoundFace(soundOn);
 }
 
 void SettingsController::MusicButtonPressed(bool MusicStatus) {
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     Prefs::SetInt(GameConstants::Music, MusicStatus ? 1 : 0);
     ShowMusicFace(MusicStatus);
-    ApplyMusic(MusicStatus);
+    ApplyMusic(*this, MusicStatus);
 }
 
 void SettingsController::SoundButtonPressed(bool SoundStatus) {
     // The click follows "Sound" as stored before this change.
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*this);
     Prefs::SetInt(GameConstants::Sound, SoundStatus ? 1 : 0);
     ShowSoundFace(SoundStatus);
 }

@@ -190,13 +190,24 @@ TEST_F(AdPolicyTest, RewardedInterstitialEntryShowsALoadedRewardedVideo) {
     EXPECT_THAT(Sim().TakeRecord(), ElementsAre("primary show rewarded"));
 }
 
-TEST_F(AdPolicyTest, MissingWrapperIsAnErrorNotACrash) {
+TEST_F(AdPolicyTest, MissingWrapperSkipsTheAdWithAnErrorLine) {
     engine.DestroyImmediate(&video->gameObject());
-    EXPECT_THROW(handler->showGameFailAd(), std::runtime_error);
+    Sim().TakeRecord();
+    Log::TakeRecorded();
+    handler->showGameFailAd();
+    EXPECT_THAT(Sim().TakeRecord(), IsEmpty()) << "without the video wrapper nothing is chosen";
     engine.DestroyImmediate(&admob->gameObject());
     GameObject* object = engine.CreateObject("Policy");
     auto* lone = object->AddComponent<AdsHandler>();
-    EXPECT_THROW(lone->AdmobOnly(), std::runtime_error);
+    lone->AdmobOnly();
+    std::vector<std::string> errors;
+    for (const Log::Line& line : Log::TakeRecorded()) {
+        errors.push_back(line.text);
+    }
+    EXPECT_THAT(
+        errors,
+        ElementsAre("AdsHandler: no VideoAdsController is registered; showGameFailAd skipped",
+                    "AdsHandler: no AdmobAds is registered; AdmobOnly skipped"));
 }
 
 // ---- registration -------------------------------------------------------------------------

@@ -221,9 +221,11 @@ TEST_F(LoadingManagerTest, UnknownSceneIsPassedToTheEngineWhichRefusesIt) {
     EXPECT_EQ(engine.activeSceneName(), "");
 }
 
-TEST_F(LoadingManagerTest, MissingAdPolicyFailsTheAdRequestButNotTheLoad) {
+TEST_F(LoadingManagerTest, MissingAdPolicySkipsTheAdRequestButNotTheLoad) {
     engine.DestroyImmediate(&admob->gameObject());
-    EXPECT_THROW(loader->LoadScene("Gameplay"), std::runtime_error);
+    loader->LoadScene("Gameplay");
+    EXPECT_THAT(LogLines(),
+                Contains("error LoadingManager: no AdsHandler is registered; AdmobOnly skipped"));
     EXPECT_TRUE(ScreenShown());
     EXPECT_TRUE(ArriveIn("Gameplay"));
 }

@@ -191,18 +191,25 @@ TEST_F(SoundServiceTest, QuickClicksOverlapOnTheirSourceWhoseClipStays) {
     EXPECT_EQ(service->buttonClick->clip()->assetName(), "button_click");
 }
 
-TEST_F(SoundServiceTest, TheClickForButtonsGoesThroughTheServiceAndIsQuietWithoutOne) {
-    // A scene started on its own: no service, no sound and no complaint.
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+// A screen whose buttons click.
+class ButtonScreen : public Component {};
+
+TEST_F(SoundServiceTest, TheClickForButtonsGoesThroughTheServiceAndIsSkippedWithoutOne) {
+    // A scene started on its own: no service, no sound, one error line for the button's screen.
+    Component* screen = engine.CreateObject("Screen")->AddComponent<ButtonScreen>();
+    SoundAndMusicController::PlayButtonClick(*screen);
     EXPECT_THAT(AudioEventLog::Take(), IsEmpty());
-    EXPECT_THAT(Log::TakeRecorded(), IsEmpty());
+    const std::vector<Log::Line> lines = Log::TakeRecorded();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text,
+              "Screen: no SoundAndMusicController is registered; PlayButtonClickSound skipped");
 
     SoundAndMusicController* service = MakeService();
     Start();
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*screen);
     EXPECT_EQ(service->buttonClick->oneShotCount(), 1);
     Prefs::SetInt(GameConstants::Sound, 0);
-    SoundAndMusicController::PlayButtonClickIfRegistered();
+    SoundAndMusicController::PlayButtonClick(*screen);
     EXPECT_EQ(service->buttonClick->oneShotCount(), 1) << "the stored choice still holds";
 }
 

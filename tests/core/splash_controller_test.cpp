@@ -77,8 +77,8 @@ TEST_F(SplashControllerTest, WithoutALoaderTheFailureIsLogged) {
     }
     const std::vector<std::string> errors = testing::TakeLogLines(Log::Level::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("no LoadingManager instance is registered"), std::string::npos)
-        << errors[0];
+    EXPECT_EQ(errors[0],
+              "SplashController: no LoadingManager is registered; LoadScene MainMenu skipped");
 }
 
 }  // namespace

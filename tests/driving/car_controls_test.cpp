@@ -216,10 +216,10 @@ TEST_F(DrivingTest, ClickRelayPlaysTheServicesClickOrSaysWhyNot) {
     relay->PlayButtonClickSound();
     bool said = false;
     for (const Log::Line& line : Log::TakeRecorded()) {
-        said =
-            said ||
-            (line.level == Log::Level::Error &&
-             line.text == "SoundAndMusicController is not registered; the click sound is skipped");
+        said = said || (line.level == Log::Level::Error &&
+                        line.text ==
+                            "ButtonClickSound: no SoundAndMusicController is registered; "
+                            "PlayButtonClickSound skipped");
     }
     EXPECT_TRUE(said);
     AddSoundService();

@@ -1,15 +1,18 @@
 #include "menus/level_selection_buttons_handler.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ads/admob_ads.hpp"
 #include "core/game_constants.hpp"
 #include "core/loading_manager.hpp"
 #include "menus/level_selection_button.hpp"
 #include "menus/screen_test_fixture.hpp"
 #include "mission/level_stars.hpp"
+#include "platform/adnet/simulator.hpp"
 #include "platform/store/prefs.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/text.hpp"
@@ -168,15 +171,36 @@ TEST_F(LevelSelectionTest, EachPickPlaysTheClick) {
     EXPECT_EQ(TakeClicks(), 0) << "the click follows the stored Sound setting";
 }
 
-TEST_F(LevelSelectionTest, WithoutTheLoaderTheSetUpLogsOneErrorAndStillSetsTheButtonsUp) {
+TEST_F(LevelSelectionTest, WithoutTheServicesTheSetUpReportsEachAndStillSetsTheButtonsUp) {
     Prefs::SetInt(GameConstants::UnlockedLevelsCount, 2);
     Build();
     RunFrames(1);
-    const std::vector<std::string> errors = TakeErrors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "LoadingManager has no registered instance");
+    EXPECT_EQ(TakeErrors(),
+              (std::vector<std::string>{
+                  "LevelSelectionButtonsHandler: no LoadingManager is registered; HideLoading "
+                  "skipped",
+                  "LevelSelectionButtonsHandler: no AdmobAds is registered; ShowInterstitial "
+                  "skipped"}));
     EXPECT_EQ(LockLabel(1)->text(), "UNLOCK");
     EXPECT_EQ(LockLabel(2)->text(), "LOCKED");
+}
+
+TEST_F(LevelSelectionTest, WithoutTheLoaderTheSetUpStillAsksForTheInterstitial) {
+    adnet::Simulator::Get().Reset();
+    auto* ads = engine.CreateObject("Ads")->AddComponent<AdmobAds>();
+    ads->interstitialAndroidID = "inter-unit";
+    RunFrames(1);
+    adnet::Simulator::Get().TakeRecord();
+    Build();
+    RunFrames(1);
+    const std::vector<std::string> record = adnet::Simulator::Get().TakeRecord();
+    EXPECT_TRUE(std::any_of(record.begin(), record.end(), [](const std::string& line) {
+        return line.find("interstitial inter-unit") != std::string::npos;
+    })) << "the set-up asks the ad service for an interstitial";
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{"LevelSelectionButtonsHandler: no "
+                                                     "LoadingManager is registered; HideLoading "
+                                                     "skipped"});
+    adnet::Simulator::Get().Reset();
 }
 
 TEST_F(LevelSelectionTest, TheSetUpHidesTheLoadingScreenAndBackLoadsTheMainMenu) {

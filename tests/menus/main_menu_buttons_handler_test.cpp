@@ -130,20 +130,44 @@ TEST_F(MainMenuButtonsTest, SetUpHidesLoadingStartsMenuMusicHidesSubDialogsAndSh
     EXPECT_TRUE(Log::TakeRecorded().empty());
 }
 
-TEST_F(MainMenuButtonsTest, SetUpWithoutLoaderLogsOnceSkipsTheStepButStillShowsTheBanner) {
+TEST_F(MainMenuButtonsTest, SetUpWithoutLoaderSkipsOnlyThatStep) {
     MakeServices(/*withLoader=*/false);
     MakeMenu();
     engine.Frame(1.0 / 60);
     const auto lines = Log::TakeRecorded();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, Log::Level::Error);
-    EXPECT_EQ(lines[0].text, "LoadingManager has no registered instance");
-    EXPECT_TRUE(AudioEventLog::Take().empty()) << "the music is not switched";
-    EXPECT_EQ(ShownDialogs(),
-              "SettingsDialog CharacterProfileDialgoue SoundSettingsDialogue CarControlsDialogue "
-              "GraphicsSettingDialogue ExitDialog");
+    EXPECT_EQ(lines[0].text,
+              "MainMenuButtonsHandler: no LoadingManager is registered; HideLoading skipped");
+    EXPECT_EQ(AudioEventLog::Take(), Lines{"play Sound/Music main_menu_music"});
+    EXPECT_EQ(ShownDialogs(), "SettingsDialog CharacterProfileDialgoue ExitDialog")
+        << "the three sub-dialogs are hidden without the loader";
     EXPECT_EQ(CountContaining(adnet::Simulator::Get().TakeRecord(), "primary banner top-center"),
               1);
+}
+
+TEST_F(MainMenuButtonsTest, AMissingLoaderIsReportedOncePerMenu) {
+    MakeServices(/*withLoader=*/false);
+    MakeMenu();
+    engine.Frame(1.0 / 60);
+    ASSERT_EQ(Log::TakeRecorded().size(), 1u);
+    AudioEventLog::Take();
+    menu->StartButtonPressed();
+    menu->StartButtonPressed();
+    engine.Frame(1.0 / 60);
+    EXPECT_TRUE(Log::TakeRecorded().empty()) << "the same menu already said the loader is missing";
+    EXPECT_EQ(AudioEventLog::Take(),
+              (Lines{"oneshot Sound/Click button_click", "oneshot Sound/Click button_click"}))
+        << "each press still clicks";
+
+    // The next visit of the main menu is a new menu, which says it again.
+    engine.DestroyImmediate(&menu->gameObject());
+    MakeMenu();
+    engine.Frame(1.0 / 60);
+    const auto lines = Log::TakeRecorded();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text,
+              "MainMenuButtonsHandler: no LoadingManager is registered; HideLoading skipped");
 }
 
 TEST_F(MainMenuButtonsTest, BackKeyShowsTheExitDialogWithoutClickOrAd) {

@@ -85,7 +85,7 @@ TEST_F(ShopCoinsTest, WithoutThePrimaryWrapperThePressIsAnErrorLine) {
     Lines();
     coins->WatchVideoForCoins();
     EXPECT_THAT(Lines(),
-                Contains("ShopCoins: no AdmobAds instance is registered; no rewarded video"));
+                Contains("ShopCoins: no AdmobAds is registered; ShowRewardBasedVideo skipped"));
 }
 
 }  // namespace

@@ -36,7 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LettersCase{"\xC3"
                                   "b",
                                   {"\xC3", "b"}},
-                      LettersCase{"\x80\xFF", {"\x80", "\xFF"}}),
+                      LettersCase{"\x80\xFF", {"\x80", "\xFF"}},
+                      // Forms no code point has: an overlong slash, a surrogate, past U+10FFFF.
+                      LettersCase{"\xE0\x80\xAF", {"\xE0", "\x80", "\xAF"}},
+                      LettersCase{"\xED\xA0\x80", {"\xED", "\xA0", "\x80"}},
+                      LettersCase{"\xF4\x90\x80\x80", {"\xF4", "\x90", "\x80", "\x80"}}),
     testing::CaseIndexName());
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/random.hpp"
+#include "platform/engine/time.hpp"
 #include "platform/store/prefs.hpp"
 #include "support/case_names.hpp"
 
@@ -332,11 +333,21 @@ TEST_F(GameplaySceneHandlerTest, NextBeyondASmallerTotalAlsoPicksAtRandom) {
 TEST_F(GameplaySceneHandlerTest, MissingServicesAreErrorLinesNotCrashes) {
     handler->PauseButtonPressed();
     handler->NextButtonPressed();
-    int errors = 0;
+    std::vector<std::string> errors;
     for (const Log::Line& line : Log::TakeRecorded()) {
-        errors += line.level == Log::Level::Error;
+        if (line.level == Log::Level::Error) {
+            errors.push_back(line.text);
+        }
     }
-    EXPECT_GE(errors, 4) << "click, ad, click, load";
+    // The second click finds the sound service missing again and says nothing new.
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{
+                  "GameplaySceneHandler: no SoundAndMusicController is registered; "
+                  "PlayButtonClickSound skipped",
+                  "GameplaySceneHandler: no AdsHandler is registered; showGameCompleteAd skipped",
+                  "GameplaySceneHandler: no LoadingManager is registered; LoadScene Gameplay "
+                  "skipped"}));
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f) << "the steps without a service still ran";
 }
 
 }  // namespace

@@ -127,7 +127,10 @@ TEST_F(SettingsPanelTest, PanelWithoutTheSoundServiceStillStoresAndShowsFaces) {
     EXPECT_EQ(Faces(*panel), "MusicOff SoundOff");
     EXPECT_EQ(Prefs::GetInt("Music", -1), 0);
     EXPECT_EQ(Prefs::GetInt("Sound", -1), 0);
-    EXPECT_TRUE(Log::TakeRecorded().empty());
+    const std::vector<Log::Line> lines = Log::TakeRecorded();
+    ASSERT_EQ(lines.size(), 1u) << "the panel says once that the sound service is missing";
+    EXPECT_EQ(lines[0].text,
+              "SettingsController: no SoundAndMusicController is registered; PlayMusic skipped");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/math.hpp"
 #include "platform/engine/prefab.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "support/read_text.hpp"
@@ -105,7 +106,7 @@ void CollectSolids(const json& object, std::vector<Footprint>& out, bool furnitu
         const json& pos = object.at("position");
         const float yaw = object.contains("rotation") ? object["rotation"][1].get<float>() : 0.0f;
         out.push_back({name, pos[0].get<float>(), pos[2].get<float>(), size[0].get<float>() * 0.5f,
-                       size[2].get<float>() * 0.5f, yaw * 3.14159265f / 180.0f});
+                       size[2].get<float>() * 0.5f, yaw * kPi / 180.0f});
     }
     for (const json& child : object.value("children", json::array())) {
         CollectSolids(child, out, furniture);
@@ -200,7 +201,7 @@ void CollectPlaced(const json& object, std::vector<Placed>& out) {
         const json& pos = object.at("position");
         const float yaw = object.contains("rotation") ? object["rotation"][1].get<float>() : 0.0f;
         out.push_back({object.value("name", ""), pos[0].get<float>(), pos[1].get<float>(),
-                       pos[2].get<float>(), yaw * 3.14159265f / 180.0f, size[0].get<float>(),
+                       pos[2].get<float>(), yaw * kPi / 180.0f, size[0].get<float>(),
                        size[1].get<float>(), size[2].get<float>()});
     }
     for (const json& child : object.value("children", json::array())) {
@@ -252,7 +253,7 @@ TEST_F(CountyGenerated, EachBayIsPaintedWhereTheLevelsParkingZoneLies) {
         const std::string name = place.at("name");
         const json& bay = place.at("bay");
         const float bx = bay["position"][0], bz = bay["position"][2];
-        const float yaw = bay["yaw"].get<float>() * 3.14159265f / 180.0f;
+        const float yaw = bay["yaw"].get<float>() * kPi / 180.0f;
         const float halfW = bay["size"][0].get<float>() * 0.5f;
         const float halfL = bay["size"][1].get<float>() * 0.5f;
         int lines = 0, letter = 0;

@@ -423,12 +423,14 @@ void Engine::FreeObject(GameObject* object) {
     for (Transform* child : object->transform().children()) {
         child->parent_ = nullptr;
         ++child->changes_;
+        child->MarkWorldStale();
     }
     object->transform().children_.clear();
     if (Transform* parent = object->transform().parent_) {
         std::erase(parent->children_, &object->transform());
         object->transform().parent_ = nullptr;
         ++object->transform().changes_;
+        object->transform().MarkWorldStale();
     }
     snapshotDirty_ = true;
     objects_.erase(object->order_);

@@ -17,6 +17,37 @@ Transform::~Transform() {
     }
 }
 
+void Transform::UpdateWorld() const {
+    if (!worldStale_) {
+        return;
+    }
+    const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                       glm::scale(Mat4(1.0f), localScale_);
+    if (parent_) {
+        parent_->UpdateWorld();
+        world_ = parent_->world_ * local;
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+    }
+    worldStale_ = false;
+}
+
+const Quat& Transform::worldRotation() const {
+    UpdateWorld();
+    return worldRotation_;
+}
+
+const Mat4& Transform::worldToLocalMatrix() const {
+    if (inverseStale_) {
+        UpdateWorld();
+        inverse_ = glm::inverse(world_);
+        inverseStale_ = false;
+    }
+    return inverse_;
+}
+
 Vec3 Transform::position() const {
     return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
@@ -27,7 +58,7 @@ void Transform::SetPosition(const Vec3& world) {
 }
 
 Quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    return worldRotation();
 }
 
 void Transform::SetRotation(const Quat& world) {
@@ -45,17 +76,17 @@ Vec3 Transform::right() const { return glm::normalize(rotation() * Vec3(1, 0, 0)
 Vec3 Transform::up() const { return glm::normalize(rotation() * Vec3(0, 1, 0)); }
 
 Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    UpdateWorld();
+    return world_;
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-    return Vec3(localToWorldMatrix() * Vec4(local, 1.0f));
+    UpdateWorld();
+    return Vec3(world_ * Vec4(local, 1.0f));
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-    return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(world, 1.0f));
+    return Vec3(worldToLocalMatrix() * Vec4(world, 1.0f));
 }
 
 Vec3 Transform::InverseTransformDirection(const Vec3& world) const {
@@ -110,6 +141,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         const Vec3 parentScale = parent_ ? parent_->lossyScale() : Vec3(1);
         localScale_ = worldScale / glm::max(glm::abs(parentScale), Vec3(1e-6f)) *
                       glm::sign(parentScale + Vec3(1e-12f));
+        MarkWorldStale();
     }
     gameObject_.OnParentChanged();
 }

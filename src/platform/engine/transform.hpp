@@ -121,10 +121,27 @@ private:
     friend class Engine;
     void Changed() {
         ++changes_;
+        MarkWorldStale();
         if (watcher_) {
             watcher_->OnTransformChanged(*this);
         }
     }
+    // The cached world values of this transform and everything below it are out of date. A
+    // stale transform has only stale ones below it (a world value is brought up to date from
+    // the root down), so the walk stops at the first one already stale.
+    void MarkWorldStale() {
+        if (!worldStale_) {
+            worldStale_ = true;
+            inverseStale_ = true;
+            for (Transform* child : children_) {
+                child->MarkWorldStale();
+            }
+        }
+    }
+    // Brings the cached world matrix and rotation up to date from the chain of parents.
+    void UpdateWorld() const;
+    const Quat& worldRotation() const;
+    const Mat4& worldToLocalMatrix() const;
 
     GameObject& gameObject_;
     Transform* parent_ = nullptr;
@@ -134,6 +151,13 @@ private:
     Vec3 localScale_{1, 1, 1};
     uint32_t changes_ = 0;
     TransformWatcher* watcher_ = nullptr;
+    // World values are asked for far more often than transforms move (every collider, wheel
+    // and camera reads its parents' chain), so they are kept until something on the chain moves.
+    mutable Mat4 world_{1.0f};
+    mutable Mat4 inverse_{1.0f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable bool worldStale_ = true;
+    mutable bool inverseStale_ = true;
 };
 
 }  // namespace lockhaul

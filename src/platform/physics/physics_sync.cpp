@@ -230,6 +230,9 @@ PhysicsSync::PhysicsSync(PhysicsWorld& owner) : owner_(&owner) {
     world_.setGravity(btVector3(0, kGravity, 0));
     // Static and sleeping objects keep their bounds; we refresh the ones we move.
     world_.setForceUpdateAllAabbs(false);
+    // Bounds of a moving object reach ahead along its motion (by half its size): a car or
+    // walker then searches the broadphase trees every few steps, not at every step.
+    broadphase_.setVelocityPrediction(1.0f);
     world_.getPairCache()->setOverlapFilterCallback(&filter_);
     // Bullet keeps one hook for the process; ours reads only the objects it is given.
     gContactAddedCallback = &CombineChildMaterials;

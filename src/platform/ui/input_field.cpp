@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/registry.hpp"
+#include "platform/engine/utf8.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_property.hpp"
 #include "platform/ui/ui_system.hpp"
@@ -9,51 +10,12 @@
 namespace lockhaul {
 namespace {
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length in bytes of the well-formed UTF-8 code point at `at`, or 0 when the bytes there
-// are not one (a stray continuation byte, a cut-off sequence, an overlong or surrogate form).
-size_t CodePointLength(std::string_view text, size_t at) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) {
-        return 0;
-    }
-    const unsigned char second = static_cast<unsigned char>(text[at + 1]);
-    if (second < low || second > high) {
-        return 0;
-    }
-    for (size_t i = 2; i < length; ++i) {
-        if (!IsContinuation(static_cast<unsigned char>(text[at + i]))) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 // Keeps the well-formed code points of `text`, dropping every byte that is not part of one.
 std::string WellFormed(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
-        const size_t length = CodePointLength(text, at);
+        const size_t length = Utf8::CodePointLength(text, at);
         if (length == 0) {
             ++at;
             continue;
@@ -67,7 +29,7 @@ std::string WellFormed(std::string_view text) {
 int CountCharacters(std::string_view text) {
     int count = 0;
     for (const char c : text) {
-        count += IsContinuation(static_cast<unsigned char>(c)) ? 0 : 1;
+        count += Utf8::IsContinuation(static_cast<unsigned char>(c)) ? 0 : 1;
     }
     return count;
 }
@@ -118,7 +80,7 @@ int InputField::TypeText(std::string_view utf8) {
     const Ref<InputField> self(this);
     int taken = 0;
     for (size_t at = 0; at < utf8.size() && focused_;) {
-        const size_t length = CodePointLength(utf8, at);
+        const size_t length = Utf8::CodePointLength(utf8, at);
         if (length == 0) {
             ++at;
             continue;
@@ -152,7 +114,7 @@ void InputField::Backspace() {
         text_.clear();
         allSelected_ = false;
     } else {
-        while (!text_.empty() && IsContinuation(static_cast<unsigned char>(text_.back()))) {
+        while (!text_.empty() && Utf8::IsContinuation(static_cast<unsigned char>(text_.back()))) {
             text_.pop_back();
         }
         if (!text_.empty()) {
@@ -203,7 +165,8 @@ void InputField::ClampToLimit(std::string& text) const {
     }
     int count = 0;
     for (size_t at = 0; at < text.size(); ++at) {
-        if (!IsContinuation(static_cast<unsigned char>(text[at])) && count++ == characterLimit) {
+        if (!Utf8::IsContinuation(static_cast<unsigned char>(text[at])) &&
+            count++ == characterLimit) {
             text.resize(at);
             return;
         }
