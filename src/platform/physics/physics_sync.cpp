@@ -690,6 +690,12 @@ void PhysicsSync::BuildBody(BodyRecord& b) {
 }
 
 void PhysicsSync::SyncStructure() {
+    // An emptied world (a scene left) starts its broadphase trees afresh: their shape and
+    // counters carry the old scene's history, and with them the order in which the next scene's
+    // pairs form, so a scene loaded again would play out differently from its first run.
+    if (world_.getNumCollisionObjects() == 0) {
+        broadphase_.resetPool(&dispatcher_);
+    }
     while (!dirtyColliders_.empty() || !dirtyBodies_.empty()) {
         std::vector<ColliderRecord*> colliderList;
         colliderList.swap(dirtyColliders_);
