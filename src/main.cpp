@@ -1,3 +1,5 @@
 #include "platform/app/app_main.hpp"
 
-int main(int argc, char** argv) { return lockhaul::RunApp(argc, argv); }
+int main(int argc, char** argv) {
+    return lockhaul::RunApp(argc, argv);
+}

@@ -40,7 +40,7 @@ double MidiToHz(double note) {
 // xorshift32: our own generator, so the noise does not depend on the standard library's
 // distributions, which differ between implementations.
 class Noise {
-  public:
+public:
     explicit Noise(uint32_t seed) : state_(seed == 0 ? 0x9E3779B9u : seed) {}
 
     // Uniform value in [-1, 1).
@@ -51,13 +51,13 @@ class Noise {
         return static_cast<double>(state_) / 2147483648.0 - 1.0;
     }
 
-  private:
+private:
     uint32_t state_;
 };
 
 // Topology-preserving state-variable filter; stays stable while its cutoff is swept per sample.
 class Svf {
-  public:
+public:
     struct Out {
         double low;
         double band;
@@ -79,7 +79,7 @@ class Svf {
         return {v2, v1, input - k * v1 - v2};
     }
 
-  private:
+private:
     double ic1_ = 0.0;
     double ic2_ = 0.0;
 };
@@ -286,7 +286,7 @@ Buffer NoiseHit(double cutoffHz, double q, int mode, double attack, double decay
 
 // A mix bus. A looping bus wraps everything that rings past its end around to its start.
 class Mix {
-  public:
+public:
     Mix(int64_t length, bool loop) : samples_(static_cast<size_t>(length), 0.0f), loop_(loop) {}
 
     void Add(const Buffer& voice, int64_t start, double gain) {
@@ -372,7 +372,7 @@ class Mix {
     const Buffer& Samples() const { return samples_; }
     Buffer& Samples() { return samples_; }
 
-  private:
+private:
     Buffer samples_;
     bool loop_;
 };

@@ -156,7 +156,7 @@ double Level(int16_t s) {
 }
 
 class AudioAssetsTest : public ::testing::TestWithParam<Expected> {
-  protected:
+protected:
     void SetUp() override {
         std::string error;
         std::optional<Wav> loaded = LoadAsset(GetParam().file, error);

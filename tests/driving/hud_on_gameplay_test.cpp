@@ -303,14 +303,11 @@ TEST_F(HudOnGameplayTest, TheSteeringWheelPictureTurnsWithAFingerAndBackWhenLetG
 }
 
 TEST_F(HudOnGameplayTest, TheControlsAreIconsThatDarkenWhilePressed) {
-    const char* controls[] = {"Canvas/DrivingScreen/Throttle",
-                              "Canvas/DrivingScreen/Brake",
-                              "Canvas/DrivingScreen/Handbrake",
-                              "Canvas/DrivingScreen/SteerButtons/Left",
-                              "Canvas/DrivingScreen/SteerButtons/Right",
-                              "Canvas/DrivingScreen/CameraButton",
-                              "Canvas/DrivingScreen/ControlsButton",
-                              "Canvas/HUD/PauseButton"};
+    const char* controls[] = {
+        "Canvas/DrivingScreen/Throttle",           "Canvas/DrivingScreen/Brake",
+        "Canvas/DrivingScreen/Handbrake",          "Canvas/DrivingScreen/SteerButtons/Left",
+        "Canvas/DrivingScreen/SteerButtons/Right", "Canvas/DrivingScreen/CameraButton",
+        "Canvas/DrivingScreen/ControlsButton",     "Canvas/HUD/PauseButton"};
     std::set<std::string> icons;
     for (const char* path : controls) {
         GameObject* control = At(path);
@@ -326,7 +323,8 @@ TEST_F(HudOnGameplayTest, TheControlsAreIconsThatDarkenWhilePressed) {
         const Selectable* button = control->GetComponent<Selectable>();
         ASSERT_NE(button, nullptr) << path;
         const Color pressed = button->pressedColor;
-        EXPECT_LT((pressed.r + pressed.g + pressed.b) / 3, 0.6f) << path << ": a clear pressed look";
+        EXPECT_LT((pressed.r + pressed.g + pressed.b) / 3, 0.6f)
+            << path << ": a clear pressed look";
     }
     EXPECT_EQ(icons.size(), std::size(controls)) << "each control its own icon";
 

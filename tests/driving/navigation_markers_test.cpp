@@ -9,8 +9,8 @@
 #include "platform/engine/prefab.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/render/sprite_renderer.hpp"
-#include "support/temp_assets.hpp"
 #include "support/case_names.hpp"
+#include "support/temp_assets.hpp"
 
 namespace lockhaul::testing {
 namespace {

@@ -127,7 +127,8 @@ TEST_F(LevelSelectionFlowTest, APurchaseNeedsTheCoinsAndATooDearOneOffersTheVide
            << "active " << truck << "/Lock\nexpect ok false\n"
            << "active " << truck << "/Buy\nexpect ok false\n"
            << "active " << truck << "/Owned\nexpect ok true\n"
-           << "active " << dialog << "\nexpect ok false\n"
+           << "active " << dialog
+           << "\nexpect ok false\n"
            // 6000 coins with 500 left: nothing is bought, and the shop says what is missing.
            << "click " << van << "/Buy\nexpect ok\n"
            << "frames 1\n"
@@ -135,7 +136,8 @@ TEST_F(LevelSelectionFlowTest, APurchaseNeedsTheCoinsAndATooDearOneOffersTheVide
            << "pref get 0Van2\nexpect ok absent\n"
            << "active " << van << "/Lock\nexpect ok true\n"
            << "active " << dialog << "\nexpect ok true\n"
-           << "text " << dialog << "/Line\nexpect ok \"You need 5500 more coins.\"\n"
+           << "text " << dialog
+           << "/Line\nexpect ok \"You need 5500 more coins.\"\n"
            // Its video button closes it and asks for the rewarded video.
            << "ads\n"
            << "click " << dialog << "/WatchVideo\nexpect ok\n"

@@ -133,9 +133,15 @@ enum class Report { Parked, CargoLost, TimeUp };
 
 void Send(GameplaySceneHandler& handler, Report report) {
     switch (report) {
-        case Report::Parked: handler.GameCompleted(); break;
-        case Report::CargoLost: handler.GameFailed(); break;
-        case Report::TimeUp: handler.TimesUp(); break;
+        case Report::Parked:
+            handler.GameCompleted();
+            break;
+        case Report::CargoLost:
+            handler.GameFailed();
+            break;
+        case Report::TimeUp:
+            handler.TimesUp();
+            break;
     }
 }
 
@@ -177,12 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OutcomeCase{"CargoLostAfterTheWin", {R::Parked, R::CargoLost}, true, false, false, 2},
         OutcomeCase{"TimeUpAfterTheWin", {R::Parked, R::TimeUp}, true, false, false, 2},
-        OutcomeCase{"ParkedAfterTheCargoWasLost", {R::CargoLost, R::Parked}, false, true, false,
-                    -1},
+        OutcomeCase{
+            "ParkedAfterTheCargoWasLost", {R::CargoLost, R::Parked}, false, true, false, -1},
         OutcomeCase{"ParkedAfterTheTimeRanOut", {R::TimeUp, R::Parked}, false, false, true, -1},
         OutcomeCase{"ASecondFillOfTheZone", {R::Parked, R::Parked}, true, false, false, 2},
-        OutcomeCase{"CargoLostTwice", {R::CargoLost, R::CargoLost, R::TimeUp}, false, true,
-                    false, -1}),
+        OutcomeCase{
+            "CargoLostTwice", {R::CargoLost, R::CargoLost, R::TimeUp}, false, true, false, -1}),
     [](const ::testing::TestParamInfo<OutcomeCase>& row) { return std::string(row.param.name); });
 
 TEST_F(GameplaySceneHandlerTest, AWinKeepsTheStarsOfTheSelectedLevel) {

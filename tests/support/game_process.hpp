@@ -19,8 +19,8 @@ struct GameProcessOptions {
                                        // in the work folder
     std::filesystem::path binary;  // the game executable; empty = the one built (LOCKHAUL_BINARY)
     long long fileSizeLimitBytes = -1;  // RLIMIT_FSIZE for the game (a full disk); -1 = none
-    bool unprivileged = false;  // run as "nobody" when the tests run as root, so that file
-                                // permissions hold for the game as they would for a player
+    bool unprivileged = false;          // run as "nobody" when the tests run as root, so that file
+                                        // permissions hold for the game as they would for a player
     /// More of the game's options, after the others (--window-size WxH).
     std::vector<std::string> arguments;
 };

@@ -15,8 +15,9 @@ namespace lockhaul::testing {
 class TempAssets {
 public:
     TempAssets() {
-        root_ = std::filesystem::temp_directory_path() /
-                ("lockhaul-assets-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        root_ =
+            std::filesystem::temp_directory_path() /
+            ("lockhaul-assets-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "scenes");
         std::filesystem::create_directories(root_ / "prefabs");

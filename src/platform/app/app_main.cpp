@@ -69,9 +69,9 @@ int RunApp(int argc, char** argv) {
     Assets::SetRoot(AssetFolder::FindForThisProcess());
     const AppConfig config = AppConfig::Load();
     Application::SetIdentifier(config.identifier);
-    Random::Seed(seed ? *seed
-                      : static_cast<uint64_t>(
-                            std::chrono::steady_clock::now().time_since_epoch().count()));
+    Random::Seed(
+        seed ? *seed
+             : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     const std::filesystem::path dataFolder =
         dataDir.empty() ? DefaultDataDir(config) : std::filesystem::path(dataDir);
     if (Prefs::Open(dataFolder) == Storage::InUse) {

@@ -62,7 +62,9 @@ void AutomationDriver::Answer(const std::string& line) {
 }
 
 // Every answer is one line (a block, one line per entry), whatever names and values hold.
-void AutomationDriver::Ok() { Answer("ok"); }
+void AutomationDriver::Ok() {
+    Answer("ok");
+}
 void AutomationDriver::Ok(const std::string& value) {
     Answer("ok " + OneLine(value));
 }

@@ -32,7 +32,9 @@ const std::vector<QualityLevel>& Application::QualityLevels() {
     return levels;
 }
 
-int Application::GetQualityLevel() { return GetState().quality; }
+int Application::GetQualityLevel() {
+    return GetState().quality;
+}
 
 void Application::SetQualityLevel(int index) {
     if (index < 0 || index >= static_cast<int>(QualityLevels().size())) {
@@ -126,13 +128,21 @@ void Application::SetUrlOpener(std::function<void(const std::string&)> opener) {
     GetState().opener = std::move(opener);
 }
 
-const std::string& Application::identifier() { return GetState().identifier; }
+const std::string& Application::identifier() {
+    return GetState().identifier;
+}
 void Application::SetIdentifier(std::string identifier) {
     GetState().identifier = std::move(identifier);
 }
 
-void Application::Quit() { GetState().quit = true; }
-bool Application::quitRequested() { return GetState().quit; }
-void Application::ResetQuit() { GetState().quit = false; }
+void Application::Quit() {
+    GetState().quit = true;
+}
+bool Application::quitRequested() {
+    return GetState().quit;
+}
+void Application::ResetQuit() {
+    GetState().quit = false;
+}
 
 }  // namespace lockhaul

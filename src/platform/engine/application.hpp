@@ -12,8 +12,8 @@ struct QualityLevel {
     std::string name;
     float resolutionScale;  // fraction of the window's pixels rendered in 3D
     bool shadows;
-    int shadowMapSize;      // texels per side when shadows are on
-    float drawDistance;     // metres
+    int shadowMapSize;   // texels per side when shadows are on
+    float drawDistance;  // metres
 };
 
 /// The application: quality levels, web addresses, the package identifier and quitting.

@@ -10,23 +10,30 @@ std::filesystem::path& RootPath() {
 
 }  // namespace
 
-const std::filesystem::path& Assets::Root() { return RootPath(); }
-void Assets::SetRoot(std::filesystem::path root) { RootPath() = std::move(root); }
+const std::filesystem::path& Assets::Root() {
+    return RootPath();
+}
+void Assets::SetRoot(std::filesystem::path root) {
+    RootPath() = std::move(root);
+}
 
 std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Assets::Cache() {
     static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
     return cache;
 }
 
-void Assets::ClearCache() { Cache().clear(); }
+void Assets::ClearCache() {
+    Cache().clear();
+}
 
 bool Assets::IsSafeName(std::string_view name) {
     if (name.empty() || name.front() == '/' || name.back() == '/') {
         return false;
     }
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '_' || c == '-' || c == '.' || c == ' ' || c == '/';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == ' ' ||
+                        c == '/';
         if (!ok) {
             return false;
         }

@@ -8,7 +8,9 @@ namespace lockhaul {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled == enabled_) {
@@ -73,7 +75,9 @@ void Component::CancelInvoke(std::string_view operation) {
     Engine::Current().invokes().Cancel(*this, operation);
 }
 
-void Component::CancelInvoke() { Engine::Current().invokes().Cancel(*this, {}); }
+void Component::CancelInvoke() {
+    Engine::Current().invokes().Cancel(*this, {});
+}
 
 bool Component::IsInvoking(std::string_view operation) const {
     return Engine::Current().invokes().IsPending(*this, operation);
@@ -88,6 +92,8 @@ void Component::StartRoutine(Routine routine) {
     Engine::Current().routines().Start(*this, std::move(routine));
 }
 
-void Component::StopAllRoutines() { Engine::Current().routines().StopAll(*this); }
+void Component::StopAllRoutines() {
+    Engine::Current().routines().StopAll(*this);
+}
 
 }  // namespace lockhaul

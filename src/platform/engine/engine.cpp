@@ -77,7 +77,9 @@ Engine& Engine::Current() {
     return *current;
 }
 
-bool Engine::HasCurrent() { return current != nullptr; }
+bool Engine::HasCurrent() {
+    return current != nullptr;
+}
 
 void Engine::SafeHook(Component& component, void (Component::*hook)(), const char* hookName) {
     try {
@@ -98,13 +100,13 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
     return AdoptInstance(std::move(built), parent);
 }
 
-GameObject* Engine::AdoptInstance(std::vector<std::unique_ptr<GameObject>> built, Transform* parent) {
+GameObject* Engine::AdoptInstance(std::vector<std::unique_ptr<GameObject>> built,
+                                  Transform* parent) {
     GameObject* root = built.front().get();
     if (parent) {
         root->transform().SetParent(parent, false);
     }
-    const int sceneId =
-        parent ? parent->root().gameObject().sceneId_ : activeSceneId_;
+    const int sceneId = parent ? parent->root().gameObject().sceneId_ : activeSceneId_;
     Adopt(std::move(built), sceneId);
     return root;
 }
@@ -353,7 +355,8 @@ void Engine::DestroyImmediate(Component* component) {
     routines_.StopAll(*component);
     activeByType_[typeid(*component)].erase(component->order_);
     auto& list = object.components_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; });
     if (it != list.end()) {
         ComponentChanged(*component);
         std::unique_ptr<Component> doomed = std::move(*it);
@@ -824,8 +827,14 @@ GameObject* Instantiate(const Prefab& prefab, Transform* parent) {
 void Destroy(GameObject* object, float delaySeconds) {
     Engine::Current().Destroy(object, delaySeconds);
 }
-void Destroy(Component* component) { Engine::Current().Destroy(component); }
-void DestroyImmediate(GameObject* object) { Engine::Current().DestroyImmediate(object); }
-void DontDestroyOnLoad(GameObject* object) { Engine::Current().DontDestroyOnLoad(object); }
+void Destroy(Component* component) {
+    Engine::Current().Destroy(component);
+}
+void DestroyImmediate(GameObject* object) {
+    Engine::Current().DestroyImmediate(object);
+}
+void DontDestroyOnLoad(GameObject* object) {
+    Engine::Current().DontDestroyOnLoad(object);
+}
 
 }  // namespace lockhaul

@@ -92,9 +92,8 @@ public:
     /// creation order when there is one, else the first of a type derived from T.
     template <class T>
     T* FindObjectOfType() const {
-        return dynamic_cast<T*>(FindFirstOfType(typeid(T), [](Component* c) {
-            return dynamic_cast<T*>(c) != nullptr;
-        }));
+        return dynamic_cast<T*>(FindFirstOfType(
+            typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }));
     }
     /// Every component of type T or of a type derived from it on an active object: objects in
     /// creation order, each object's components in their own order. Costs a look at each

@@ -66,7 +66,8 @@ void Event::Invoke(const OpArg& value) const {
                        "'");
             continue;
         }
-        const OperationInfo* op = Registry::Find(binding.component)->FindOperation(binding.operation);
+        const OperationInfo* op =
+            Registry::Find(binding.component)->FindOperation(binding.operation);
         if (!op) {
             continue;
         }

@@ -154,7 +154,8 @@ template <>
 struct FieldTraits<Quat> {
     static std::string Read(const nlohmann::json& value, Quat& out, LoadContext&) {
         Vec3 euler;
-        std::string error = field_detail::ReadFloats(value, &euler[0], 3, "rotation (Euler degrees)");
+        std::string error =
+            field_detail::ReadFloats(value, &euler[0], 3, "rotation (Euler degrees)");
         if (error.empty()) {
             out = QuatFromEuler(euler);
         }
@@ -171,12 +172,15 @@ struct FieldTraits<Color> {
     static std::string Read(const nlohmann::json& value, Color& out, LoadContext&) {
         return field_detail::ReadColor(value, out);
     }
-    static nlohmann::json Write(const Color& c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
+    static nlohmann::json Write(const Color& c) {
+        return nlohmann::json::array({c.r, c.g, c.b, c.a});
+    }
 };
 
 template <>
 struct FieldTraits<Ref<GameObject>> {
-    static std::string Read(const nlohmann::json& value, Ref<GameObject>& out, LoadContext& context) {
+    static std::string Read(const nlohmann::json& value, Ref<GameObject>& out,
+                            LoadContext& context) {
         GameObject* object = nullptr;
         std::string error = field_detail::ResolvePath(value, context, object);
         out = object;
@@ -189,7 +193,8 @@ struct FieldTraits<Ref<GameObject>> {
 
 template <>
 struct FieldTraits<Ref<Transform>> {
-    static std::string Read(const nlohmann::json& value, Ref<Transform>& out, LoadContext& context) {
+    static std::string Read(const nlohmann::json& value, Ref<Transform>& out,
+                            LoadContext& context) {
         GameObject* object = nullptr;
         std::string error = field_detail::ResolvePath(value, context, object);
         out = object ? &object->transform() : nullptr;
@@ -245,7 +250,8 @@ struct FieldTraits<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset,
 
 template <class T>
 struct FieldTraits<std::vector<T>> {
-    static std::string Read(const nlohmann::json& value, std::vector<T>& out, LoadContext& context) {
+    static std::string Read(const nlohmann::json& value, std::vector<T>& out,
+                            LoadContext& context) {
         if (!value.is_array()) {
             return field_detail::TypeMismatch("an array", value);
         }

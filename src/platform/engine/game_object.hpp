@@ -79,7 +79,8 @@ public:
             return own;
         }
         for (Transform* child : transform_.children()) {
-            if (T* found = child->gameObject().template GetComponentInChildren<T>(includeInactive)) {
+            if (T* found =
+                    child->gameObject().template GetComponentInChildren<T>(includeInactive)) {
                 return found;
             }
         }

@@ -31,15 +31,33 @@ Pointer* FindPointer(int id) {
 
 }  // namespace
 
-bool Input::GetKeyDown(Key key) { return S().down.count(key) > 0; }
-bool Input::GetKey(Key key) { return S().held.count(key) > 0; }
-bool Input::GetKeyUp(Key key) { return S().up.count(key) > 0; }
-const std::vector<Pointer>& Input::pointers() { return S().pointers; }
-Vec3 Input::acceleration() { return S().acceleration; }
-const std::string& Input::typedText() { return S().text; }
-float Input::gamepadSteer() { return S().steer; }
-float Input::gamepadThrottle() { return S().throttle; }
-float Input::gamepadBrake() { return S().brake; }
+bool Input::GetKeyDown(Key key) {
+    return S().down.count(key) > 0;
+}
+bool Input::GetKey(Key key) {
+    return S().held.count(key) > 0;
+}
+bool Input::GetKeyUp(Key key) {
+    return S().up.count(key) > 0;
+}
+const std::vector<Pointer>& Input::pointers() {
+    return S().pointers;
+}
+Vec3 Input::acceleration() {
+    return S().acceleration;
+}
+const std::string& Input::typedText() {
+    return S().text;
+}
+float Input::gamepadSteer() {
+    return S().steer;
+}
+float Input::gamepadThrottle() {
+    return S().throttle;
+}
+float Input::gamepadBrake() {
+    return S().brake;
+}
 
 void Input::BeginFrame() {
     State& s = S();
@@ -90,14 +108,20 @@ void Input::PointerUp(int id, Vec2 position) {
     }
 }
 
-void Input::SetAcceleration(Vec3 g) { S().acceleration = g; }
-void Input::AddText(const std::string& text) { S().text += text; }
+void Input::SetAcceleration(Vec3 g) {
+    S().acceleration = g;
+}
+void Input::AddText(const std::string& text) {
+    S().text += text;
+}
 void Input::SetGamepad(float steer, float throttle, float brake) {
     S().steer = std::clamp(steer, -1.0f, 1.0f);
     S().throttle = std::clamp(throttle, 0.0f, 1.0f);
     S().brake = std::clamp(brake, 0.0f, 1.0f);
 }
 
-void Input::Reset() { S() = State{}; }
+void Input::Reset() {
+    S() = State{};
+}
 
 }  // namespace lockhaul

@@ -25,8 +25,12 @@ constexpr size_t kMaxRecordedLines = 1000;
 
 }  // namespace
 
-void Log::Info(std::string_view text) { Write(Level::Info, text); }
-void Log::Error(std::string_view text) { Write(Level::Error, text); }
+void Log::Info(std::string_view text) {
+    Write(Level::Info, text);
+}
+void Log::Error(std::string_view text) {
+    Write(Level::Error, text);
+}
 
 void Log::SetEcho(bool value) {
     std::lock_guard lock(LogMutex());

@@ -41,10 +41,13 @@ Vec3 EulerFromQuat(const Quat& q) {
         y = std::atan2(m[2][0], m[2][2]);
         z = std::atan2(m[0][1], m[1][1]);
     }
-    return {WrapDegrees(glm::degrees(x)), WrapDegrees(glm::degrees(y)), WrapDegrees(glm::degrees(z))};
+    return {WrapDegrees(glm::degrees(x)), WrapDegrees(glm::degrees(y)),
+            WrapDegrees(glm::degrees(z))};
 }
 
-Quat QuatFromYaw(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(0, 1, 0)); }
+Quat QuatFromYaw(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), Vec3(0, 1, 0));
+}
 
 Quat QuatLookRotation(const Vec3& forward, const Vec3& up) {
     const float length = glm::length(forward);

@@ -1,9 +1,9 @@
 #pragma once
 
 // World conventions (the same as the content tools use): Y is up, a transform's forward is its
-// local +Z, right is +X, and a positive yaw turns forward towards right (clockwise seen from above).
-// Angles in scene files are Euler degrees applied Z, then X, then Y. The renderer uses left-handed
-// view and projection matrices so that these axes appear as described.
+// local +Z, right is +X, and a positive yaw turns forward towards right (clockwise seen from
+// above). Angles in scene files are Euler degrees applied Z, then X, then Y. The renderer uses
+// left-handed view and projection matrices so that these axes appear as described.
 
 #include <cmath>
 #include <numbers>

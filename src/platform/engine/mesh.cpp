@@ -130,13 +130,17 @@ std::shared_ptr<Mesh> Mesh::ParseObj(std::string_view text, std::string& error) 
             while (words >> corner) {
                 std::string_view c(corner);
                 const size_t s1 = c.find('/');
-                const size_t s2 = s1 == std::string_view::npos ? std::string_view::npos : c.find('/', s1 + 1);
+                const size_t s2 =
+                    s1 == std::string_view::npos ? std::string_view::npos : c.find('/', s1 + 1);
                 int p = -1, t = -1, n = -1;
                 if (!ParseIndex(c.substr(0, s1), filePositions.size(), p) || p < 0 ||
                     (s1 != std::string_view::npos &&
-                     !ParseIndex(c.substr(s1 + 1, s2 == std::string_view::npos ? std::string_view::npos : s2 - s1 - 1),
-                                 fileUvs.size(), t)) ||
-                    (s2 != std::string_view::npos && !ParseIndex(c.substr(s2 + 1), fileNormals.size(), n))) {
+                     !ParseIndex(
+                         c.substr(s1 + 1, s2 == std::string_view::npos ? std::string_view::npos
+                                                                       : s2 - s1 - 1),
+                         fileUvs.size(), t)) ||
+                    (s2 != std::string_view::npos &&
+                     !ParseIndex(c.substr(s2 + 1), fileNormals.size(), n))) {
                     return fail("bad face corner '" + corner + "'");
                 }
                 auto key = std::make_tuple(p, t, n);

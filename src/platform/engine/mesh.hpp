@@ -20,8 +20,8 @@ public:
     Mesh& operator=(const Mesh& other);
 
     std::vector<Vec3> positions;
-    std::vector<Vec3> normals;  // one per position (may be empty: flat normals are computed)
-    std::vector<Vec2> uvs;      // one per position, or empty
+    std::vector<Vec3> normals;     // one per position (may be empty: flat normals are computed)
+    std::vector<Vec2> uvs;         // one per position, or empty
     std::vector<uint32_t> colors;  // RGBA8 (red in the low byte), one per position, or empty: white
     std::vector<uint8_t> layers;   // texture array layer, one per position, or empty: layer 0
     std::vector<uint32_t> indices;  // three per triangle

@@ -155,7 +155,9 @@ bool Registry::SafeCall(const OperationInfo& operation, Component& target, const
 
 namespace field_detail {
 
-const TypeInfo* FindRecord(std::type_index type) { return Registry::Find(type); }
+const TypeInfo* FindRecord(std::type_index type) {
+    return Registry::Find(type);
+}
 
 std::string TypeMismatch(const char* expected, const nlohmann::json& value) {
     return std::string("expected ") + expected + ", got " + QuotedJson(value);
@@ -255,7 +257,9 @@ std::string ReadColor(const nlohmann::json& value, Color& out) {
             text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
             return "expected a colour like \"#RRGGBB\" or \"#RRGGBBAA\", got " + QuotedJson(value);
         }
-        auto channel = [&](size_t at) { return std::stoi(text.substr(at, 2), nullptr, 16) / 255.0f; };
+        auto channel = [&](size_t at) {
+            return std::stoi(text.substr(at, 2), nullptr, 16) / 255.0f;
+        };
         out = {channel(1), channel(3), channel(5), text.size() == 9 ? channel(7) : 1.0f};
         return {};
     }
@@ -315,7 +319,8 @@ std::string ReadEvent(const nlohmann::json& value, Event& out, LoadContext& cont
         }
         const OperationInfo* op = type->FindOperation(binding.operation);
         if (!op) {
-            return where + "'" + binding.component + "' has no operation '" + binding.operation + "'";
+            return where + "'" + binding.component + "' has no operation '" + binding.operation +
+                   "'";
         }
         if (entry.contains("argument")) {
             binding.hasArgument = true;

@@ -238,21 +238,21 @@ OperationInfo operation(const char* name, R (C::*method)(A...) const) {
 ///     LOCKHAUL_COMPONENT(ParkingHandler,
 ///         field("value", &ParkingHandler::value),
 ///         operation("LevelCompleted", &ParkingHandler::LevelCompleted));
-#define LOCKHAUL_COMPONENT(Type, ...)                                                        \
-    namespace {                                                                              \
-    [[maybe_unused]] const bool LOCKHAUL_CONCAT(lockhaulRegistered_, __LINE__) =            \
-        ::lockhaul::Registry::RegisterComponent<Type>(#Type, [] {                            \
-            using namespace ::lockhaul::reflect;                                             \
-            return std::vector<::lockhaul::Member>{__VA_ARGS__};                             \
-        }());                                                                                \
+#define LOCKHAUL_COMPONENT(Type, ...)                                            \
+    namespace {                                                                  \
+    [[maybe_unused]] const bool LOCKHAUL_CONCAT(lockhaulRegistered_, __LINE__) = \
+        ::lockhaul::Registry::RegisterComponent<Type>(#Type, [] {                \
+            using namespace ::lockhaul::reflect;                                 \
+            return std::vector<::lockhaul::Member>{__VA_ARGS__};                 \
+        }());                                                                    \
     }
 
 /// Registers a plain record (a struct used as a field) with its fields.
-#define LOCKHAUL_RECORD(Type, ...)                                                           \
-    namespace {                                                                              \
-    [[maybe_unused]] const bool LOCKHAUL_CONCAT(lockhaulRegistered_, __LINE__) =            \
-        ::lockhaul::Registry::RegisterRecord<Type>(#Type, [] {                               \
-            using namespace ::lockhaul::reflect;                                             \
-            return std::vector<::lockhaul::Member>{__VA_ARGS__};                             \
-        }());                                                                                \
+#define LOCKHAUL_RECORD(Type, ...)                                               \
+    namespace {                                                                  \
+    [[maybe_unused]] const bool LOCKHAUL_CONCAT(lockhaulRegistered_, __LINE__) = \
+        ::lockhaul::Registry::RegisterRecord<Type>(#Type, [] {                   \
+            using namespace ::lockhaul::reflect;                                 \
+            return std::vector<::lockhaul::Member>{__VA_ARGS__};                 \
+        }());                                                                    \
     }

@@ -32,7 +32,9 @@ std::suspend_always Routine::promise_type::await_transform(RealtimeSeconds s) {
     return {};
 }
 
-RoutineRunner::~RoutineRunner() { Clear(); }
+RoutineRunner::~RoutineRunner() {
+    Clear();
+}
 
 void RoutineRunner::Clear() {
     for (Entry& entry : entries_) {

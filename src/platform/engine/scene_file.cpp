@@ -233,7 +233,8 @@ private:
             return Error(where, "a template instance cannot add components");
         }
         std::string error;
-        std::shared_ptr<Prefab> prefab = Assets::Load<Prefab>(node["prefab"].get<std::string>(), error);
+        std::shared_ptr<Prefab> prefab =
+            Assets::Load<Prefab>(node["prefab"].get<std::string>(), error);
         if (!prefab) {
             return Error(where, error);
         }

@@ -71,9 +71,15 @@ Vec3 Transform::lossyScale() const {
     return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
-Vec3 Transform::forward() const { return glm::normalize(rotation() * Vec3(0, 0, 1)); }
-Vec3 Transform::right() const { return glm::normalize(rotation() * Vec3(1, 0, 0)); }
-Vec3 Transform::up() const { return glm::normalize(rotation() * Vec3(0, 1, 0)); }
+Vec3 Transform::forward() const {
+    return glm::normalize(rotation() * Vec3(0, 0, 1));
+}
+Vec3 Transform::right() const {
+    return glm::normalize(rotation() * Vec3(1, 0, 0));
+}
+Vec3 Transform::up() const {
+    return glm::normalize(rotation() * Vec3(0, 1, 0));
+}
 
 Mat4 Transform::localToWorldMatrix() const {
     UpdateWorld();

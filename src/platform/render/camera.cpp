@@ -96,16 +96,13 @@ bool Camera::SeesLayer(int layer) const {
     return (static_cast<unsigned>(cullingMask) >> layer) & 1u;
 }
 
-LOCKHAUL_COMPONENT(Camera,
-    field("fieldOfView", &Camera::fieldOfView),
-    field("near", &Camera::nearClip),
-    field("far", &Camera::farClip),
-    field("orthographic", &Camera::orthographic),
-    field("orthographicSize", &Camera::orthographicSize),
-    field("viewport", &Camera::viewport),
-    field("depth", &Camera::depth),
-    field("clearFlags", &Camera::clearFlags),
-    field("clearColor", &Camera::clearColor),
-    field("cullingMask", &Camera::cullingMask));
+LOCKHAUL_COMPONENT(Camera, field("fieldOfView", &Camera::fieldOfView),
+                   field("near", &Camera::nearClip), field("far", &Camera::farClip),
+                   field("orthographic", &Camera::orthographic),
+                   field("orthographicSize", &Camera::orthographicSize),
+                   field("viewport", &Camera::viewport), field("depth", &Camera::depth),
+                   field("clearFlags", &Camera::clearFlags),
+                   field("clearColor", &Camera::clearColor),
+                   field("cullingMask", &Camera::cullingMask));
 
 }  // namespace lockhaul

@@ -7,7 +7,6 @@
 namespace lockhaul {
 namespace {
 
-
 float Clamp01(float value) {
     return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
 }

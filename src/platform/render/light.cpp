@@ -21,10 +21,8 @@ Vec3 Light::direction() const {
     return transform().forward();
 }
 
-LOCKHAUL_COMPONENT(Light,
-    field("color", &Light::color),
-    field("intensity", &Light::intensity),
-    field("shadows", &Light::shadows),
-    field("shadowStrength", &Light::shadowStrength));
+LOCKHAUL_COMPONENT(Light, field("color", &Light::color), field("intensity", &Light::intensity),
+                   field("shadows", &Light::shadows),
+                   field("shadowStrength", &Light::shadowStrength));
 
 }  // namespace lockhaul

@@ -31,13 +31,10 @@ const Material& MeshRenderer::ResolveMaterial() const {
     return material ? *material : plain;
 }
 
-LOCKHAUL_COMPONENT(MeshRenderer,
-    field("mesh", &MeshRenderer::mesh),
-    field("primitive", &MeshRenderer::primitive),
-    field("size", &MeshRenderer::size),
-    field("material", &MeshRenderer::material),
-    field("color", &MeshRenderer::color),
-    field("layer", &MeshRenderer::layer),
-    field("castShadows", &MeshRenderer::castShadows));
+LOCKHAUL_COMPONENT(MeshRenderer, field("mesh", &MeshRenderer::mesh),
+                   field("primitive", &MeshRenderer::primitive), field("size", &MeshRenderer::size),
+                   field("material", &MeshRenderer::material), field("color", &MeshRenderer::color),
+                   field("layer", &MeshRenderer::layer),
+                   field("castShadows", &MeshRenderer::castShadows));
 
 }  // namespace lockhaul

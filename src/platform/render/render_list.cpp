@@ -184,7 +184,8 @@ void RenderList::Instance(std::vector<MeshDraw>& draws, std::vector<MeshInstance
                     alike(*other.material, *draw.material)) {
                     const Color& c = other.material->color;
                     const Color& t = other.tint;
-                    instances.push_back({other.model, {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a}});
+                    instances.push_back(
+                        {other.model, {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a}});
                     other.instanceCount = 0;
                 }
             }

@@ -57,10 +57,10 @@ struct CameraView {
     float farPlane = 0;
     ClearFlags clearFlags = ClearFlags::SolidColor;
     Color clearColor;
-    std::vector<MeshDraw> opaque;       // front to back
-    std::vector<MeshDraw> transparent;  // back to front
+    std::vector<MeshDraw> opaque;         // front to back
+    std::vector<MeshDraw> transparent;    // back to front
     std::vector<MeshInstance> instances;  // of the opaque draws with more than one
-    std::vector<SpriteDraw> sprites;    // by sorting order, then back to front
+    std::vector<SpriteDraw> sprites;      // by sorting order, then back to front
 };
 
 /// The sun's shadow for this frame: the light's view-projection (an orthographic box around the

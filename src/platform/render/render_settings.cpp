@@ -34,11 +34,9 @@ RenderSettings::Values RenderSettings::Current(float drawDistance) {
     return values;
 }
 
-LOCKHAUL_COMPONENT(RenderSettings,
-    field("ambientColor", &RenderSettings::ambientColor),
-    field("fog", &RenderSettings::fog),
-    field("fogColor", &RenderSettings::fogColor),
-    field("fogStart", &RenderSettings::fogStart),
-    field("fogEnd", &RenderSettings::fogEnd));
+LOCKHAUL_COMPONENT(RenderSettings, field("ambientColor", &RenderSettings::ambientColor),
+                   field("fog", &RenderSettings::fog), field("fogColor", &RenderSettings::fogColor),
+                   field("fogStart", &RenderSettings::fogStart),
+                   field("fogEnd", &RenderSettings::fogEnd));
 
 }  // namespace lockhaul

@@ -481,8 +481,7 @@ void SceneRenderer::Submit(const MeshDraw& draw, int indexCount, GlShader& progr
                           reinterpret_cast<const void*>(base + offsetof(MeshInstance, tint)));
     glVertexAttribDivisor(9, 1);
     glUniform1i(program.Uniform("uInstanced"), 1);
-    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr,
-                            draw.instanceCount);
+    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, draw.instanceCount);
     glUniform1i(program.Uniform("uInstanced"), 0);
     for (GLuint location = 5; location <= 9; ++location) {
         glVertexAttribDivisor(location, 0);

@@ -4,12 +4,10 @@
 
 namespace lockhaul {
 
-LOCKHAUL_COMPONENT(SpriteRenderer,
-    field("sprite", &SpriteRenderer::sprite),
-    field("color", &SpriteRenderer::color),
-    field("size", &SpriteRenderer::size),
-    field("billboard", &SpriteRenderer::billboard),
-    field("layer", &SpriteRenderer::layer),
-    field("sortingOrder", &SpriteRenderer::sortingOrder));
+LOCKHAUL_COMPONENT(SpriteRenderer, field("sprite", &SpriteRenderer::sprite),
+                   field("color", &SpriteRenderer::color), field("size", &SpriteRenderer::size),
+                   field("billboard", &SpriteRenderer::billboard),
+                   field("layer", &SpriteRenderer::layer),
+                   field("sortingOrder", &SpriteRenderer::sortingOrder));
 
 }  // namespace lockhaul

@@ -260,9 +260,8 @@ void StaticBatcher::Rebuild(ChunkState& state) {
     out.layers.clear();
     out.indices.clear();
     // Casters first, so the shadow pass draws the front of the index list.
-    std::stable_partition(state.members.begin(), state.members.end(), [this](MeshRenderer* m) {
-        return records_.at(m).look.castShadows;
-    });
+    std::stable_partition(state.members.begin(), state.members.end(),
+                          [this](MeshRenderer* m) { return records_.at(m).look.castShadows; });
     state.chunk.castShadows = false;
     state.chunk.shadowIndexCount = 0;
     for (MeshRenderer* member : state.members) {

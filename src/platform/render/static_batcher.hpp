@@ -45,7 +45,7 @@ public:
         bool castShadows = true;   // whether any member casts
         int shadowIndexCount = 0;  // the leading indices that belong to members casting shadows
         const TextureLayers* textureLayers = nullptr;  // set: textured from this array
-        Vec3 center{0, 0, 0};  // bounding sphere, world
+        Vec3 center{0, 0, 0};                          // bounding sphere, world
         float radius = 0;
         int members = 0;
     };

@@ -10,12 +10,10 @@ void Button::Press() {
     }
 }
 
-LOCKHAUL_COMPONENT(Button,
-    field("interactable", &Button::interactable),
-    field("onClick", &Button::onClick),
-    field("normalColor", &Button::normalColor),
-    field("pressedColor", &Button::pressedColor),
-    field("disabledColor", &Button::disabledColor),
-    operation("Press", &Button::Press));
+LOCKHAUL_COMPONENT(Button, field("interactable", &Button::interactable),
+                   field("onClick", &Button::onClick), field("normalColor", &Button::normalColor),
+                   field("pressedColor", &Button::pressedColor),
+                   field("disabledColor", &Button::disabledColor),
+                   operation("Press", &Button::Press));
 
 }  // namespace lockhaul

@@ -14,8 +14,8 @@ float Canvas::scaleFactor() const {
     if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0)) {
         return 1;
     }
-    const float match = std::isnan(matchWidthOrHeight) ? 0.5f
-                                                       : std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    const float match =
+        std::isnan(matchWidthOrHeight) ? 0.5f : std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     const float logWidth = std::log2(static_cast<float>(Screen::width()) / referenceResolution.x);
     const float logHeight = std::log2(static_cast<float>(Screen::height()) / referenceResolution.y);
     return std::exp2(logWidth + (logHeight - logWidth) * match);
@@ -37,7 +37,9 @@ UiRect Canvas::screenRect() const {
     return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 
-void Canvas::OnEnable() { UiSystem::Current().AddCanvas(*this); }
+void Canvas::OnEnable() {
+    UiSystem::Current().AddCanvas(*this);
+}
 
 void Canvas::OnDisable() {
     if (UiSystem* ui = Engine::Current().FindSubsystem<UiSystem>()) {
@@ -45,10 +47,9 @@ void Canvas::OnDisable() {
     }
 }
 
-LOCKHAUL_COMPONENT(Canvas,
-    field("referenceResolution", &Canvas::referenceResolution),
-    field("matchWidthOrHeight", &Canvas::matchWidthOrHeight),
-    field("sortOrder", &Canvas::sortOrder),
-    field("overrideSorting", &Canvas::overrideSorting));
+LOCKHAUL_COMPONENT(Canvas, field("referenceResolution", &Canvas::referenceResolution),
+                   field("matchWidthOrHeight", &Canvas::matchWidthOrHeight),
+                   field("sortOrder", &Canvas::sortOrder),
+                   field("overrideSorting", &Canvas::overrideSorting));
 
 }  // namespace lockhaul

@@ -14,15 +14,13 @@ FillMethod Image::method() const {
     return value >= 0 && value <= 3 ? fillMethod : FillMethod::None;
 }
 
-LOCKHAUL_COMPONENT(Image,
-    field("sprite", &Image::sprite),
-    field("overrideSprite", &Image::overrideSprite),
-    field("color", &Image::color),
-    ui_detail::Property<float, Image>("fillAmount", &Image::fillAmount, &Image::SetFillAmount),
-    field("fillMethod", &Image::fillMethod),
-    field("fillOrigin", &Image::fillOrigin),
-    field("fillClockwise", &Image::fillClockwise),
-    field("raycastTarget", &Image::raycastTarget),
-    operation("SetFillAmount", &Image::SetFillAmount));
+LOCKHAUL_COMPONENT(Image, field("sprite", &Image::sprite),
+                   field("overrideSprite", &Image::overrideSprite), field("color", &Image::color),
+                   ui_detail::Property<float, Image>("fillAmount", &Image::fillAmount,
+                                                     &Image::SetFillAmount),
+                   field("fillMethod", &Image::fillMethod), field("fillOrigin", &Image::fillOrigin),
+                   field("fillClockwise", &Image::fillClockwise),
+                   field("raycastTarget", &Image::raycastTarget),
+                   operation("SetFillAmount", &Image::SetFillAmount));
 
 }  // namespace lockhaul

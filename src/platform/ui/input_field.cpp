@@ -57,7 +57,9 @@ void InputField::SetTextWithoutNotify(std::string text) {
     ShowText();
 }
 
-int InputField::caretPosition() const { return CountCharacters(text_); }
+int InputField::caretPosition() const {
+    return CountCharacters(text_);
+}
 
 void InputField::Press() {
     if (IsInteractable()) {
@@ -174,19 +176,19 @@ void InputField::ClampToLimit(std::string& text) const {
 }
 
 LOCKHAUL_COMPONENT(InputField,
-    ui_detail::Property<std::string, InputField>("text", &InputField::text,
-                                                 &InputField::SetTextWithoutNotify),
-    field("textComponent", &InputField::textComponent),
-    field("placeholder", &InputField::placeholder),
-    field("characterLimit", &InputField::characterLimit),
-    field("interactable", &InputField::interactable),
-    field("onValueChanged", &InputField::onValueChanged),
-    field("onEndEdit", &InputField::onEndEdit),
-    field("normalColor", &InputField::normalColor),
-    field("pressedColor", &InputField::pressedColor),
-    field("disabledColor", &InputField::disabledColor),
-    operation("SetText", &InputField::SetText),
-    operation("ActivateInputField", &InputField::ActivateInputField),
-    operation("DeactivateInputField", &InputField::DeactivateInputField));
+                   ui_detail::Property<std::string, InputField>("text", &InputField::text,
+                                                                &InputField::SetTextWithoutNotify),
+                   field("textComponent", &InputField::textComponent),
+                   field("placeholder", &InputField::placeholder),
+                   field("characterLimit", &InputField::characterLimit),
+                   field("interactable", &InputField::interactable),
+                   field("onValueChanged", &InputField::onValueChanged),
+                   field("onEndEdit", &InputField::onEndEdit),
+                   field("normalColor", &InputField::normalColor),
+                   field("pressedColor", &InputField::pressedColor),
+                   field("disabledColor", &InputField::disabledColor),
+                   operation("SetText", &InputField::SetText),
+                   operation("ActivateInputField", &InputField::ActivateInputField),
+                   operation("DeactivateInputField", &InputField::DeactivateInputField));
 
 }  // namespace lockhaul

@@ -29,14 +29,17 @@ UiRect RectTransform::LayoutIn(const UiRect& parent, float scale) const {
     const float height = std::max(0.0f, anchorHigh - anchorLow + sizeDelta.y * scale);
     const float pivotX =
         anchorLeft + (anchorRight - anchorLeft) * pivot.x + anchoredPosition.x * scale;
-    const float pivotUp = anchorLow + (anchorHigh - anchorLow) * pivot.y + anchoredPosition.y * scale;
+    const float pivotUp =
+        anchorLow + (anchorHigh - anchorLow) * pivot.y + anchoredPosition.y * scale;
 
     const float left = pivotX - width * pivot.x;
     const float top = bottom - (pivotUp + height * (1 - pivot.y));
     return {left, top, width, height};
 }
 
-UiRect RectTransform::screenRect() const { return RectOf(gameObject()); }
+UiRect RectTransform::screenRect() const {
+    return RectOf(gameObject());
+}
 
 UiRect RectTransform::RectOf(const GameObject& object) {
     if (object.GetComponent<Canvas>()) {
@@ -57,11 +60,10 @@ float RectTransform::ScaleOf(const GameObject& object) {
     return 1;
 }
 
-LOCKHAUL_COMPONENT(RectTransform,
-    field("anchorMin", &RectTransform::anchorMin),
-    field("anchorMax", &RectTransform::anchorMax),
-    field("pivot", &RectTransform::pivot),
-    field("anchoredPosition", &RectTransform::anchoredPosition),
-    field("sizeDelta", &RectTransform::sizeDelta));
+LOCKHAUL_COMPONENT(RectTransform, field("anchorMin", &RectTransform::anchorMin),
+                   field("anchorMax", &RectTransform::anchorMax),
+                   field("pivot", &RectTransform::pivot),
+                   field("anchoredPosition", &RectTransform::anchoredPosition),
+                   field("sizeDelta", &RectTransform::sizeDelta));
 
 }  // namespace lockhaul

@@ -19,8 +19,12 @@ Size& Current() {
 
 }  // namespace
 
-int Screen::width() { return Current().width; }
-int Screen::height() { return Current().height; }
+int Screen::width() {
+    return Current().width;
+}
+int Screen::height() {
+    return Current().height;
+}
 
 bool Screen::SetSize(int width, int height) {
     if (width < 1 || height < 1) {

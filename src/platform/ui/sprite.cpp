@@ -50,8 +50,8 @@ std::string HexName(const Color& color) {
 std::shared_ptr<Sprite> Sprite::LoadAsset(std::string_view name, std::string& error) {
     if (!name.empty() && name.front() == '#') {
         Color color;
-        const std::string colorError = field_detail::ReadColor(nlohmann::json(std::string(name)),
-                                                               color);
+        const std::string colorError =
+            field_detail::ReadColor(nlohmann::json(std::string(name)), color);
         if (!colorError.empty()) {
             error = "sprite '" + std::string(name) + "': " + colorError;
             return nullptr;
@@ -65,8 +65,7 @@ std::shared_ptr<Sprite> Sprite::LoadAsset(std::string_view name, std::string& er
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (!stbi_info(path.string().c_str(), &width, &height, &channels) || width < 1 ||
-        height < 1) {
+    if (!stbi_info(path.string().c_str(), &width, &height, &channels) || width < 1 || height < 1) {
         error = "sprite '" + std::string(name) + "': " + path.filename().string() +
                 " is not a readable image (" + stbi_failure_reason() + ")";
         return nullptr;

@@ -11,12 +11,10 @@ TextAnchor Text::anchor() const {
 }
 
 LOCKHAUL_COMPONENT(Text,
-    ui_detail::Property<std::string, Text>("text", &Text::text, &Text::SetText),
-    field("color", &Text::color),
-    field("fontSize", &Text::fontSize),
-    field("alignment", &Text::alignment),
-    field("bold", &Text::bold),
-    field("raycastTarget", &Text::raycastTarget),
-    operation("SetText", &Text::SetText));
+                   ui_detail::Property<std::string, Text>("text", &Text::text, &Text::SetText),
+                   field("color", &Text::color), field("fontSize", &Text::fontSize),
+                   field("alignment", &Text::alignment), field("bold", &Text::bold),
+                   field("raycastTarget", &Text::raycastTarget),
+                   operation("SetText", &Text::SetText));
 
 }  // namespace lockhaul

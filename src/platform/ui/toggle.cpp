@@ -24,7 +24,9 @@ void Toggle::Press() {
     }
 }
 
-void Toggle::Awake() { ShowGraphic(); }
+void Toggle::Awake() {
+    ShowGraphic();
+}
 
 void Toggle::ShowGraphic() {
     // While a scene file is still being built the graphic waits for Awake.
@@ -33,15 +35,11 @@ void Toggle::ShowGraphic() {
     }
 }
 
-LOCKHAUL_COMPONENT(Toggle,
-    ui_detail::Property<bool, Toggle>("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify),
-    field("interactable", &Toggle::interactable),
-    field("graphic", &Toggle::graphic),
-    field("onValueChanged", &Toggle::onValueChanged),
-    field("normalColor", &Toggle::normalColor),
-    field("pressedColor", &Toggle::pressedColor),
-    field("disabledColor", &Toggle::disabledColor),
-    operation("SetIsOn", &Toggle::SetIsOn),
-    operation("Press", &Toggle::Press));
+LOCKHAUL_COMPONENT(
+    Toggle, ui_detail::Property<bool, Toggle>("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify),
+    field("interactable", &Toggle::interactable), field("graphic", &Toggle::graphic),
+    field("onValueChanged", &Toggle::onValueChanged), field("normalColor", &Toggle::normalColor),
+    field("pressedColor", &Toggle::pressedColor), field("disabledColor", &Toggle::disabledColor),
+    operation("SetIsOn", &Toggle::SetIsOn), operation("Press", &Toggle::Press));
 
 }  // namespace lockhaul

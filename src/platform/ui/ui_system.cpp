@@ -75,7 +75,9 @@ void Tap(GameObject& object) {
 
 }  // namespace
 
-UiSystem& UiSystem::Current() { return Engine::Current().Subsystem<UiSystem>(); }
+UiSystem& UiSystem::Current() {
+    return Engine::Current().Subsystem<UiSystem>();
+}
 
 void UiSystem::FrameBegin() {
     Refresh();
@@ -84,7 +86,9 @@ void UiSystem::FrameBegin() {
     UpdateStates();
 }
 
-void UiSystem::Present() { Refresh(); }
+void UiSystem::Present() {
+    Refresh();
+}
 
 void UiSystem::OnObjectDestroyed(GameObject& object) {
     std::erase_if(elements_, [&](const UiElement& element) { return element.object == &object; });
@@ -444,7 +448,9 @@ UiSystem::Result UiSystem::Type(GameObject& object, std::string_view text) {
     return Result::Done;
 }
 
-InputField* UiSystem::focused() const { return focused_.Get(); }
+InputField* UiSystem::focused() const {
+    return focused_.Get();
+}
 
 void UiSystem::Focus(InputField& field) {
     const Ref<InputField> wanted(&field);

@@ -69,14 +69,14 @@ TEST_F(DriverTest, AnswersOneLinePerCommandAndSkipsBlanksAndComments) {
 }
 
 TEST_F(DriverTest, GetCallAndInstanceReachRegisteredMembers) {
-    const auto answers = Run(
-        "get DriverProbe.count\n"
-        "get Root/Child:DriverProbe.speed\n"
-        "get DriverProbe.label\n"
-        "call DriverProbe.Add 5\n"
-        "get DriverProbe.count\n"
-        "call DriverProbe.IsBig\n"
-        "instance DriverProbe\n");
+    const auto answers =
+        Run("get DriverProbe.count\n"
+            "get Root/Child:DriverProbe.speed\n"
+            "get DriverProbe.label\n"
+            "call DriverProbe.Add 5\n"
+            "get DriverProbe.count\n"
+            "call DriverProbe.IsBig\n"
+            "instance DriverProbe\n");
     EXPECT_EQ(answers, (std::vector<std::string>{"ok 3", "ok 0.100000001", "ok \"a \\\"b\\\"\"",
                                                  "ok", "ok 8", "ok false", "ok \"Root/Child\""}));
 }
@@ -137,30 +137,37 @@ TEST_F(DriverTest, ExpectComparesThePreviousAnswerAndSetsTheExitCode) {
 }
 
 TEST_F(DriverTest, StoredSettingsWithTypesAndAwkwardText) {
-    const auto answers = Run(
-        "pref get Music\n"
-        "pref set Music int 0\n"
-        "pref get Music\n"
-        "pref set PlayerName string \"  it's \\\"me\\\"  \"\n"
-        "pref get PlayerName\n"
-        "pref set Plain string two words\n"
-        "pref get Plain\n"
-        "pref has Music\n"
-        "pref has Nothing\n");
-    EXPECT_EQ(answers, (std::vector<std::string>{"ok absent", "ok", "ok int 0", "ok",
-                                                 "ok string \"  it's \\\"me\\\"  \"", "ok",
-                                                 "ok string \"two words\"", "ok true",
-                                                 "ok false"}));
+    const auto answers =
+        Run("pref get Music\n"
+            "pref set Music int 0\n"
+            "pref get Music\n"
+            "pref set PlayerName string \"  it's \\\"me\\\"  \"\n"
+            "pref get PlayerName\n"
+            "pref set Plain string two words\n"
+            "pref get Plain\n"
+            "pref has Music\n"
+            "pref has Nothing\n");
+    EXPECT_EQ(answers, (std::vector<std::string>{
+                           "ok absent", "ok", "ok int 0", "ok", "ok string \"  it's \\\"me\\\"  \"",
+                           "ok", "ok string \"two words\"", "ok true", "ok false"}));
 }
 
 TEST_F(DriverTest, TreeActiveLogAndQuit) {
     Log::Info("hello");
     Log::Error("trouble");
-    const auto answers = Run(
-        "tree\nactive Hidden\nactive Root/Child\nlog\ncall DriverProbe.Quit\nscene\n");
-    const std::vector<std::string> expected = {
-        "Root [Player]", "  Child [Untagged]", "Hidden [Untagged] (inactive)", ".",
-        "ok false", "ok true", "info hello", "error trouble", ".", "ok", "exit"};
+    const auto answers =
+        Run("tree\nactive Hidden\nactive Root/Child\nlog\ncall DriverProbe.Quit\nscene\n");
+    const std::vector<std::string> expected = {"Root [Player]",
+                                               "  Child [Untagged]",
+                                               "Hidden [Untagged] (inactive)",
+                                               ".",
+                                               "ok false",
+                                               "ok true",
+                                               "info hello",
+                                               "error trouble",
+                                               ".",
+                                               "ok",
+                                               "exit"};
     EXPECT_EQ(answers, expected) << "the game quitting ends the run after the running command";
 }
 

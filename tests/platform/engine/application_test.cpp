@@ -62,7 +62,8 @@ TEST(ApplicationTest, QualityLevelsAreRealAndOutOfRangeIsRefused) {
     EXPECT_EQ(Application::GetQualityLevel(), 3);
     Application::SetQualityLevel(1);
     EXPECT_FALSE(Application::CurrentQuality().shadows);
-    EXPECT_LT(Application::QualityLevels()[1].drawDistance, Application::QualityLevels()[3].drawDistance);
+    EXPECT_LT(Application::QualityLevels()[1].drawDistance,
+              Application::QualityLevels()[3].drawDistance);
     Log::SetEcho(true);
 }
 

@@ -56,12 +56,14 @@ TEST_F(LifecycleTest, HooksRunInTheDocumentedOrder) {
     calls.clear();  // Awake/OnEnable ran with the default label during AddComponent
     r->label = "a";
     engine.Frame(0.02);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
     calls.clear();
     engine.Destroy(object);
     EXPECT_TRUE(calls.empty()) << "Destroy waits for the end of the frame";
     engine.Frame(0.0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
 }
 
 // Registered types run only the per-frame hooks they have, whether declared or inherited.
@@ -107,7 +109,8 @@ TEST_F(LifecycleTest, InactiveObjectIsAwakenedWhenFirstActivated) {
     EXPECT_EQ(calls, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
     parent->SetActive(false);
     parent->SetActive(true);
-    EXPECT_EQ(calls, (std::vector<std::string>{"c.Awake", "c.OnEnable", "c.OnDisable", "c.OnEnable"}))
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"c.Awake", "c.OnEnable", "c.OnDisable", "c.OnEnable"}))
         << "Awake runs once";
 }
 
@@ -242,7 +245,9 @@ TEST(LifecycleSelfRemovalTest, ARootDestroyedByAnEarlierAwakeOfTheSameFileIsSkip
     Log::SetEcho(false);
     class Sweeper : public Component {
     public:
-        void Awake() override { Engine::Current().DestroyImmediate(Engine::Current().FindByPath("Later")); }
+        void Awake() override {
+            Engine::Current().DestroyImmediate(Engine::Current().FindByPath("Later"));
+        }
     };
     Engine engine;
     std::vector<std::unique_ptr<GameObject>> batch;

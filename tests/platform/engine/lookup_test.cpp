@@ -95,7 +95,8 @@ TEST(TransformTest, WorldAndLocalPlacementFollowTheParent) {
     EXPECT_EQ(child->transform().parent(), nullptr);
     EXPECT_TRUE(glm::all(glm::epsilonEqual(child->transform().position(), Vec3(12, 0, 0), 1e-4f)))
         << "detaching keeps the world placement";
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(child->transform().localPosition(), Vec3(12, 0, 0), 1e-4f)));
+    EXPECT_TRUE(
+        glm::all(glm::epsilonEqual(child->transform().localPosition(), Vec3(12, 0, 0), 1e-4f)));
 }
 
 TEST(TransformTest, LookAtAndRotate) {

@@ -136,7 +136,8 @@ TEST_F(TimingTest, RoutineWaitsForFramesGameTimeAndRealTime) {
     EXPECT_EQ(walker->steps[1], "second@1");
     RunFrames(200);
     // One game second at half speed is 120 frames; one real second is 60 more.
-    EXPECT_EQ(walker->steps, (std::vector<std::string>{"first", "second@1", "game@121", "real@181"}));
+    EXPECT_EQ(walker->steps,
+              (std::vector<std::string>{"first", "second@1", "game@121", "real@181"}));
     EXPECT_EQ(engine.routines().size(), 0u);
 }
 

@@ -55,7 +55,8 @@ protected:
                 continue;
             }
             for (int i = 0; i < draw.instanceCount; ++i) {
-                placements.push_back(instances.at(static_cast<size_t>(draw.firstInstance + i)).model);
+                placements.push_back(
+                    instances.at(static_cast<size_t>(draw.firstInstance + i)).model);
             }
         }
         return placements;
@@ -98,8 +99,7 @@ TEST_F(RenderListTest, DrawDistanceAndTheViewDecideWhatIsDrawn) {
     EXPECT_EQ(Names(frame.cameras[0], boxes), (std::vector<std::string>{"Near", "Edge"}));
     // A longer draw distance (a higher quality level) brings the far box in.
     const FrameView high = RenderList::Collect(engine, Quality(700));
-    EXPECT_EQ(Names(high.cameras[0], boxes),
-              (std::vector<std::string>{"Near", "Edge", "Far"}));
+    EXPECT_EQ(Names(high.cameras[0], boxes), (std::vector<std::string>{"Near", "Edge", "Far"}));
 }
 
 TEST_F(RenderListTest, SwitchedOffRenderersAndHiddenObjectsAreNotDrawn) {
@@ -112,8 +112,7 @@ TEST_F(RenderListTest, SwitchedOffRenderersAndHiddenObjectsAreNotDrawn) {
     off->SetEnabled(false);
     hidden->gameObject().SetActive(false);
     const FrameView frame = RenderList::Collect(engine, Quality(100));
-    EXPECT_EQ(Names(frame.cameras[0], {off, hidden, shown}),
-              (std::vector<std::string>{"Shown"}));
+    EXPECT_EQ(Names(frame.cameras[0], {off, hidden, shown}), (std::vector<std::string>{"Shown"}));
     off->SetEnabled(true);
     const FrameView again = RenderList::Collect(engine, Quality(100));
     EXPECT_EQ(Placements(again.cameras[0].opaque, again.cameras[0].instances).size(), 2u);
@@ -164,7 +163,7 @@ TEST_F(RenderListTest, PiecesSmallerThanAPixelOnScreenAreNotDrawn) {
     MeshRenderer* shed = AddBox("Shed", {-6, 0, 20});  // under a pixel on the map
     shed->transform().SetLocalScale({2, 2, 2});
     MeshRenderer* nearBox = AddBox("NearBox", {0, 2, 300});  // ~1.8 pixels across the main view
-    MeshRenderer* farBox = AddBox("FarBox", {0, 2, 900});   // ~0.6
+    MeshRenderer* farBox = AddBox("FarBox", {0, 2, 900});    // ~0.6
     const std::vector<MeshRenderer*> all = {crate, house, shed, nearBox, farBox};
 
     const FrameView frame = RenderList::Collect(engine, Quality(1000));
@@ -259,7 +258,8 @@ TEST_F(RenderListTest, ShadowsNeedTheQualityLevelAndALightThatCastsThem) {
     const FrameView frame = RenderList::Collect(engine, Quality(700, true));
     ASSERT_TRUE(frame.shadow.enabled);
     EXPECT_TRUE(frame.hasLight);
-    EXPECT_EQ(Names(frame.shadow.casters, frame.shadow.instances, {box, farBox}), (std::vector<std::string>{"Box"}));
+    EXPECT_EQ(Names(frame.shadow.casters, frame.shadow.instances, {box, farBox}),
+              (std::vector<std::string>{"Box"}));
     box->castShadows = false;
     EXPECT_TRUE(RenderList::Collect(engine, Quality(700, true)).shadow.casters.empty());
     light->shadows = false;

@@ -179,9 +179,8 @@ TEST(PrefsKillTest, EveryAcknowledgedWriteSurvivesSigkillAtRandomPoints) {
         // The one write that may have been cut short is the one after the last acknowledgement.
         const int inFlight = acknowledged;
         for (int key = 0; key < kKeys; ++key) {
-            const bool kept = last[key].round < 0
-                                  ? Prefs::TypeOf(KeyOf(key)) == Prefs::Type::Absent
-                                  : Holds(last[key].round, last[key].write);
+            const bool kept = last[key].round < 0 ? Prefs::TypeOf(KeyOf(key)) == Prefs::Type::Absent
+                                                  : Holds(last[key].round, last[key].write);
             const bool ok = kept || (inFlight % kKeys == key && Holds(round, inFlight));
             EXPECT_TRUE(ok) << "Key" << key << " lost write " << last[key].write << " of round "
                             << last[key].round << " (" << acknowledged

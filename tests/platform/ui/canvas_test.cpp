@@ -15,9 +15,12 @@ struct ScaleCase {
     float scale;
 };
 
-void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-class UiCanvasScaleTest : public testing::UiTest, public ::testing::WithParamInterface<ScaleCase> {};
+class UiCanvasScaleTest : public testing::UiTest,
+                          public ::testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(UiCanvasScaleTest, ScaleBlendsWidthAndHeightRatios) {
     const ScaleCase& c = GetParam();
@@ -30,18 +33,18 @@ TEST_P(UiCanvasScaleTest, ScaleBlendsWidthAndHeightRatios) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ui, UiCanvasScaleTest,
-    ::testing::Values(
-        ScaleCase{"ReferenceSize", 1920, 1080, {1920, 1080}, 0.5f, 1},
-        ScaleCase{"SmallerSameShape", 1280, 720, {1920, 1080}, 0.5f, 2.0f / 3},
-        ScaleCase{"LargerSameShape", 3840, 2160, {1920, 1080}, 0.5f, 2},
-        ScaleCase{"WidePhoneBlended", 2960, 1440, {1920, 1080}, 0.5f, 1.4337209f},
-        ScaleCase{"WidePhoneByWidth", 2960, 1440, {1920, 1080}, 0, 2960.0f / 1920},
-        ScaleCase{"WidePhoneByHeight", 2960, 1440, {1920, 1080}, 1, 1440.0f / 1080},
-        ScaleCase{"MatchAboveOneIsHeight", 2960, 1440, {1920, 1080}, 3, 1440.0f / 1080},
-        ScaleCase{"PortraitBlended", 1080, 1920, {1920, 1080}, 0.5f, 1},
-        ScaleCase{"OtherReference", 1600, 900, {800, 600}, 0.5f, 1.7320508f},
-        ScaleCase{"ZeroReferenceIsOne", 2960, 1440, {0, 1080}, 0.5f, 1},
-        ScaleCase{"NegativeReferenceIsOne", 2960, 1440, {1920, -5}, 0.5f, 1}),
+    ::testing::Values(ScaleCase{"ReferenceSize", 1920, 1080, {1920, 1080}, 0.5f, 1},
+                      ScaleCase{"SmallerSameShape", 1280, 720, {1920, 1080}, 0.5f, 2.0f / 3},
+                      ScaleCase{"LargerSameShape", 3840, 2160, {1920, 1080}, 0.5f, 2},
+                      ScaleCase{"WidePhoneBlended", 2960, 1440, {1920, 1080}, 0.5f, 1.4337209f},
+                      ScaleCase{"WidePhoneByWidth", 2960, 1440, {1920, 1080}, 0, 2960.0f / 1920},
+                      ScaleCase{"WidePhoneByHeight", 2960, 1440, {1920, 1080}, 1, 1440.0f / 1080},
+                      ScaleCase{
+                          "MatchAboveOneIsHeight", 2960, 1440, {1920, 1080}, 3, 1440.0f / 1080},
+                      ScaleCase{"PortraitBlended", 1080, 1920, {1920, 1080}, 0.5f, 1},
+                      ScaleCase{"OtherReference", 1600, 900, {800, 600}, 0.5f, 1.7320508f},
+                      ScaleCase{"ZeroReferenceIsOne", 2960, 1440, {0, 1080}, 0.5f, 1},
+                      ScaleCase{"NegativeReferenceIsOne", 2960, 1440, {1920, -5}, 0.5f, 1}),
     [](const auto& testCase) { return testCase.param.name; });
 
 class UiCanvasTest : public testing::UiTest {};

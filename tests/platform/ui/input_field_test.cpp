@@ -93,7 +93,9 @@ TEST_F(UiInputFieldTest, CharacterLimitCountsCharactersNotBytes) {
 
 TEST_F(UiInputFieldTest, ControlCharactersAndBrokenBytesAreNotTyped) {
     Focus();
-    Type("a\nb\x01\xFF\xC3" "c\t");
+    Type(
+        "a\nb\x01\xFF\xC3"
+        "c\t");
     EXPECT_EQ(field->text(), "abc");
     EXPECT_EQ(changes, (Strings{"a", "ab", "abc"}));
 }

@@ -15,7 +15,9 @@ struct LayoutCase {
     UiRect atHalf;    // 960x540: half a pixel per layout unit
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UiRectLayoutTest : public testing::UiTest, public ::testing::WithParamInterface<LayoutCase> {
 protected:
@@ -50,26 +52,72 @@ TEST_P(UiRectLayoutTest, ScreenRectFollowsAnchorsPivotAndSizeAtTwoScreenSizes) {
 }
 
 // Layout y counts upwards from the parent's bottom; the screen rect's y downwards from the top.
-INSTANTIATE_TEST_SUITE_P(
-    Ui, UiRectLayoutTest,
-    ::testing::Values(
-        LayoutCase{"CentredPoint", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100},
-                   {860, 490, 200, 100}, {430, 245, 100, 50}},
-        LayoutCase{"CentredAndMovedUpRight", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50},
-                   {200, 100}, {960, 440, 200, 100}, {480, 220, 100, 50}},
-        LayoutCase{"LowerLeftCorner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50},
-                   {10, 1010, 100, 50}, {5, 505, 50, 25}},
-        LayoutCase{"UpperRightCorner", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {300, 80},
-                   {1610, 10, 300, 80}, {805, 5, 150, 40}},
-        LayoutCase{"StretchedWithMargins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20},
-                   {20, 10, 1880, 1060}, {10, 5, 940, 530}},
-        LayoutCase{"TopStrip", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 100}, {0, 0, 1920, 100},
-                   {0, 0, 960, 50}},
-        LayoutCase{"RightHalfPivotLeft", {0.5f, 0}, {1, 1}, {0, 0.5f}, {20, 0}, {0, 0},
-                   {980, 0, 960, 1080}, {490, 0, 480, 540}},
-        LayoutCase{"NegativeSizeIsEmptyAtThePivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                   {0, 0}, {-50, 40}, {960, 520, 0, 40}, {480, 260, 0, 20}}),
-    [](const auto& testCase) { return testCase.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ui, UiRectLayoutTest,
+                         ::testing::Values(LayoutCase{"CentredPoint",
+                                                      {0.5f, 0.5f},
+                                                      {0.5f, 0.5f},
+                                                      {0.5f, 0.5f},
+                                                      {0, 0},
+                                                      {200, 100},
+                                                      {860, 490, 200, 100},
+                                                      {430, 245, 100, 50}},
+                                           LayoutCase{"CentredAndMovedUpRight",
+                                                      {0.5f, 0.5f},
+                                                      {0.5f, 0.5f},
+                                                      {0.5f, 0.5f},
+                                                      {100, 50},
+                                                      {200, 100},
+                                                      {960, 440, 200, 100},
+                                                      {480, 220, 100, 50}},
+                                           LayoutCase{"LowerLeftCorner",
+                                                      {0, 0},
+                                                      {0, 0},
+                                                      {0, 0},
+                                                      {10, 20},
+                                                      {100, 50},
+                                                      {10, 1010, 100, 50},
+                                                      {5, 505, 50, 25}},
+                                           LayoutCase{"UpperRightCorner",
+                                                      {1, 1},
+                                                      {1, 1},
+                                                      {1, 1},
+                                                      {-10, -10},
+                                                      {300, 80},
+                                                      {1610, 10, 300, 80},
+                                                      {805, 5, 150, 40}},
+                                           LayoutCase{"StretchedWithMargins",
+                                                      {0, 0},
+                                                      {1, 1},
+                                                      {0.5f, 0.5f},
+                                                      {0, 0},
+                                                      {-40, -20},
+                                                      {20, 10, 1880, 1060},
+                                                      {10, 5, 940, 530}},
+                                           LayoutCase{"TopStrip",
+                                                      {0, 1},
+                                                      {1, 1},
+                                                      {0.5f, 1},
+                                                      {0, 0},
+                                                      {0, 100},
+                                                      {0, 0, 1920, 100},
+                                                      {0, 0, 960, 50}},
+                                           LayoutCase{"RightHalfPivotLeft",
+                                                      {0.5f, 0},
+                                                      {1, 1},
+                                                      {0, 0.5f},
+                                                      {20, 0},
+                                                      {0, 0},
+                                                      {980, 0, 960, 1080},
+                                                      {490, 0, 480, 540}},
+                                           LayoutCase{"NegativeSizeIsEmptyAtThePivot",
+                                                      {0.5f, 0.5f},
+                                                      {0.5f, 0.5f},
+                                                      {0.5f, 0.5f},
+                                                      {0, 0},
+                                                      {-50, 40},
+                                                      {960, 520, 0, 40},
+                                                      {480, 260, 0, 20}}),
+                         [](const auto& testCase) { return testCase.param.name; });
 
 TEST_F(UiLayoutTest, ChildRectIsLaidOutInsideItsParentsRect) {
     GameObject* canvas = MakeCanvas();

@@ -21,8 +21,8 @@ protected:
         std::vector<unsigned char> rgba;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                rgba.insert(rgba.end(), {static_cast<unsigned char>(x),
-                                         static_cast<unsigned char>(y), 7, 255});
+                rgba.insert(rgba.end(),
+                            {static_cast<unsigned char>(x), static_cast<unsigned char>(y), 7, 255});
             }
         }
         const std::filesystem::path file = assets.root() / "sprites" / (name + ".png");

@@ -72,8 +72,7 @@ TEST_F(UiToggleTest, NonInteractableToggleKeepsItsState) {
     toggle->Press();
     EXPECT_FALSE(toggle->isOn());
     EXPECT_TRUE(changes.empty());
-    EXPECT_EQ(UiSystem::Current().Press(toggle->gameObject()),
-              UiSystem::Result::NotInteractable);
+    EXPECT_EQ(UiSystem::Current().Press(toggle->gameObject()), UiSystem::Result::NotInteractable);
 }
 
 TEST_F(UiToggleTest, DriverPressFlipsAtOnce) {

@@ -27,8 +27,9 @@ protected:
             [this](const OpArg& v) { changes.push_back(std::get<std::string>(v)); });
         name->onEndEdit.AddListener(
             [this](const OpArg& v) { endEdits.push_back(std::get<std::string>(v)); });
-        MakeRect("Frozen", canvas, {-400, 200}, {400, 80})->AddComponent<InputField>()->interactable =
-            false;
+        MakeRect("Frozen", canvas, {-400, 200}, {400, 80})
+            ->AddComponent<InputField>()
+            ->interactable = false;
         MakeRect("Gone", canvas, {-400, -200}, {400, 80})
             ->AddComponent<InputField>()
             ->gameObject()
@@ -70,8 +71,7 @@ TEST_F(UiDriverTest, ClickAnswersEachRefusal) {
 }
 
 TEST_F(UiDriverTest, TypeFiresAChangePerCharacterThenEndsTheEdit) {
-    EXPECT_EQ(Run("type Canvas/Name Bo b  \ntext Canvas/Name\n"),
-              (Lines{"ok", "ok \"Bo b\""}));
+    EXPECT_EQ(Run("type Canvas/Name Bo b  \ntext Canvas/Name\n"), (Lines{"ok", "ok \"Bo b\""}));
     EXPECT_EQ(changes, (Lines{"B", "Bo", "Bo ", "Bo b"}));
     EXPECT_EQ(endEdits, (Lines{"Bo b"}));
     EXPECT_FALSE(name->isFocused());

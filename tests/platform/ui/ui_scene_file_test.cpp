@@ -20,10 +20,9 @@ public:
     void Named(std::string text) { names.push_back(text); }
 };
 
-LOCKHAUL_COMPONENT(UiTestProbe,
-    operation("Clicked", &UiTestProbe::Clicked),
-    operation("Toggled", &UiTestProbe::Toggled),
-    operation("Named", &UiTestProbe::Named));
+LOCKHAUL_COMPONENT(UiTestProbe, operation("Clicked", &UiTestProbe::Clicked),
+                   operation("Toggled", &UiTestProbe::Toggled),
+                   operation("Named", &UiTestProbe::Named));
 
 namespace {
 

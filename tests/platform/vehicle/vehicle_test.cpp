@@ -7,8 +7,8 @@
 #include "platform/engine/input.hpp"
 #include "platform/vehicle/player_drive_input.hpp"
 #include "platform/vehicle/vehicle_autopilot.hpp"
-#include "vehicle_fixture.hpp"
 #include "support/case_names.hpp"
+#include "vehicle_fixture.hpp"
 
 namespace lockhaul::testing {
 namespace {
