@@ -7,8 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 formatter="${CLANG_FORMAT:-clang-format-14}"
 command -v "$formatter" >/dev/null || { echo "check_format: $formatter not found" >&2; exit 2; }
-mapfile -t files < <(git ls-files -- 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp' \
-  'tools/*.cpp' 'tools/*.hpp' 'bench/*.cpp' 'bench/*.hpp' 'fuzz/*.cpp' 'fuzz/*.hpp')
+folders=(src tests tools bench fuzz)
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t files < <(git ls-files -- "${folders[@]/%//*.cpp}" "${folders[@]/%//*.hpp}")
+else
+  mapfile -t files < <(find "${folders[@]}" -name '*.cpp' -o -name '*.hpp' | sort)
+fi
 if [ "${1:-}" = --fix ]; then
   printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 16 "$formatter" -i
   exit 0
