@@ -5,6 +5,7 @@
 
 #include "driving/autopilot_route.hpp"
 #include "platform/engine/math.hpp"
+#include "platform/physics/physics_world.hpp"
 
 namespace lockhaul {
 namespace {
@@ -34,8 +35,6 @@ constexpr float kStopBraking = 1.2f;
 constexpr float kStraightWheels = 1e-3f;
 // Acceleration asked per m/s short of the wanted speed, 1/s.
 constexpr float kSpeedGain = 1.5f;
-// Gravity, m/s².
-constexpr float kGravity = 9.81f;
 // Wanting less than this is wanting to stand, m/s; below the rolling speed it is held.
 constexpr float kStandSpeed = 0.2f;
 constexpr float kRollingSpeed = 0.3f;
@@ -133,7 +132,7 @@ void AutopilotSpeedPlanner::Pedals(float wanted, float speed, float uphill, cons
 }
 
 float AutopilotSpeedPlanner::Uphill(float forwardRise) {
-    return kGravity * forwardRise;
+    return PhysicsWorld::kGravity * forwardRise;
 }
 
 }  // namespace lockhaul

@@ -12,12 +12,12 @@
 #include "platform/physics/box_collider.hpp"
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/collision_object_tag.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/physics/sphere_collider.hpp"
 
 namespace lockhaul {
 namespace {
 
-constexpr float kGravity = -9.81f;
 // Below these speeds (m/s, rad/s) for two seconds a body falls asleep. Bullet's defaults
 // (0.8 m/s) would put a slowly rolling truck to sleep.
 constexpr btScalar kSleepLinear = 0.1f;
@@ -227,7 +227,7 @@ bool PhysicsSync::OwnerFilter::needBroadphaseCollision(btBroadphaseProxy* a,
 }
 
 PhysicsSync::PhysicsSync(PhysicsWorld& owner) : owner_(&owner) {
-    world_.setGravity(btVector3(0, kGravity, 0));
+    world_.setGravity(btVector3(0, -PhysicsWorld::kGravity, 0));
     // Static and sleeping objects keep their bounds; we refresh the ones we move.
     world_.setForceUpdateAllAabbs(false);
     // Bounds of a moving object reach ahead along its motion (by half its size): a car or

@@ -43,6 +43,9 @@ struct BodyRecord;
 /// overlaps.
 class PhysicsWorld : public EngineSubsystem {
 public:
+    /// The pull of gravity, straight down, m/s² (game code that plans by it reads it here).
+    static constexpr float kGravity = 9.81f;
+
     PhysicsWorld();
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
