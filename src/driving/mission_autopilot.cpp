@@ -80,13 +80,13 @@ MissionAutopilot::Shape MissionAutopilot::Measure(Vehicle& vehicle) {
     float nose = frontmostWheel + radius;
     const Transform& self = transform();
     for (BoxCollider* box : gameObject().GetComponentsInChildren<BoxCollider>()) {
-        if (box->isTrigger) {
+        if (box->isTrigger()) {
             continue;
         }
         const Transform& piece = box->transform();
         for (int corner = 0; corner < 8; ++corner) {
             const Vec3 sign(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1);
-            const Vec3 at = piece.TransformPoint(box->center + sign * box->size * 0.5f);
+            const Vec3 at = piece.TransformPoint(box->center() + sign * box->size() * 0.5f);
             nose = std::max(nose, self.InverseTransformPoint(at).z);
         }
     }

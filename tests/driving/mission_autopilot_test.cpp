@@ -24,9 +24,9 @@ protected:
         zone->transform().SetPosition(zoneCentre);
         zone->transform().SetRotation(QuatFromEuler(Vec3(0, 90, 0)));
         auto* volume = zone->AddComponent<BoxCollider>();
-        volume->isTrigger = true;
-        volume->size = Vec3(6, 4, 12);
-        volume->center = Vec3(0, 2, 0);
+        volume->SetTrigger(true);
+        volume->SetSize(Vec3(6, 4, 12));
+        volume->SetCenter(Vec3(0, 2, 0));
         zone->AddComponent<ParkingHandler>();
         Frames(1);
     }
@@ -35,9 +35,9 @@ protected:
         object->SetTag("CarArrowTarget");
         object->transform().SetPosition(at);
         auto* volume = object->AddComponent<BoxCollider>();
-        volume->isTrigger = true;
-        volume->size = Vec3(10, 6, 10);
-        volume->center = Vec3(0, 3, 0);
+        volume->SetTrigger(true);
+        volume->SetSize(Vec3(10, 6, 10));
+        volume->SetCenter(Vec3(0, 3, 0));
         object->AddComponent<CheckPointScript>()->nextChk = next;
         return object;
     }
@@ -96,7 +96,7 @@ TEST_F(MissionAutopilotTest, WaitsBehindSomethingMovingInTheWayAndGoesOnWhenItLe
     // A stopped car half in the truck's lane, on the stretch to the first checkpoint.
     GameObject* car = engine.CreateObject("Car");
     car->transform().SetPosition(Vec3(0, 1, 35));
-    car->AddComponent<BoxCollider>()->size = Vec3(2, 1.5f, 4);
+    car->AddComponent<BoxCollider>()->SetSize(Vec3(2, 1.5f, 4));
     car->AddComponent<Rigidbody>()->isKinematic = true;
     auto* pilot = truck->AddComponent<MissionAutopilot>();
     Seconds(8);

@@ -30,6 +30,8 @@ struct ColliderRecord {
     uint64_t id = 0;   // registration order; pairs are keyed and sorted by it
     size_t index = 0;  // slot in the world's list
     bool dirty = false;
+    // Its values were set since the last step's check (the collider's setters tell).
+    bool edited = false;
     ColliderShape kind = ColliderShape::Box;  // fixed by the component's type
     // Slot in the world's list of settled static pieces (checked from a compact copy each step),
     // or -1 while it is in the list of the others, checked from this record.

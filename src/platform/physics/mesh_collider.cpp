@@ -1,14 +1,30 @@
 #include "platform/physics/mesh_collider.hpp"
 
+#include <utility>
+
 #include "platform/engine/registry.hpp"
 
 namespace lockhaul {
 
-LOCKHAUL_COMPONENT(MeshCollider, field("isTrigger", &MeshCollider::isTrigger),
-                   field("center", &MeshCollider::center),
-                   field("friction", &MeshCollider::friction),
-                   field("rollingFriction", &MeshCollider::rollingFriction),
-                   field("restitution", &MeshCollider::restitution),
-                   field("mesh", &MeshCollider::mesh), field("convex", &MeshCollider::convex));
+void MeshCollider::SetMesh(std::shared_ptr<Mesh> mesh) {
+    mesh_ = std::move(mesh);
+    Edited();
+}
+
+void MeshCollider::SetConvex(bool convex) {
+    convex_ = convex;
+    Edited();
+}
+
+LOCKHAUL_COMPONENT(MeshCollider,
+                   field("isTrigger", &MeshCollider::isTrigger, &MeshCollider::SetTrigger),
+                   field("center", &MeshCollider::center, &MeshCollider::SetCenter),
+                   field("friction", &MeshCollider::friction, &MeshCollider::SetFriction),
+                   field("rollingFriction", &MeshCollider::rollingFriction,
+                         &MeshCollider::SetRollingFriction),
+                   field("restitution", &MeshCollider::restitution,
+                         &MeshCollider::SetRestitution),
+                   field("mesh", &MeshCollider::mesh, &MeshCollider::SetMesh),
+                   field("convex", &MeshCollider::convex, &MeshCollider::SetConvex));
 
 }  // namespace lockhaul

@@ -22,8 +22,9 @@ class PhysicsWorld;
 struct StaticPiece;
 
 /// Keeps a physics world's Bullet objects in step with the Collider and Rigidbody components:
-/// builds and rebuilds bodies and shapes, notices changed values and moved transforms (settled
-/// static pieces from compact copies, told by their transforms when one moved), pushes placements
+/// builds and rebuilds bodies and shapes, notices changed values (told by the colliders) and moved
+/// transforms (settled static pieces from compact copies, told by their transforms when one
+/// moved), pushes placements
 /// before a step, writes the dynamic bodies back after it, and reads the touching pairs.
 class PhysicsSync final : TransformWatcher {
 public:
@@ -38,6 +39,8 @@ public:
     void Add(Collider& collider);
     /// Starts keeping a Rigidbody; false (with an error) when its object already has one.
     bool Add(Rigidbody& rigidbody);
+    /// A collider's values were set: its record is checked at the next DetectChanges.
+    void Edited(ColliderRecord& r);
     /// Forgets a collider, taking its Bullet object out of the world.
     void Remove(Collider& collider);
     /// Forgets a Rigidbody; its colliders become static (or join a parent's body) at the next
@@ -88,8 +91,7 @@ private:
     void ToOthers(ColliderRecord& r);
     void ToStatics(ColliderRecord& r);
     void Unlist(ColliderRecord& r);
-    static bool PieceUnchanged(const StaticPiece& p, bool chainsMayHaveMoved);
-    static bool SameShapeValues(const StaticPiece& p);
+    static bool ChainUnmoved(const StaticPiece& p);
     void OnTransformChanged(Transform&) override;
     void OnTransformDestroyed(Transform& transform) override;
     bool Watch(const std::vector<const Transform*>& chain);
@@ -124,6 +126,8 @@ private:
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     std::vector<ColliderRecord*> dirtyColliders_;
+    // Records whose values were set since the last DetectChanges.
+    std::vector<ColliderRecord*> edited_;
     std::vector<BodyRecord*> dirtyBodies_;
     // Every registered collider is in exactly one of these two: the settled static pieces, and
     // all the others (members of bodies, riding triggers, unbuilt or deep pieces).
