@@ -169,7 +169,11 @@ float MissionAutopilot::ObstacleLimit(const Vec3& towards, float speed, bool str
 
 float MissionAutopilot::GateLimit(const Vec3& rearAxle, const AutopilotSpeedPlanner& planner) {
     float limit = 1e9f;
-    Engine::Current().FindObjectsOfType(gates_);
+    Engine& engine = Engine::Current();
+    if (gatesFoundAt_ != engine.activeComponentChanges()) {
+        engine.FindObjectsOfType(gates_);
+        gatesFoundAt_ = engine.activeComponentChanges();
+    }
     for (BarrierController* gate : gates_) {
         const Vec3 local = transform().InverseTransformPoint(gate->transform().position());
         if (local.z < kGateBehind) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driving/mission_autopilot.hpp"
+#include "mission/barrier_controller.hpp"
 #include "mission/check_point_script.hpp"
 #include "mission/parking_handler.hpp"
 #include "platform/vehicle/vehicle_fixture.hpp"
@@ -112,6 +113,22 @@ TEST_F(MissionAutopilotTest, WaitsBehindSomethingMovingInTheWayAndGoesOnWhenItLe
         parked = pilot->parked();
     }
     EXPECT_TRUE(parked);
+}
+
+// The gates are looked for once and again only when objects come or go: one put on the way
+// after the start still slows the truck, and one taken away no longer does.
+TEST_F(MissionAutopilotTest, SlowsForAGatePutOnTheWayAndNotOnceItIsGone) {
+    auto* pilot = truck->AddComponent<MissionAutopilot>();
+    Seconds(2);
+    ASSERT_GT(pilot->wantedSpeed(), pilot->gateSpeed + 2) << "under way before the gate comes";
+    GameObject* gate = engine.CreateObject("Gate");
+    gate->transform().SetPosition(position() + forward() * 8.0f);
+    gate->AddComponent<BarrierController>();
+    Frames(2);
+    EXPECT_LE(pilot->wantedSpeed(), pilot->gateSpeed + 0.5f);
+    Destroy(gate);
+    Frames(2);
+    EXPECT_GT(pilot->wantedSpeed(), pilot->gateSpeed + 2);
 }
 
 TEST_F(MissionAutopilotTest, SwitchedOffItHandsTheControlsBack) {
