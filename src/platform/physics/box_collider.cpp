@@ -9,7 +9,8 @@ void BoxCollider::SetSize(const Vec3& localMetres) {
     Edited();
 }
 
-LOCKHAUL_COMPONENT(BoxCollider, field("isTrigger", &BoxCollider::isTrigger, &BoxCollider::SetTrigger),
+LOCKHAUL_COMPONENT(BoxCollider,
+                   field("isTrigger", &BoxCollider::isTrigger, &BoxCollider::SetTrigger),
                    field("center", &BoxCollider::center, &BoxCollider::SetCenter),
                    field("friction", &BoxCollider::friction, &BoxCollider::SetFriction),
                    field("rollingFriction", &BoxCollider::rollingFriction,

@@ -22,8 +22,7 @@ LOCKHAUL_COMPONENT(MeshCollider,
                    field("friction", &MeshCollider::friction, &MeshCollider::SetFriction),
                    field("rollingFriction", &MeshCollider::rollingFriction,
                          &MeshCollider::SetRollingFriction),
-                   field("restitution", &MeshCollider::restitution,
-                         &MeshCollider::SetRestitution),
+                   field("restitution", &MeshCollider::restitution, &MeshCollider::SetRestitution),
                    field("mesh", &MeshCollider::mesh, &MeshCollider::SetMesh),
                    field("convex", &MeshCollider::convex, &MeshCollider::SetConvex));
 

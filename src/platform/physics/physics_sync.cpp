@@ -313,8 +313,7 @@ void PhysicsSync::ToOthers(ColliderRecord& r) {
 // others: their mesh may be edited in place, which no setter tells.
 void PhysicsSync::ToStatics(ColliderRecord& r) {
     if (r.staticSlot >= 0 || r.dirty || r.placement != ColliderRecord::Placement::Own || r.owner ||
-        r.kind == ColliderShape::Mesh ||
-        r.chain.empty() || r.chain.size() > kStaticChain ||
+        r.kind == ColliderShape::Mesh || r.chain.empty() || r.chain.size() > kStaticChain ||
         r.chain.size() != r.chainChanges.size() || !Watch(r.chain)) {
         return;
     }

@@ -9,14 +9,12 @@ void SphereCollider::SetRadius(float localMetres) {
     Edited();
 }
 
-LOCKHAUL_COMPONENT(SphereCollider,
-                   field("isTrigger", &SphereCollider::isTrigger, &SphereCollider::SetTrigger),
-                   field("center", &SphereCollider::center, &SphereCollider::SetCenter),
-                   field("friction", &SphereCollider::friction, &SphereCollider::SetFriction),
-                   field("rollingFriction", &SphereCollider::rollingFriction,
-                         &SphereCollider::SetRollingFriction),
-                   field("restitution", &SphereCollider::restitution,
-                         &SphereCollider::SetRestitution),
-                   field("radius", &SphereCollider::radius, &SphereCollider::SetRadius));
+LOCKHAUL_COMPONENT(
+    SphereCollider, field("isTrigger", &SphereCollider::isTrigger, &SphereCollider::SetTrigger),
+    field("center", &SphereCollider::center, &SphereCollider::SetCenter),
+    field("friction", &SphereCollider::friction, &SphereCollider::SetFriction),
+    field("rollingFriction", &SphereCollider::rollingFriction, &SphereCollider::SetRollingFriction),
+    field("restitution", &SphereCollider::restitution, &SphereCollider::SetRestitution),
+    field("radius", &SphereCollider::radius, &SphereCollider::SetRadius));
 
 }  // namespace lockhaul
