@@ -131,6 +131,20 @@ bool ChainUnchanged(const ColliderRecord& r) {
     return true;
 }
 
+// The world scale of `from` multiplied up in the order Walk does it, to the same bits, for a
+// collider on a body's object or below it.
+Vec3 WalkedScale(const Transform& from, const Transform& stop) {
+    Vec3 lossy(1, 1, 1);
+    for (const Transform* t = &from; t && t != &stop; t = t->parent()) {
+        lossy = t->localScale() * lossy;
+    }
+    Vec3 stopScale(1, 1, 1);
+    for (const Transform* a = &stop; a; a = a->parent()) {
+        stopScale = a->localScale() * stopScale;
+    }
+    return stopScale * lossy;
+}
+
 BodyPose Offset(const Vec3& offset) {
     return {offset, Quat(1, 0, 0, 0)};
 }
@@ -586,6 +600,7 @@ void PhysicsSync::BuildBody(BodyRecord& b) {
         Vec3 scale;
         m->chain.clear();
         Walk(m->collider->transform(), &rb.transform(), nullptr, &m->chain, relative, scale);
+        RememberChanges(*m);
         m->pose = toBody * relative * Offset(m->key.center * m->scale);
         solids.push_back(m);
     }
@@ -794,8 +809,13 @@ void PhysicsSync::CheckCollider(ColliderRecord& r) {
         ChangeMaterial(r);
     }
     const bool member = r.placement == ColliderRecord::Placement::Member;
-    // Most of a level's pieces never move: their chains tell so without the arithmetic.
+    // Most of a level's pieces never move: their chains tell so without the arithmetic. A
+    // member sits still on its body unless its chain moved or a scale above it changed.
     if (!member && ChainUnchanged(r)) {
+        return;
+    }
+    if (member && (r.chain.empty() || ChainUnchanged(r)) &&
+        WalkedScale(c.transform(), r.owner->rigidbody->transform()) == r.scale) {
         return;
     }
     const Transform* stop = member ? &r.owner->rigidbody->transform() : nullptr;
@@ -814,6 +834,7 @@ void PhysicsSync::CheckCollider(ColliderRecord& r) {
         }
         const BodyPose child =
             Offset(-b.params.centerOfMass) * pose * Offset(r.key.center * r.scale);
+        RememberChanges(r);
         if (child.Differs(r.pose, kChildTolerance)) {
             if (b.compound && r.childIndex >= 0) {
                 r.pose = child;

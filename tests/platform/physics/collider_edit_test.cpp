@@ -134,6 +134,74 @@ INSTANTIATE_TEST_SUITE_P(
                                9.5f, 8.5f}),
     [](const ::testing::TestParamInfo<EditCase>& param) { return std::string(param.param.name); });
 
+// A kinematic body at the origin with a box of its own and a child box at x = 3 (which has a
+// child of its own 2 m above it), settled; then one transform on it changed: the next step's
+// body has the new shape, as rays coming straight down from 10 m up find it.
+struct BodyEditCase {
+    const char* name;
+    std::function<void(Transform& body, Transform& child, Transform& grandchild)> edit;
+    float overBody;        // ray distance at x = 0
+    float overChild;       // at x = 3
+    float overGrandchild;  // at x = 3, z = 3
+    friend void PrintTo(const BodyEditCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BodyEditTest : public PhysicsTest, public ::testing::WithParamInterface<BodyEditCase> {
+protected:
+    float Probe(float x, float z) {
+        RaycastHit hit;
+        return physics().Raycast(Vec3(x, 10, z), Vec3(0, -1, 0), 20, hit) ? hit.distance : 0;
+    }
+};
+
+TEST_P(BodyEditTest, APlacementOrScaleChangedOnABodyShowsAtTheNextStep) {
+    const BodyEditCase& c = GetParam();
+    GameObject* body = engine.CreateObject("Body");
+    body->AddComponent<Rigidbody>()->isKinematic = true;
+    body->AddComponent<BoxCollider>();
+    GameObject* child = engine.CreateObject("Child", &body->transform());
+    child->transform().SetLocalPosition(Vec3(3, 0, 0));
+    child->AddComponent<BoxCollider>();
+    GameObject* grandchild = engine.CreateObject("Grandchild", &child->transform());
+    grandchild->transform().SetLocalPosition(Vec3(0, 0, 3));
+    grandchild->AddComponent<BoxCollider>();
+    Steps(3);
+    ASSERT_NEAR(Probe(0, 0), 9.5f, 1e-3f);
+    ASSERT_NEAR(Probe(3, 0), 9.5f, 1e-3f);
+    ASSERT_NEAR(Probe(3, 3), 9.5f, 1e-3f);
+    c.edit(body->transform(), child->transform(), grandchild->transform());
+    Steps(1);
+    EXPECT_NEAR(Probe(0, 0), c.overBody, 1e-3f);
+    EXPECT_NEAR(Probe(3, 0), c.overChild, 1e-3f);
+    EXPECT_NEAR(Probe(3, 3), c.overGrandchild, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, BodyEditTest,
+    ::testing::Values(BodyEditCase{"ChildRaised",
+                                   [](Transform&, Transform& child, Transform&) {
+                                       child.SetLocalPosition(Vec3(3, 1, 0));
+                                   },
+                                   9.5f, 8.5f, 8.5f},
+                      BodyEditCase{"GrandchildRaised",
+                                   [](Transform&, Transform&, Transform& grandchild) {
+                                       grandchild.SetLocalPosition(Vec3(0, 1, 3));
+                                   },
+                                   9.5f, 9.5f, 8.5f},
+                      BodyEditCase{"ChildTaller",
+                                   [](Transform&, Transform& child, Transform&) {
+                                       child.SetLocalScale(Vec3(1, 3, 1));
+                                   },
+                                   9.5f, 8.5f, 8.5f},
+                      BodyEditCase{"BodyTaller",
+                                   [](Transform& body, Transform&, Transform&) {
+                                       body.SetLocalScale(Vec3(1, 3, 1));
+                                   },
+                                   8.5f, 8.5f, 8.5f}),
+    [](const ::testing::TestParamInfo<BodyEditCase>& param) {
+        return std::string(param.param.name);
+    });
+
 // A collider set and then destroyed before the step leaves nothing behind for the step to read.
 TEST_F(PhysicsTest, AColliderSetAndThenDestroyedBeforeTheStepIsGone) {
     GameObject* object = engine.CreateObject("Piece");
