@@ -4,11 +4,6 @@
 
 namespace lockhaul {
 
-void BoxCollider::SetSize(const Vec3& localMetres) {
-    size_ = localMetres;
-    Edited();
-}
-
 LOCKHAUL_COMPONENT(BoxCollider,
                    field("isTrigger", &BoxCollider::isTrigger, &BoxCollider::SetTrigger),
                    field("center", &BoxCollider::center, &BoxCollider::SetCenter),

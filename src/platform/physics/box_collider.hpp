@@ -9,7 +9,7 @@ class BoxCollider : public Collider {
 public:
     /// Edge lengths in local metres.
     const Vec3& size() const { return size_; }
-    void SetSize(const Vec3& localMetres);
+    void SetSize(const Vec3& localMetres) { SetValue(size_, localMetres); }
     ColliderShape shape() const override { return ColliderShape::Box; }
 
 private:

@@ -4,21 +4,6 @@
 
 namespace lockhaul {
 
-void CapsuleCollider::SetRadius(float localMetres) {
-    radius_ = localMetres;
-    Edited();
-}
-
-void CapsuleCollider::SetHeight(float localMetres) {
-    height_ = localMetres;
-    Edited();
-}
-
-void CapsuleCollider::SetDirection(int axis) {
-    direction_ = axis;
-    Edited();
-}
-
 LOCKHAUL_COMPONENT(CapsuleCollider,
                    field("isTrigger", &CapsuleCollider::isTrigger, &CapsuleCollider::SetTrigger),
                    field("center", &CapsuleCollider::center, &CapsuleCollider::SetCenter),

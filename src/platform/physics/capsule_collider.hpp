@@ -9,13 +9,13 @@ class CapsuleCollider : public Collider {
 public:
     /// Local metres.
     float radius() const { return radius_; }
-    void SetRadius(float localMetres);
+    void SetRadius(float localMetres) { SetValue(radius_, localMetres); }
     /// Total length including both caps, local metres; shorter than two radii is a ball.
     float height() const { return height_; }
-    void SetHeight(float localMetres);
+    void SetHeight(float localMetres) { SetValue(height_, localMetres); }
     /// Axis of the capsule: 0 = X, 1 = Y, 2 = Z.
     int direction() const { return direction_; }
-    void SetDirection(int axis);
+    void SetDirection(int axis) { SetValue(direction_, axis); }
     ColliderShape shape() const override { return ColliderShape::Capsule; }
 
 private:

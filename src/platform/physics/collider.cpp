@@ -29,31 +29,6 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-void Collider::SetTrigger(bool trigger) {
-    isTrigger_ = trigger;
-    Edited();
-}
-
-void Collider::SetCenter(const Vec3& localMetres) {
-    center_ = localMetres;
-    Edited();
-}
-
-void Collider::SetFriction(float friction) {
-    friction_ = friction;
-    Edited();
-}
-
-void Collider::SetRollingFriction(float rollingFriction) {
-    rollingFriction_ = rollingFriction;
-    Edited();
-}
-
-void Collider::SetRestitution(float restitution) {
-    restitution_ = restitution;
-    Edited();
-}
-
 void Collider::Edited() {
     if (world_) {
         world_->Edited(*this);

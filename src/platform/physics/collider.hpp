@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "platform/engine/component.hpp"
 #include "platform/engine/math.hpp"
 
@@ -22,22 +24,22 @@ public:
 
     /// Reports overlaps through OnTriggerEnter/Stay/Exit instead of colliding.
     bool isTrigger() const { return isTrigger_; }
-    void SetTrigger(bool trigger);
+    void SetTrigger(bool trigger) { SetValue(isTrigger_, trigger); }
     /// Offset of the volume from the object's origin, in local metres (scaled with the object).
     const Vec3& center() const { return center_; }
-    void SetCenter(const Vec3& localMetres);
+    void SetCenter(const Vec3& localMetres) { SetValue(center_, localMetres); }
     /// Surface material, combined with the other side's as Bullet does: friction and restitution
     /// multiply (friction capped at 10), rolling friction is each side's rolling friction times
     /// the other's friction, summed. Friction: 0 ice, 0.5 the default, about 1 rubber on asphalt.
     /// A value that is not a finite, non-negative number counts as the default, with an error.
     float friction() const { return friction_; }
-    void SetFriction(float friction);
+    void SetFriction(float friction) { SetValue(friction_, friction); }
     /// Resistance to rolling, for round volumes (0 rolls for ever; a few hundredths on grass).
     float rollingFriction() const { return rollingFriction_; }
-    void SetRollingFriction(float rollingFriction);
+    void SetRollingFriction(float rollingFriction) { SetValue(rollingFriction_, rollingFriction); }
     /// Bounciness: 0 keeps nothing of the impact speed (the default), 1 all of it.
     float restitution() const { return restitution_; }
-    void SetRestitution(float restitution);
+    void SetRestitution(float restitution) { SetValue(restitution_, restitution); }
 
     ~Collider() override;
 
@@ -50,7 +52,12 @@ public:
 
 protected:
     Collider() = default;
-    /// Tells the physics world that a value changed, so that the next step looks at it.
+    /// Sets one of the values and tells the physics world, so that the next step looks at it.
+    template <class Field, class Value>
+    void SetValue(Field& field, Value&& value) {
+        field = std::forward<Value>(value);
+        Edited();
+    }
     void Edited();
 
 private:

@@ -1,20 +1,8 @@
 #include "platform/physics/mesh_collider.hpp"
 
-#include <utility>
-
 #include "platform/engine/registry.hpp"
 
 namespace lockhaul {
-
-void MeshCollider::SetMesh(std::shared_ptr<Mesh> mesh) {
-    mesh_ = std::move(mesh);
-    Edited();
-}
-
-void MeshCollider::SetConvex(bool convex) {
-    convex_ = convex;
-    Edited();
-}
 
 LOCKHAUL_COMPONENT(MeshCollider,
                    field("isTrigger", &MeshCollider::isTrigger, &MeshCollider::SetTrigger),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "platform/engine/mesh.hpp"
 #include "platform/physics/collider.hpp"
@@ -13,9 +14,9 @@ namespace lockhaul {
 class MeshCollider : public Collider {
 public:
     const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
-    void SetMesh(std::shared_ptr<Mesh> mesh);
+    void SetMesh(std::shared_ptr<Mesh> mesh) { SetValue(mesh_, std::move(mesh)); }
     bool convex() const { return convex_; }
-    void SetConvex(bool convex);
+    void SetConvex(bool convex) { SetValue(convex_, convex); }
     ColliderShape shape() const override { return ColliderShape::Mesh; }
 
 private:

@@ -4,11 +4,6 @@
 
 namespace lockhaul {
 
-void SphereCollider::SetRadius(float localMetres) {
-    radius_ = localMetres;
-    Edited();
-}
-
 LOCKHAUL_COMPONENT(
     SphereCollider, field("isTrigger", &SphereCollider::isTrigger, &SphereCollider::SetTrigger),
     field("center", &SphereCollider::center, &SphereCollider::SetCenter),

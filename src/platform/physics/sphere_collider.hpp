@@ -9,7 +9,7 @@ class SphereCollider : public Collider {
 public:
     /// Local metres.
     float radius() const { return radius_; }
-    void SetRadius(float localMetres);
+    void SetRadius(float localMetres) { SetValue(radius_, localMetres); }
     ColliderShape shape() const override { return ColliderShape::Sphere; }
 
 private:
