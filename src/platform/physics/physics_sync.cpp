@@ -210,6 +210,10 @@ void SwapRemove(std::vector<std::unique_ptr<Record>>& records, size_t index) {
 
 // How many pieces ahead the check asks for a piece's component and transform to be fetched.
 constexpr size_t kPrefetchAhead = 8;
+// Static pieces placed at once (a scene's worth) after which the broadphase's static tree is
+// built again from the top, and the steps until then.
+constexpr int kStaticTreeRebuildPieces = 64;
+constexpr int kStaticTreeRebuildSteps = 3;
 
 }  // namespace
 
@@ -521,6 +525,7 @@ void PhysicsSync::Place(ColliderRecord& r) {
     r.placement = ColliderRecord::Placement::Own;
     if (group == kStaticGroup) {
         WakeAround(*r.object);
+        ++freshStatics_;
     }
     ToStatics(r);
 }
@@ -707,6 +712,19 @@ void PhysicsSync::SyncStructure() {
             BuildBody(*b);
         }
     }
+    if (freshStatics_ >= kStaticTreeRebuildPieces) {
+        freshStatics_ = 0;
+        staticTreeRebuildIn_ = kStaticTreeRebuildSteps;
+    }
+}
+
+// Bullet grows its tree of resting objects one insertion at a time, which leaves a scene's
+// worth of pieces in a poor tree: a ray or a moving body's pair search then looks into
+// many more boxes than a tree built from the top. Built once after a load, it stays good.
+void PhysicsSync::RebuildStaticTreeWhenDue() {
+    if (staticTreeRebuildIn_ > 0 && --staticTreeRebuildIn_ == 0) {
+        broadphase_.m_sets[1].optimizeTopDown();
+    }
 }
 
 void PhysicsSync::MoveOwnObject(ColliderRecord& r, const BodyPose& pose) {
@@ -738,6 +756,7 @@ void PhysicsSync::ChangeMaterial(ColliderRecord& r) {
 
 // Notices changed component values, scales, parents and child placements.
 void PhysicsSync::DetectChanges() {
+    RebuildStaticTreeWhenDue();
     for (const auto& owned : bodies_) {
         BodyRecord& b = *owned;
         if (b.dirty || !b.body) {

@@ -112,6 +112,7 @@ private:
     void Teleport(BodyRecord& b, const BodyPose& objectPose, bool keepVelocity);
     void WriteBody(BodyRecord& b, int depth);
     Vec3 VelocityAt(const ColliderRecord& r, const btVector3& point) const;
+    void RebuildStaticTreeWhenDue();
     void ForEachInSubtree(GameObject& object, const std::function<void(GameObject&)>& visit);
 
     PhysicsWorld* owner_;
@@ -139,6 +140,10 @@ private:
     bool staticsMoved_ = true;
     // Bodies to write back this step with their depth below the root, kept for its capacity.
     std::vector<std::pair<int, BodyRecord*>> writeOrder_;
+    // Static pieces placed since the broadphase's static tree was last rebuilt, and the steps
+    // until the next rebuild (Bullet moves new pieces into that tree two steps after they come).
+    int freshStatics_ = 0;
+    int staticTreeRebuildIn_ = 0;
     uint64_t nextColliderId_ = 1;
     int nextBodyId_ = 1;
     std::vector<Candidate> candidates_;
