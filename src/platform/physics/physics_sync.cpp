@@ -697,6 +697,8 @@ void PhysicsSync::SyncStructure() {
     // pairs form, so a scene loaded again would play out differently from its first run.
     if (world_.getNumCollisionObjects() == 0) {
         broadphase_.resetPool(&dispatcher_);
+        freshStatics_ = 0;
+        staticTreeRebuildIn_ = 0;
     }
     while (!dirtyColliders_.empty() || !dirtyBodies_.empty()) {
         std::vector<ColliderRecord*> colliderList;

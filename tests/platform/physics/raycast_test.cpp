@@ -108,9 +108,10 @@ TEST_F(PhysicsRaycastTest, FilterCanHitTriggersOrSkipAnObjectAndItsChildren) {
 }
 
 // A crowd of boxes and balls, turned every way, some on kinematic bodies, and long rays through
-// it every way: each finds the same nearest hit as Bullet's own world ray test, though it stops
-// looking past the nearest hit so far.
-TEST_F(PhysicsTest, RaysFindTheNearestHitBulletsOwnRayTestFinds) {
+// it every way: each finds the nearest hit that trying in turn every object whose box it
+// crosses finds, though it walks the broadphase trees (built again once the crowd settled) and
+// stops looking past the nearest hit so far.
+TEST_F(PhysicsTest, RaysFindTheNearestHitOfAllTheObjects) {
     std::mt19937 dice(17);
     std::uniform_real_distribution<float> across(-40, 40);
     std::uniform_real_distribution<float> up(0, 8);
@@ -129,7 +130,9 @@ TEST_F(PhysicsTest, RaysFindTheNearestHitBulletsOwnRayTestFinds) {
             object->AddComponent<BoxCollider>()->SetSize(Vec3(extent(dice), extent(dice), 1));
         }
     }
-    Steps(3);
+    // Long enough for Bullet to have taken the static pieces into its tree of resting objects
+    // and for that tree to have been built again from the top.
+    Steps(6);
     btCollisionWorld& world = *physics().world();
     int hits = 0;
     for (int i = 0; i < 400; ++i) {
@@ -141,8 +144,28 @@ TEST_F(PhysicsTest, RaysFindTheNearestHitBulletsOwnRayTestFinds) {
         SCOPED_TRACE(i);
         RaycastHit hit;
         const bool ours = physics().Raycast(from, direction, length, hit);
+        // Every object whose broadphase box the ray crosses, tried in turn, without the trees.
         btCollisionWorld::ClosestRayResultCallback bullet(ToBullet(from), ToBullet(to));
-        world.rayTest(ToBullet(from), ToBullet(to), bullet);
+        const btTransform fromPlace(btQuaternion::getIdentity(), ToBullet(from));
+        const btTransform toPlace(btQuaternion::getIdentity(), ToBullet(to));
+        const btVector3 unit = ToBullet(direction / length);
+        btVector3 inverse;
+        unsigned int signs[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            inverse[axis] = unit[axis] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / unit[axis];
+            signs[axis] = inverse[axis] < 0 ? 1 : 0;
+        }
+        for (int k = 0; k < world.getNumCollisionObjects(); ++k) {
+            btCollisionObject* object = world.getCollisionObjectArray()[k];
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+            btScalar enter = 1;
+            if (btRayAabb2(ToBullet(from), inverse, signs, bounds, enter, 0, length)) {
+                btCollisionWorld::rayTestSingle(fromPlace, toPlace, object,
+                                                object->getCollisionShape(),
+                                                object->getWorldTransform(), bullet);
+            }
+        }
         ASSERT_EQ(ours, bullet.hasHit());
         if (!ours) {
             continue;
