@@ -33,8 +33,9 @@ struct ColliderRecord {
     // Its values were set since the last step's check (the collider's setters tell).
     bool edited = false;
     ColliderShape kind = ColliderShape::Box;  // fixed by the component's type
-    // Slot in the world's list of settled static pieces (checked from a compact copy each step),
-    // or -1 while it is in the list of the others, checked from this record.
+    // Slot in the world's list of settled static pieces (checked from a compact copy after a
+    // move, and when set), or -1 while it is in the list of the others, checked from this record
+    // each step.
     int staticSlot = -1;
     size_t otherSlot = 0;
 

@@ -208,7 +208,7 @@ void SwapRemove(std::vector<std::unique_ptr<Record>>& records, size_t index) {
     records.pop_back();
 }
 
-// How many pieces ahead the check asks for a piece's component and transform to be fetched.
+// How many pieces ahead the check after a move asks for a piece's first transform to be fetched.
 constexpr size_t kPrefetchAhead = 8;
 // Static pieces placed at once (a scene's worth) after which the broadphase's static tree is
 // built again from the top, and the steps until then.
