@@ -697,9 +697,9 @@ void PhysicsSync::SyncStructure() {
     // pairs form, so a scene loaded again would play out differently from its first run.
     if (world_.getNumCollisionObjects() == 0) {
         broadphase_.resetPool(&dispatcher_);
-        freshStatics_ = 0;
         staticTreeRebuildIn_ = 0;
     }
+    freshStatics_ = 0;
     while (!dirtyColliders_.empty() || !dirtyBodies_.empty()) {
         std::vector<ColliderRecord*> colliderList;
         colliderList.swap(dirtyColliders_);
@@ -714,8 +714,8 @@ void PhysicsSync::SyncStructure() {
             BuildBody(*b);
         }
     }
+    // A scene's worth at once, not pieces coming and going one by one during play.
     if (freshStatics_ >= kStaticTreeRebuildPieces) {
-        freshStatics_ = 0;
         staticTreeRebuildIn_ = kStaticTreeRebuildSteps;
     }
 }

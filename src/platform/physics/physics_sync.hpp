@@ -140,8 +140,8 @@ private:
     bool staticsMoved_ = true;
     // Bodies to write back this step with their depth below the root, kept for its capacity.
     std::vector<std::pair<int, BodyRecord*>> writeOrder_;
-    // Static pieces placed since the broadphase's static tree was last rebuilt, and the steps
-    // until the next rebuild (Bullet moves new pieces into that tree two steps after they come).
+    // Static pieces placed by the last SyncStructure, and the steps until the broadphase's
+    // static tree is rebuilt (Bullet moves new pieces into that tree two steps after they come).
     int freshStatics_ = 0;
     int staticTreeRebuildIn_ = 0;
     uint64_t nextColliderId_ = 1;
