@@ -33,14 +33,14 @@ std::vector<TrafficCar*>& Listed() {
 }
 
 bool SolidCollider(const Collider& collider) {
-    return !collider.isTrigger && collider.isActiveAndEnabled();
+    return !collider.isTrigger() && collider.isActiveAndEnabled();
 }
 
 bool BoxWithin(const BoxCollider& box, const Vec3& point, float radius) {
     const Transform& frame = box.transform();
-    const Vec3 half = box.size * 0.5f;
+    const Vec3 half = box.size() * 0.5f;
     const Vec3 local = frame.InverseTransformPoint(point);
-    const Vec3 nearest = glm::clamp(local, box.center - half, box.center + half);
+    const Vec3 nearest = glm::clamp(local, box.center() - half, box.center() + half);
     return glm::length(frame.TransformPoint(nearest) - point) < radius;
 }
 
@@ -49,7 +49,7 @@ bool ColliderWithin(const Collider& collider, const Vec3& point, float radius) {
         return BoxWithin(*box, point, radius);
     }
     // Road users are built of boxes; any other volume counts by where it is centred.
-    return glm::length(collider.transform().TransformPoint(collider.center) - point) < radius;
+    return glm::length(collider.transform().TransformPoint(collider.center()) - point) < radius;
 }
 
 }  // namespace

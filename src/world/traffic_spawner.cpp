@@ -44,8 +44,8 @@ GameObject* MakeBody(const char* name, Transform& parent, float mass, const Vec3
     body->useGravity = false;
     body->mass = mass;
     auto* box = object->AddComponent<BoxCollider>();
-    box->size = boxSize;
-    box->center = {0, boxSize.y * 0.5f, 0};
+    box->SetSize(boxSize);
+    box->SetCenter({0, boxSize.y * 0.5f, 0});
     return object;
 }
 

@@ -145,7 +145,7 @@ TEST_P(LevelContentTest, TheContentHasAZoneACheckpointChainItsGatesAndItsCargo) 
     EXPECT_NE(zones[0]->gameObject().GetComponent<MeshRenderer>(), nullptr);
     BoxCollider* zoneVolume = zones[0]->gameObject().GetComponent<BoxCollider>();
     ASSERT_NE(zoneVolume, nullptr);
-    EXPECT_TRUE(zoneVolume->isTrigger);
+    EXPECT_TRUE(zoneVolume->isTrigger());
 
     // One chain: exactly one checkpoint shown at first, each link reached once, the last one
     // without a successor, and the last one close to the zone.
@@ -157,7 +157,7 @@ TEST_P(LevelContentTest, TheContentHasAZoneACheckpointChainItsGatesAndItsCargo) 
         EXPECT_EQ(c->gameObject().tag(), "CarArrowTarget");
         BoxCollider* volume = c->gameObject().GetComponent<BoxCollider>();
         ASSERT_NE(volume, nullptr);
-        EXPECT_TRUE(volume->isTrigger);
+        EXPECT_TRUE(volume->isTrigger());
         if (c->gameObject().activeSelf()) {
             EXPECT_EQ(first, nullptr) << "a second checkpoint is shown at first";
             first = c;
@@ -186,7 +186,7 @@ TEST_P(LevelContentTest, TheContentHasAZoneACheckpointChainItsGatesAndItsCargo) 
         EXPECT_TRUE(gate->Barrier->arm);
         BoxCollider* volume = gate->gameObject().GetComponent<BoxCollider>();
         ASSERT_NE(volume, nullptr);
-        EXPECT_TRUE(volume->isTrigger);
+        EXPECT_TRUE(volume->isTrigger());
     }
 
     std::vector<LevelFailOnEmptyTrailer*> counters =
@@ -207,8 +207,8 @@ TEST_P(LevelContentTest, TheContentHasAZoneACheckpointChainItsGatesAndItsCargo) 
                             << ", which has no cargo bed";
     const BoxCollider* floor = bed->GetComponent<BoxCollider>();
     ASSERT_NE(floor, nullptr);
-    const Vec3 bedMin = bed->transform().localPosition() + floor->center - floor->size * 0.5f;
-    const Vec3 bedMax = bed->transform().localPosition() + floor->center + floor->size * 0.5f;
+    const Vec3 bedMin = bed->transform().localPosition() + floor->center() - floor->size() * 0.5f;
+    const Vec3 bedMax = bed->transform().localPosition() + floor->center() + floor->size() * 0.5f;
     const Transform& start = *level.playerPosition;
     for (InactiveOnCollisionWithGround* piece : pieces) {
         EXPECT_NE(piece->gameObject().GetComponent<Rigidbody>(), nullptr);

@@ -227,6 +227,7 @@ void Engine::SetIndexed(GameObject& object, bool active) {
         byTag.erase(object.order_);
         byName.erase(object.order_);
     }
+    ++activeComponentChanges_;
     for (auto& c : object.components_) {
         auto& byType = activeByType_[typeid(*c)];
         if (active) {
@@ -275,6 +276,7 @@ void Engine::OnComponentAdded(GameObject& object, Component& component) {
         return;
     }
     activeByType_[typeid(component)].emplace(component.order_, &component);
+    ++activeComponentChanges_;
     Ref<Component> alive(&component);
     component.awoken_ = true;
     SafeHook(component, &Component::Awake, "Awake");
@@ -354,6 +356,7 @@ void Engine::DestroyImmediate(Component* component) {
     }
     routines_.StopAll(*component);
     activeByType_[typeid(*component)].erase(component->order_);
+    ++activeComponentChanges_;
     auto& list = object.components_;
     auto it =
         std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -113,6 +114,9 @@ public:
             out.push_back(dynamic_cast<T*>(c));
         }
     }
+    /// Counts the changes to which components are on active objects (added, removed, shown,
+    /// hidden): a caller that keeps a FindObjectsOfType list looks again only when it moved.
+    uint64_t activeComponentChanges() const { return activeComponentChanges_; }
     /// Root objects: persistent ones first, then the active scene's, in creation order.
     std::vector<GameObject*> Roots() const;
     /// The object at a path from the roots ("Canvas/Panel/Button"), inactive ones included.
@@ -213,6 +217,7 @@ private:
     std::unordered_map<std::string, std::map<uint64_t, GameObject*>> activeByTag_;
     std::unordered_map<std::string, std::map<uint64_t, GameObject*>> activeByName_;
     std::unordered_map<std::type_index, std::map<uint64_t, Component*>> activeByType_;
+    uint64_t activeComponentChanges_ = 0;
     mutable std::vector<Component*> matching_;  // the last ActiveComponentsMatching
 
     // Stable lists of the components to run each frame, one per hook (FixedUpdate, Update,
