@@ -43,12 +43,16 @@ std::unique_ptr<GameplayRun> GameplayRun::Replay(Engine& engine, const RunRecord
 }
 
 GameplayRun::~GameplayRun() {
-    if (Engine::HasCurrent() && &Engine::Current() == &engine_ && engine_.frameClock() == this) {
-        engine_.SetFrameClock(nullptr);
+    if (attached()) {
+        engine_->SetFrameClock(nullptr);
     }
     if (Vehicle* vehicle = vehicle_.Get(); vehicle && vehicle->controlTap() == this) {
         vehicle->SetControlTap(nullptr);
     }
+}
+
+bool GameplayRun::attached() const {
+    return Engine::HasCurrent() && &Engine::Current() == engine_ && engine_->frameClock() == this;
 }
 
 bool GameplayRun::AttachVehicle(Vehicle& vehicle) {

@@ -46,6 +46,9 @@ public:
     TruckControl OnFixedStep(Vehicle& vehicle, const TruckControl& control) override;
 
     bool replay() const { return player_.has_value(); }
+    /// Whether the run's engine is still the current one and still runs on this run's frames (a
+    /// test's engine may go without its scene's manager saying goodbye).
+    bool attached() const;
     /// The run as recorded so far (live), or the one replayed.
     const RunRecording& recording() const;
     /// A copy of the live run as it stands, its end taken now (Unfinished unless it has ended).
@@ -55,13 +58,13 @@ public:
     const ReplayVerdict& verdict() const { return verdict_; }
 
 private:
-    explicit GameplayRun(Engine& engine) : engine_(engine) {}
+    explicit GameplayRun(Engine& engine) : engine_(&engine) {}
     RunEnd EndNow(RunOutcome outcome) const;
     void Judge(const RunEnd& actual);
     // The frame a mission event counts before: this one while a frame runs, else the next.
     std::uint32_t EventFrame() const;
 
-    Engine& engine_;
+    Engine* engine_;  // compared, and followed only while attached
     std::optional<RunRecorder> recorder_;
     std::optional<RunPlayer> player_;
     Ref<Vehicle> vehicle_;

@@ -30,8 +30,20 @@ struct SessionState {
     ReplayVerdict lastVerdict;
 };
 
-SessionState& State() {
+SessionState& Stored() {
     static SessionState state;
+    return state;
+}
+
+void EndRun();
+
+// The session, with a run whose engine went away (a test's) put to rest first, as if its scene
+// had ended.
+SessionState& State() {
+    SessionState& state = Stored();
+    if (state.run && !state.run->attached()) {
+        EndRun();
+    }
     return state;
 }
 
@@ -44,7 +56,7 @@ std::uint64_t FreshSeed() {
 }
 
 void KeepFinishedRun() {
-    SessionState& state = State();
+    SessionState& state = Stored();
     if (!state.run || state.run->replay() || !state.run->finished()) {
         return;
     }
@@ -58,6 +70,18 @@ void KeepFinishedRun() {
     }
     state.lastFinished = run;
     ReplayStore::Offer(run);
+}
+
+// The scene's run is over: a finished one is kept, a replay's verdict too.
+void EndRun() {
+    SessionState& state = Stored();
+    KeepFinishedRun();
+    if (state.run && state.run->replay()) {
+        state.lastVerdict = state.run->verdict();
+    }
+    state.run.reset();
+    state.replayed.reset();
+    state.owner = nullptr;
 }
 
 }  // namespace
@@ -185,16 +209,9 @@ void ReplaySession::OutcomeDecided(RunOutcome outcome) {
 
 void ReplaySession::SceneEnded(const void* owner) {
     SessionState& state = State();
-    if (!state.run || owner != state.owner) {
-        return;
+    if (state.run && owner == state.owner) {
+        EndRun();
     }
-    KeepFinishedRun();
-    if (state.run->replay()) {
-        state.lastVerdict = state.run->verdict();
-    }
-    state.run.reset();
-    state.replayed.reset();
-    state.owner = nullptr;
 }
 
 }  // namespace lockhaul

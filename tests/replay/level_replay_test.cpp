@@ -10,6 +10,7 @@
 #include "menus/game_play_rate_us_handler.hpp"
 #include "mission/level_stars.hpp"
 #include "platform/engine/game_object.hpp"
+#include "platform/physics/body_state_hash.hpp"
 #include "platform/store/prefs.hpp"
 #include "replay/replay_session.hpp"
 #include "replay/replay_store.hpp"
@@ -52,8 +53,8 @@ void PlayReplayToItsEnd(LevelPlay& play, const RunRecording& run, double frameSe
 class LevelReplayTest : public testing::LevelPlayTest {};
 
 // Every level, driven to its result by the mission autopilot and recorded, then replayed in the
-// gameplay scene loaded anew: the same result, time left and truck, to the last bit, and nothing
-// earned by watching.
+// gameplay scene loaded anew on the same engine, as the game does: the same result, time left
+// and truck, to the last bit, and nothing earned by watching.
 TEST_P(LevelReplayTest, ARecordedRunReplaysToTheSameEndAndEarnsNothing) {
     const int index = GetParam();
     LevelPlay play(index);
@@ -98,6 +99,38 @@ TEST_P(LevelReplayTest, ARecordedRunReplaysToTheSameEndAndEarnsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(LevelReplay, LevelReplayTest, ::testing::Range(0, 15),
                          testing::IntCaseName);
+
+// A replay is exact only when a level plays the same in any game, whatever ran before it in the
+// process: here the fifth level, whose traffic once took its timing from the objects' handles.
+TEST_F(LevelReplayTest, ALevelPlaysTheSameInAFreshEngineWhateverCameBefore) {
+    constexpr int kLevel = 4;
+    constexpr int kFrames = 6000;
+    auto drive = [](LevelPlay& play) {
+        play.vehicle().AddComponent<MissionAutopilot>();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            play.engine().Frame(LevelPlay::kFrameSeconds);
+        }
+        BodyStateHash hash;
+        hash.AddBodies(play.engine());
+        return hash.value();
+    };
+    std::uint64_t first = 0;
+    {
+        LevelPlay play(kLevel);
+        ASSERT_TRUE(play.ok());
+        first = drive(play);
+    }
+    {
+        // Objects made and gone before the level take other handles than in the first game.
+        Engine before;
+        for (int i = 0; i < 3; ++i) {
+            before.DestroyImmediate(before.CreateObject("Before"));
+        }
+    }
+    LevelPlay play(kLevel);
+    ASSERT_TRUE(play.ok());
+    EXPECT_EQ(drive(play), first);
+}
 
 }  // namespace
 }  // namespace lockhaul
