@@ -23,10 +23,8 @@ class Vehicle;
 /// the recording. Made when the scene's manager wakes, before the scene's first frame.
 class GameplayRun : public FrameClock, public VehicleControlTap {
 public:
-    /// A run the player drives, recorded from `heading` (level, mode, seed, content), with room
-    /// made for `expectedSeconds` of play.
-    static std::unique_ptr<GameplayRun> Record(Engine& engine, RunRecording heading,
-                                               double expectedSeconds);
+    /// A run the player drives, recorded from `heading` (its seed; the level comes later).
+    static std::unique_ptr<GameplayRun> Record(Engine& engine, RunRecording heading);
     /// A replay of `recorded`, which must outlive the run.
     static std::unique_ptr<GameplayRun> Replay(Engine& engine, const RunRecording& recorded);
     ~GameplayRun() override;
@@ -36,6 +34,9 @@ public:
     /// The truck of the level is set up: from now on its control goes through this run. Returns
     /// false (logged) when a replay names another vehicle.
     bool AttachVehicle(Vehicle& vehicle);
+    /// A recorded run is of `level`, played in control mode `controlMode` on content
+    /// `content`; room is made for `expectedSeconds` of play.
+    void NameLevel(int level, int controlMode, std::uint64_t content, double expectedSeconds);
     /// The player closed the objective: the countdown starts.
     void ObjectiveClosed();
     /// The mission's result came (the first one; later ones change nothing).
