@@ -20,6 +20,11 @@ class LevelReplayTest : public testing::LevelPlayTest {};
 // A replay is exact only when a level plays the same in any game, whatever ran before it in the
 // process: here the fifth level, whose traffic once took its timing from the objects' handles.
 TEST_F(LevelReplayTest, ALevelPlaysTheSameInAFreshEngineWhateverCameBefore) {
+#ifdef LOCKHAUL_SANITIZED_TESTS
+    // Two drives of a level, a dozen CPU-seconds under the sanitizers, compared bit for bit: the
+    // sanitizers add nothing to that, and the other builds run it.
+    GTEST_SKIP() << "run in the builds without sanitizers";
+#endif
     constexpr int kLevel = 4;
     constexpr int kFrames = 6000;
     auto drive = [](LevelPlay& play) {

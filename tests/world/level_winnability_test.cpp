@@ -36,6 +36,18 @@ protected:
 // Cargo allowances of the level table, by level index.
 constexpr int kAllowance[15] = {0, 0, 2, 0, 2, 0, 1, 0, 2, 1, 1, 1, 1, 1, 0};
 
+#ifdef LOCKHAUL_SANITIZED_TESTS
+// A replay costs as much again as the drive, five to ten CPU-seconds under the sanitizers: the
+// shortest cargo level (3) and the busiest (15) stand for the table there.
+bool Replayed(int index) {
+    return index == 2 || index == 14;
+}
+#else
+bool Replayed(int) {
+    return true;
+}
+#endif
+
 // The run is recorded as every mission is, and replayed afterwards: the level's one autopilot
 // drive serves both checks (a drive of every level is the dearest thing in the suite).
 TEST_P(LevelWinnabilityTest,
@@ -50,7 +62,7 @@ TEST_P(LevelWinnabilityTest,
         out.piecesLost, out.pieces);
     ExpectWonWithAFifthOfTheTimeLeft(out);
     EXPECT_LE(out.piecesLost, kAllowance[index]);
-    if (play.ok()) {
+    if (play.ok() && Replayed(index)) {
         testing::ExpectTheRunReplaysAlike(play, out);
     }
 }
