@@ -123,9 +123,7 @@ void GameplaySceneHandler::PauseButtonPressed() {
         Time::SetTimeScale(0);
     }
     ServiceCalls::PauseTimer(*this);
-    if (!ReplaySession::IsReplay()) {
-        ServiceCalls::ShowGameCompleteAd(*this);
-    }
+    ServiceCalls::ShowGameCompleteAd(*this);
 }
 
 void GameplaySceneHandler::EndPause() {
