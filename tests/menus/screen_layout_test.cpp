@@ -24,6 +24,7 @@
 #include "platform/ui/selectable.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_system.hpp"
+#include "replay/replay_store.hpp"
 
 namespace lockhaul {
 namespace {
@@ -324,16 +325,27 @@ TEST_F(ScreenLayoutTest, LevelSelectionFitsEveryScreenShape) {
     }
     ASSERT_TRUE(engine.LoadScene("LevelSelection"));
     RunFrames(1);
-    ExpectViewsLaidOut({{"level selection", {}, {}, {"Canvas"}}});
+    ExpectViewsLaidOut({
+        {"level selection", {}, {}, {"Canvas"}},
+        {"level selection with a best run", {"Canvas/WatchBest"}, {}, {"Canvas"}},
+    });
 }
 
 TEST_F(ScreenLayoutTest, TheGameplayScreensFitEveryScreenShape) {
+    // The level has a best run, so each result screen carries its fourth button.
+    Prefs::SetString(ReplayStore::Key(0, ReplayStore::Kind::Best), "run");
     ASSERT_TRUE(engine.LoadScene("Gameplay"));
     RunFrames(1);
     const std::vector<std::string> driving = {"Canvas/HUD", "Canvas/DrivingScreen"};
+    const std::vector<std::string> replayHud = {
+        "Canvas/ReplayHud/Badge", "Canvas/ReplayHud/CameraButton", "Canvas/ReplayHud/Leave"};
     ExpectViewsLaidOut({
         {"objective", {}, {}, {"Canvas/ObjectiveScreen"}},
         {"driving", {}, {"Canvas/ObjectiveScreen"}, driving},
+        {"replay",
+         replayHud,
+         {"Canvas/ObjectiveScreen", "Canvas/DrivingScreen", "Canvas/HUD/PauseButton"},
+         {"Canvas/HUD", "Canvas/ReplayHud"}},
         {"pause", {"Canvas/PauseScreen"}, {"Canvas/ObjectiveScreen"}},
         {"level complete", {"Canvas/GameCompleteScreen"}, {"Canvas/ObjectiveScreen"}},
         {"level failed", {"Canvas/GameFailScreen"}, {"Canvas/ObjectiveScreen"}},
