@@ -30,9 +30,13 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
-    /// Bound to the objective screen's close button: starts the mission.
+    /// Bound to the objective screen's close button: starts the mission (in a replay the
+    /// recording decides when, and the button does nothing).
     void RemoveObjective();
+    /// Closes the objective and starts the countdown.
+    void StartMission();
 
     /// Whether set-up found a record for `levelNo`.
     bool hasSelectedLevel() const { return hasSelectedLevel_; }
@@ -42,6 +46,7 @@ private:
     void InitVehicle();
     void ShowObjective();
     bool hasSelectedLevel_ = false;
+    int levelToPlay_ = 0;
 };
 
 }  // namespace lockhaul

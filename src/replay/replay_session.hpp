@@ -7,11 +7,14 @@
 
 namespace lockhaul {
 
+class Vehicle;
+
 /// The answer of a finished replay: whether it ended as its recording did.
 struct ReplayVerdict {
     bool finished = false;  // the recording's frames ran out (or the result came)
     bool asRecorded = false;
-    std::string mismatch;  // what differed, empty when as recorded
+    std::string mismatch;      // what differed, empty when as recorded
+    bool hashMatches = false;  // the truck's body state is the recorded one to the last bit
 };
 
 /// Which run the gameplay scene plays. Normally the player's own: the scene records it. After
@@ -52,6 +55,22 @@ public:
     /// The run this session recorded last: the one running now in a gameplay scene, or the last
     /// finished one. Null before any.
     static const RunRecording* CurrentOrLastRun();
+
+    // ---- called by the gameplay scene's controllers ------------------------------------------
+    /// The gameplay scene's manager `owner` wakes, before the scene's first frame: a requested
+    /// replay starts (its seed given to the game's randomness), else a recording of the player's
+    /// run of `selectedLevel` (limit `levelTime` sixtieths) with a fresh seed. Returns the level
+    /// to set up.
+    static int SceneStarting(const void* owner, int selectedLevel, float levelTime);
+    /// The level's truck is placed and shown.
+    static void VehicleReady(Vehicle& vehicle);
+    /// The player asks to close the objective: true when the mission may start now (a replay
+    /// starts it when its recording did).
+    static bool ObjectiveClosing();
+    /// The mission's first result came.
+    static void OutcomeDecided(RunOutcome outcome);
+    /// The manager `owner` goes with its scene: a finished run is kept, a replay's verdict too.
+    static void SceneEnded(const void* owner);
 };
 
 }  // namespace lockhaul

@@ -13,6 +13,7 @@ namespace lockhaul {
 struct TruckPose {
     Vec3 position{0, 0, 0};
     Quat rotation{1, 0, 0, 0};
+    bool operator==(const TruckPose&) const = default;
 };
 
 /// How a recorded run ended. Unfinished: the player left before any result.

@@ -1,13 +1,12 @@
-// Watching the best run and racing its ghost in the real game, headless, from a fresh
-// installation: level 1 won by the mission autopilot, its best run watched from the result
-// screen to its own result, then driven again beside the ghost, and the Ghost switch kept across
-// a restart of the game.
+// A mission played through the real game and the driver, saved with `replay save`, then played
+// back with `replay play` in the gameplay scene loaded anew: it must come to the recorded result
+// and earn nothing on the way.
 
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "flows/flow_scripts.hpp"
 #include "support/game_run_test.hpp"
 
 namespace lockhaul {
@@ -15,149 +14,78 @@ namespace {
 
 using ReplayFlowTest = testing::GameRunTest;
 
-// The autopilot wins level 1 in about 80 seconds of its three minutes; the replay takes as long.
-constexpr const char* kWholeRun = "wait 120\n";
+constexpr const char* kAsRecorded =
+    R"(ok {"asRecorded":true,"finished":true,"hashMatches":true,"mismatch":"","replay":true})";
 
-TEST_F(ReplayFlowTest, AWonLevelIsWatchedToItsResultThenRacedAsAGhostTheSwitchHides) {
-    std::string script = std::string(testing::kEnterLevelSelection) + R"(
-active Canvas/WatchBest
-expect ok false
-click Canvas/Next
+TEST_F(ReplayFlowTest, ASavedRunPlaysBackToTheRecordedResultAndEarnsNothing) {
+    const std::string file = (game_.folder() / "level1.run").string();
+    const std::string script = R"(
+replay save )" + file + R"(
+expect error no run recorded in this session yet
+wait-scene MainMenu 20
 expect ok
-wait-scene Gameplay 20
-expect ok
-frames 2
-active Canvas/ReplayHud/Badge
-expect ok false
-active Canvas/DrivingScreen
-expect ok true
-click Canvas/ObjectiveScreen/Panel/Close
-expect ok
-autopilot on
-expect ok
-)" + kWholeRun + R"(
-active Canvas/GameCompleteScreen
-expect ok true
-active Ghost/Look
-expect error no object Ghost/Look
-active Canvas/GameCompleteScreen/Panel/Next
-expect ok true
-active Canvas/GameCompleteScreen/Panel/WatchBest
-expect ok true
-active Canvas/GameCompleteScreen/Panel/Leave
-expect ok false
-pref get UnlockedLevelsCount
-expect ok int 2
-click Canvas/GameCompleteScreen/Panel/WatchBest
-expect ok
-wait 3
-active Canvas/ReplayHud/Badge
-expect ok true
-active Canvas/DrivingScreen
-expect ok false
-active Canvas/HUD/PauseButton
-expect ok false
-active Canvas/ObjectiveScreen/Panel/Close
-expect ok false
-active Canvas/HUD/TimerText
-expect ok true
-get MainCamera:VehicleCamera.view
-expect ok 0
-click Canvas/ReplayHud/CameraButton
-expect ok
-get MainCamera:VehicleCamera.view
-expect ok 1
-)" + kWholeRun + R"(
-active Canvas/GameCompleteScreen
-expect ok true
-active Ghost/Look
-expect error no object Ghost/Look
-text Canvas/GameCompleteScreen/Panel/ReplayNote
-expect ok "That was a replay: nothing is awarded."
-active Canvas/GameCompleteScreen/Panel/ReplayNote
-expect ok true
-active Canvas/GameCompleteScreen/Panel/Message
-expect ok false
-active Canvas/GameCompleteScreen/Panel/Next
-expect ok false
-active Canvas/GameCompleteScreen/Panel/Restart
-expect ok false
-active Canvas/GameCompleteScreen/Panel/WatchBest
-expect ok false
-active Canvas/GameCompleteScreen/Panel/WatchAgain
-expect ok true
-pref get UnlockedLevelsCount
-expect ok int 2
-click Canvas/GameCompleteScreen/Panel/Leave
-expect ok
-wait-scene LevelSelection 20
-expect ok
-frames 2
-active Canvas/WatchBest
-expect ok true
-click Canvas/LevelButtons/Level2
-expect ok
-active Canvas/WatchBest
-expect ok false
-click Canvas/LevelButtons/Level1
-expect ok
-active Canvas/WatchBest
-expect ok true
-click Canvas/Next
-expect ok
-wait-scene Gameplay 20
-expect ok
-frames 2
-active Canvas/ReplayHud/Badge
-expect ok false
-active Ghost/Look
-expect ok true
-click Canvas/ObjectiveScreen/Panel/Close
-expect ok
-wait 2
-click Canvas/HUD/PauseButton
-expect ok
-frames 2
-click Canvas/PauseScreen/Panel/GhostOn
-expect ok
-active Ghost/Look
-expect ok false
-pref get Ghost
-expect ok int 0
-)";
-    ExpectPassed(Run(script));
-
-    // The next start of the game: the switch shows off in the main menu's settings, and the
-    // mission has no ghost until the pause menu's switch turns it on.
-    script = std::string(testing::kAtTheMainMenu) + R"(
-click Canvas/MainPanel/SettingsButton
-expect ok
-frames 2
-active Canvas/SettingsDialog/Panel/GhostOff
-expect ok true
-active Canvas/SettingsDialog/Panel/GhostOn
-expect ok false
 pref set SelectedLevel int 0
-expect ok
 call LoadingManager.LoadScene "Gameplay"
 expect ok
 wait-scene Gameplay 20
 expect ok
-frames 2
-active Ghost/Look
-expect error no object Ghost/Look
-click Canvas/HUD/PauseButton
+frames 30
+click Canvas/ObjectiveScreen/Panel/Close
 expect ok
-frames 2
-active Canvas/PauseScreen/Panel/GhostOff
-expect ok true
-click Canvas/PauseScreen/Panel/GhostOff
+autopilot on
 expect ok
-frames 1
-active Ghost/Look
+frames 9000
+active Canvas/GameCompleteScreen
 expect ok true
-pref get Ghost
-expect ok int 1
+pref get UnlockedLevelsCount
+expect ok int 2
+replay save )" + file + R"(
+expect ok
+replay status
+expect ok {"asRecorded":false,"finished":false,"hashMatches":false,"mismatch":"","replay":false}
+replay play )" + file + R"(
+expect ok
+replay status
+expect ok {"asRecorded":false,"finished":false,"hashMatches":false,"mismatch":"","replay":true}
+frames 9200
+replay status
+expect )" + kAsRecorded + R"(
+scene
+expect ok Gameplay
+active Canvas/GameCompleteScreen
+expect ok true
+pref get UnlockedLevelsCount
+expect ok int 2
+)";
+    const testing::GameRun run = Run(script);
+    ExpectPassed(run);
+}
+
+TEST_F(ReplayFlowTest, AMissingForeignOrDamagedFileIsRefusedAndTheMenuStays) {
+    const std::string folder = game_.folder().string();
+    std::ofstream(folder + "/foreign.run") << "GIF89a not a run";
+    std::ofstream(folder + "/damaged.run", std::ios::binary)
+        << std::string("LHRUN\x01\0\0\0\x04\0\0\0\x10\0\0\0\0\0\0\0abcd", 25);
+    const std::string script = R"(
+wait-scene MainMenu 20
+expect ok
+replay play )" + folder + R"(/none.run
+expect error no file )" + folder +
+                               R"(/none.run
+replay play )" + folder + R"(/foreign.run
+expect error )" + folder + R"(/foreign.run: not a recorded run (no LHRUN mark)
+replay play )" + folder + R"(/damaged.run
+expect error )" + folder + R"(/damaged.run: the recorded run is damaged (it does not unpack)
+replay play )" + folder + R"(
+expect error no file )" + folder +
+                               R"(
+replay
+expect error usage: replay save FILE | replay play FILE | replay status
+frames 120
+scene
+expect ok MainMenu
+replay status
+expect ok {"asRecorded":false,"finished":false,"hashMatches":false,"mismatch":"","replay":false}
 )";
     ExpectPassed(Run(script));
 }

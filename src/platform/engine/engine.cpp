@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/engine/asset.hpp"
+#include "platform/engine/frame_clock.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/prefab.hpp"
 #include "platform/engine/registry.hpp"
@@ -623,6 +624,9 @@ void Engine::RunStarts() {
 }
 
 void Engine::Frame(double realDeltaSeconds) {
+    if (frameClock_) {
+        realDeltaSeconds = frameClock_->BeginFrame(*this, realDeltaSeconds);
+    }
     if (!(realDeltaSeconds >= 0)) {
         realDeltaSeconds = 0;
     }
@@ -665,6 +669,9 @@ void Engine::Frame(double realDeltaSeconds) {
     ForEachActive(kLateUpdateList, &Component::LateUpdate, "LateUpdate");
     for (size_t i = 0, made = subsystemOrder_.size(); i < made; ++i) {
         subsystemOrder_[i]->Present();
+    }
+    if (frameClock_) {
+        frameClock_->EndFrame(*this);
     }
     ProcessDestroys();
     AdvanceLoads();

@@ -1,0 +1,75 @@
+#include "replay/byte_reader.hpp"
+
+#include <bit>
+
+namespace lockhaul {
+
+bool ByteReader::Need(std::size_t count) {
+    if (ok_ && bytes_.size() - at_ >= count) {
+        return true;
+    }
+    ok_ = false;
+    return false;
+}
+
+std::uint8_t ByteReader::U8() {
+    return Need(1) ? static_cast<std::uint8_t>(bytes_[at_++]) : 0;
+}
+
+std::uint32_t ByteReader::U32() {
+    if (!Need(4)) {
+        return 0;
+    }
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        value |= std::uint32_t{static_cast<std::uint8_t>(bytes_[at_++])} << (8 * i);
+    }
+    return value;
+}
+
+std::uint64_t ByteReader::U64() {
+    if (!Need(8)) {
+        return 0;
+    }
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) {
+        value |= std::uint64_t{static_cast<std::uint8_t>(bytes_[at_++])} << (8 * i);
+    }
+    return value;
+}
+
+float ByteReader::F32() {
+    return std::bit_cast<float>(U32());
+}
+
+std::uint64_t ByteReader::Var() {
+    std::uint64_t value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        const std::uint8_t byte = U8();
+        if (!ok_) {
+            return 0;
+        }
+        value |= std::uint64_t{byte & 0x7fu} << shift;
+        if (!(byte & 0x80)) {
+            return value;
+        }
+    }
+    ok_ = false;  // more than ten bytes: not something ByteWriter makes
+    return 0;
+}
+
+std::int64_t ByteReader::SignedVar() {
+    const std::uint64_t bits = Var();
+    return static_cast<std::int64_t>((bits >> 1) ^ (~(bits & 1) + 1));
+}
+
+std::string ByteReader::Bytes(std::size_t count) {
+    if (!Need(count)) {
+        return {};
+    }
+    std::string bytes(bytes_.substr(at_, count));
+    at_ += count;
+    return bytes;
+}
+
+}  // namespace lockhaul
