@@ -70,6 +70,8 @@ expect ok 1
 )" + kWholeRun + R"(
 active Canvas/GameCompleteScreen
 expect ok true
+replay status
+expect ok {"asRecorded":true,"finished":true,"hashMatches":true,"mismatch":"","replay":true}
 active Ghost/Look
 expect error no object Ghost/Look
 text Canvas/GameCompleteScreen/Panel/ReplayNote

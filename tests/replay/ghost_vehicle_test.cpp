@@ -25,6 +25,7 @@
 #include "replay/ghost_vehicle.hpp"
 #include "replay/replay_session.hpp"
 #include "replay/replay_store.hpp"
+#include "replay/run_recording.hpp"
 #include "support/level_play.hpp"
 
 namespace lockhaul {
@@ -33,7 +34,8 @@ namespace {
 using testing::LevelPlay;
 
 constexpr std::uint64_t kSeed = 20261225;
-// Frames the first run drives before it wins: four seconds.
+// Frames the first run drives before it wins: four seconds. The session offers the store no
+// second copy of the run it finished last, so each test drives a run of its own length.
 constexpr int kDriveFrames = 240;
 
 // Where the truck stood after each fixed step of the mission clock, by step.
@@ -62,9 +64,9 @@ bool GhostShown() {
 class GhostVehicleTest : public testing::LevelPlayTest {
 protected:
     // The first run: driven, its truck's track kept, then won.
-    Track DriveAndWin(LevelPlay& play) {
+    Track DriveAndWin(LevelPlay& play, int frames = kDriveFrames) {
         Track track;
-        for (int frame = 0; frame < kDriveFrames; ++frame) {
+        for (int frame = 0; frame < frames; ++frame) {
             HoldInputFor(frame);
             play.engine().Frame(LevelPlay::kFrameSeconds);
             EXPECT_FALSE(GhostShown()) << "a level with no best run has no ghost";
@@ -89,6 +91,13 @@ TEST_F(GhostVehicleTest, TheGhostDrivesTheBestRunByMissionTimeAndTheTruckDrivesT
     Random::Seed(kSeed);
     play.Restart();
     ASSERT_TRUE(play.ok());
+    // The track keeps a pose every few steps; past its last one the ghost stands there until the
+    // run's end, a few hundredths of a second.
+    const RunRecording* best = ReplaySession::BestOfThisLevel();
+    ASSERT_NE(best, nullptr);
+    const long long lastPosed =
+        static_cast<long long>(best->poses.size() - 1) * RunRecording::kPoseEverySteps -
+        best->startStep;
     int compared = 0;
     float worstGhost = 0;
     float worstTruck = 0;
@@ -96,7 +105,7 @@ TEST_F(GhostVehicleTest, TheGhostDrivesTheBestRunByMissionTimeAndTheTruckDrivesT
         HoldInputFor(frame);
         play.engine().Frame(LevelPlay::kFrameSeconds);
         const auto at = first.find(StepOf(ReplaySession::MissionSeconds()));
-        if (at == first.end() || at->first == first.rbegin()->first) {
+        if (at == first.end() || at->first > lastPosed) {
             continue;
         }
         ASSERT_TRUE(GhostShown()) << "frame " << frame;
@@ -108,7 +117,7 @@ TEST_F(GhostVehicleTest, TheGhostDrivesTheBestRunByMissionTimeAndTheTruckDrivesT
             std::max(worstTruck, glm::distance(play.vehicle().transform().position(), at->second));
     }
     EXPECT_GT(compared, kDriveFrames - 10);
-    EXPECT_LT(worstGhost, 0.03f) << "metres between the ghost and the truck it recorded";
+    EXPECT_LT(worstGhost, 0.02f) << "metres between the ghost and the truck it recorded";
     EXPECT_LT(worstTruck, 0.001f) << "metres the ghost moved the truck off its first track";
     EXPECT_FALSE(GhostShown()) << "the ghost stays after its track ended";
 }
@@ -117,7 +126,7 @@ TEST_F(GhostVehicleTest, TheGhostIsOnlyMeshesDrawnSeeThroughAfterTheWorldAndCast
     Random::Seed(kSeed);
     LevelPlay play(0);
     ASSERT_TRUE(play.ok());
-    DriveAndWin(play);
+    DriveAndWin(play, kDriveFrames - 30);
     const size_t vehicles = play.engine().FindObjectsOfType<Vehicle>().size();
     play.Restart();
     ASSERT_TRUE(play.ok());
@@ -169,7 +178,7 @@ TEST_F(GhostVehicleTest, TheGhostSwitchInThePauseMenuHidesTheGhostAtOnceAndShows
     Random::Seed(kSeed);
     LevelPlay play(0);
     ASSERT_TRUE(play.ok());
-    DriveAndWin(play);
+    DriveAndWin(play, kDriveFrames - 60);
     play.Restart();
     ASSERT_TRUE(play.ok());
     play.engine().Frame(LevelPlay::kFrameSeconds);
