@@ -131,10 +131,10 @@ void LevelSelectionButtonsHandler::WatchBestButtonPressed() {
     SoundAndMusicController::PlayButtonClick(*this);
     std::string error;
     if (!ReplayLauncher::WatchBest(*this, pickedLevel_, error)) {
-        // A refused run is moved aside by the store, so the button goes with the message.
+        // A damaged run is moved aside by the store, so the button goes; the reason is logged.
         ShowPicked(pickedLevel_);
         if (Text* label = PickedLevelText.Get()) {
-            label->SetText(error);
+            label->SetText(std::string(kRefusedLabel));
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/component.hpp"
@@ -24,6 +25,8 @@ public:
     Ref<GameObject> WatchBestButton;
 
     static constexpr int kTotalLevels = 15;
+    /// Where the pick is shown, when the picked level's best run cannot be played.
+    static constexpr std::string_view kRefusedLabel = "CANNOT PLAY THAT RUN";
 
     void Start() override;
 

@@ -3,7 +3,6 @@
 #include "core/game_constants.hpp"
 #include "core/loading_manager.hpp"
 #include "core/service_call.hpp"
-#include "platform/engine/log.hpp"
 #include "platform/engine/time.hpp"
 #include "replay/replay_session.hpp"
 #include "replay/run_recording.hpp"
@@ -33,8 +32,8 @@ bool StartRequested(const Component& caller, std::string& error) {
 
 bool ReplayLauncher::WatchBest(const Component& caller, int level, std::string& error) {
     error.clear();
+    // A refusal is logged with its reason where it is found (the store, the session).
     if (!ReplaySession::RequestStored(level, true, &error)) {
-        Log::Error("Replay of level " + std::to_string(level + 1) + " refused: " + error);
         return false;
     }
     return StartRequested(caller, error);
@@ -50,7 +49,6 @@ bool ReplayLauncher::WatchAgain(const Component& caller, std::string& error) {
     // A copy: the session may let go of the run it plays when it takes up a new request.
     const RunRecording again = *replayed;
     if (!ReplaySession::Request(again, &error)) {
-        Log::Error("Replay refused: " + error);
         return false;
     }
     return StartRequested(caller, error);

@@ -164,5 +164,37 @@ expect ok int 1
     ExpectPassed(Run(script));
 }
 
+TEST_F(WatchBestFlowTest, ADamagedBestRunIsRefusedWithALineAndSetAside) {
+    const std::string script = std::string(testing::kAtTheMainMenu) + R"(
+pref set Replay.best.0 string not-a-run
+expect ok
+)" + testing::kEnterLevelSelection +
+                               R"(
+active Canvas/WatchBest
+expect ok true
+click Canvas/WatchBest
+expect ok
+frames 5
+scene
+expect ok LevelSelection
+text Canvas/PickedLevel
+expect ok "CANNOT PLAY THAT RUN"
+active Canvas/WatchBest
+expect ok false
+pref has Replay.best.0.damaged
+expect ok true
+click Canvas/Next
+expect ok
+wait-scene Gameplay 20
+expect ok
+frames 2
+active Canvas/ReplayHud/Badge
+expect ok false
+active Canvas/DrivingScreen
+expect ok true
+)";
+    ExpectPassed(Run(script));
+}
+
 }  // namespace
 }  // namespace lockhaul

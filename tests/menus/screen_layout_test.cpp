@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_constants.hpp"
+#include "menus/level_selection_buttons_handler.hpp"
 #include "menus/screen_test_fixture.hpp"
 #include "mission/level_stars.hpp"
 #include "platform/engine/engine.hpp"
@@ -329,6 +330,10 @@ TEST_F(ScreenLayoutTest, LevelSelectionFitsEveryScreenShape) {
         {"level selection", {}, {}, {"Canvas"}},
         {"level selection with a best run", {"Canvas/WatchBest"}, {}, {"Canvas"}},
     });
+    engine.FindByPath("Canvas/PickedLevel")
+        ->GetComponent<Text>()
+        ->SetText(std::string(LevelSelectionButtonsHandler::kRefusedLabel));
+    ExpectViewsLaidOut({{"level selection refusing a best run", {}, {}, {"Canvas"}}});
 }
 
 TEST_F(ScreenLayoutTest, TheGameplayScreensFitEveryScreenShape) {
