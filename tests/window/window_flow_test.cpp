@@ -377,7 +377,7 @@ TEST_F(WindowFlowTest, GameplayShowsTheGateTheTownTrafficAndTheCabAtEachQuality)
     EXPECT_GT(chase->MeanDifference(*cab), 8.0) << "the cab view looks like the chase view";
 }
 
-// Level 1 with a best run to race: the ghost a little ahead of the truck at the start, then
+// Level 1 with a best run to race: the ghost driving off ahead of the truck at the start, then
 // hidden through the pause menu's switch with the world held still; then the best run watched,
 // with the replay's own buttons in place of the driving controls.
 std::string ReplayScript(const std::filesystem::path& shots) {
@@ -389,7 +389,9 @@ std::string ReplayScript(const std::filesystem::path& shots) {
            "wait-scene Gameplay 40\n"
            "frames 30\n"
            "click Canvas/ObjectiveScreen/Panel/Close\n"
-           "wait 2.5\n"
+           // The truck waits a lane to the left, so the ghost drives off beside it.
+           "move tag:Player -24.5 0.05 52 0\n"
+           "wait 3\n"
            "active Ghost/Look\n"
            "screenshot " +
            d +
@@ -405,9 +407,9 @@ std::string ReplayScript(const std::filesystem::path& shots) {
            "wait-scene LevelSelection 40\n"
            "frames 10\n"
            "click Canvas/WatchBest\n"
-           "wait 3\n"
+           "wait 2\n"
            "active Canvas/ReplayHud/Badge\n"
-           "wait 3\n"
+           "wait 1\n"
            "screenshot " +
            d +
            "32_replay_hud.png\n"
@@ -442,9 +444,13 @@ TEST_F(WindowFlowTest, TheGhostShowsBesideTheTruckAndAReplayShowsItsOwnButtons) 
     const auto noGhost = Picture::Load(shots_ / "31_ghost_off.png");
     const auto replay = Picture::Load(shots_ / "32_replay_hud.png");
     ASSERT_TRUE(ghost && noGhost && replay);
-    // The same moment of a world held still, with and without the ghost ahead of the truck.
-    const Region road{0.2f, 0.25f, 0.8f, 0.85f};
-    EXPECT_GT(ghost->MeanDifference(*noGhost, road), 1.0) << "the ghost does not show";
+    // The same moment of a world held still, with and without the ghost: where it drives off,
+    // right of the truck and ahead, the picture changes and turns bluer.
+    const Region beside{0.5f, 0.3f, 0.7f, 0.52f};
+    EXPECT_GT(ghost->MeanDifference(*noGhost, beside), 3.0) << "the ghost does not show";
+    const Rgb with = ghost->Mean(beside);
+    const Rgb without = noGhost->Mean(beside);
+    EXPECT_GT(with.b - with.r, without.b - without.r + 5) << "the ghost is not its pale blue";
     const Region lower{0.02f, 0.55f, 0.98f, 0.98f};
     EXPECT_GT(replay->LumaSpread(lower), 4.0) << "32_replay_hud.png: a flat 3D view";
     // The badge and the leave button along the bottom.
