@@ -207,6 +207,19 @@ protected:
         return run;
     }
 
+    // One answer per command, each "ok" but the ad network's (it may find nothing waiting).
+    static void ExpectEveryAnswerOk(const std::vector<std::string>& commands,
+                                    const GameAnswers& run) {
+        ASSERT_EQ(run.answers.size(), commands.size()) << run.Transcript();
+        for (size_t i = 0; i < commands.size(); ++i) {
+            const bool optional = commands[i].rfind("adnet", 0) == 0;
+            if (!optional) {
+                EXPECT_EQ(run.answers[i].rfind("ok", 0), 0u)
+                    << commands[i] << " -> " << run.answers[i];
+            }
+        }
+    }
+
     std::filesystem::path work_;
     std::filesystem::path shots_;
 };
@@ -216,13 +229,7 @@ TEST_F(WindowFlowTest, FromTheSplashToAMissionEveryScreenIsDrawn) {
     const std::vector<std::string> commands = Lines(script);
     const GameAnswers run = Play(script);
     ASSERT_EQ(run.exitCode, 0) << run.Transcript();
-    ASSERT_EQ(run.answers.size(), commands.size()) << run.Transcript();
-    for (size_t i = 0; i < commands.size(); ++i) {
-        const bool optional = commands[i].rfind("adnet", 0) == 0;
-        if (!optional) {
-            EXPECT_EQ(run.answers[i].rfind("ok", 0), 0u) << commands[i] << " -> " << run.answers[i];
-        }
-    }
+    ExpectEveryAnswerOk(commands, run);
     EXPECT_EQ(run.AnswerTo(commands, "quality"), "ok 3");
     // Whether the ad policy shows an interstitial on the way to the levels is its business; when
     // it does, the screenshot before its close is the test ad.
@@ -430,13 +437,7 @@ TEST_F(WindowFlowTest, TheGhostShowsBesideTheTruckAndAReplayShowsItsOwnButtons) 
     const std::vector<std::string> commands = Lines(script);
     const GameAnswers run = Play(script);
     ASSERT_EQ(run.exitCode, 0) << run.Transcript();
-    ASSERT_EQ(run.answers.size(), commands.size()) << run.Transcript();
-    for (size_t i = 0; i < commands.size(); ++i) {
-        const bool optional = commands[i].rfind("adnet", 0) == 0;
-        if (!optional) {
-            EXPECT_EQ(run.answers[i].rfind("ok", 0), 0u) << commands[i] << " -> " << run.answers[i];
-        }
-    }
+    ExpectEveryAnswerOk(commands, run);
     EXPECT_EQ(run.AnswerTo(commands, "active Ghost/Look"), "ok true");
     EXPECT_EQ(run.AnswerTo(commands, "active Canvas/ReplayHud/Badge"), "ok true");
 
