@@ -1,7 +1,7 @@
 // Watching the best run and racing its ghost in the real game, headless, from a fresh
 // installation: level 1 won by the mission autopilot, its best run watched from the result
-// screen to its own result, then driven again beside the ghost, and the Ghost switch kept across
-// a restart of the game.
+// screen and from level selection to its own result, watched again and left halfway, then
+// driven again beside the ghost, and the Ghost switch kept across a restart of the game.
 
 #include <string>
 
@@ -97,6 +97,30 @@ expect ok
 frames 2
 active Canvas/WatchBest
 expect ok true
+click Canvas/WatchBest
+expect ok
+wait-scene Gameplay 20
+expect ok
+frames 2
+active Canvas/ReplayHud/Badge
+expect ok true
+)" + kWholeRun + R"(
+replay status
+expect ok {"asRecorded":true,"finished":true,"hashMatches":true,"mismatch":"","replay":true}
+click Canvas/GameCompleteScreen/Panel/WatchAgain
+expect ok
+wait 3
+active Canvas/ReplayHud/Badge
+expect ok true
+active Canvas/GameCompleteScreen
+expect ok false
+click Canvas/ReplayHud/Leave
+expect ok
+wait-scene LevelSelection 20
+expect ok
+timescale
+expect ok 1
+frames 2
 click Canvas/LevelButtons/Level2
 expect ok
 active Canvas/WatchBest
