@@ -102,7 +102,7 @@ void GhostVehicle::Show(bool shown) {
 }
 
 void GhostVehicle::LateUpdate() {
-    // Looked up each frame, not kept: a win of this very run may replace the stored best.
+    // Asked each frame rather than kept: the session owns the run and lets it go with the scene.
     const RunRecording* best =
         ReplaySession::IsReplay() ? nullptr : ReplaySession::BestOfThisLevel();
     const double seconds = ReplaySession::MissionSeconds();

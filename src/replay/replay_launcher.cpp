@@ -46,9 +46,7 @@ bool ReplayLauncher::WatchAgain(const Component& caller, std::string& error) {
         error = "There is no replay to watch again.";
         return false;
     }
-    // A copy: the session may let go of the run it plays when it takes up a new request.
-    const RunRecording again = *replayed;
-    if (!ReplaySession::Request(again, &error)) {
+    if (!ReplaySession::Request(*replayed, &error)) {
         return false;
     }
     return StartRequested(caller, error);
