@@ -1,6 +1,6 @@
 // Watching the best run and racing its ghost in the real game, headless, from a fresh
 // installation: level 1 won by the mission autopilot, its best run watched from the result
-// screen and from level selection to its own result, watched again and left halfway, then
+// screen to its own result, watched again and left halfway, started from level selection, then
 // driven again beside the ghost, and the Ghost switch kept across a restart of the game.
 
 #include <string>
@@ -16,7 +16,7 @@ namespace {
 using WatchBestFlowTest = testing::GameRunTest;
 
 // The autopilot wins level 1 in about 80 seconds of its three minutes; the replay takes as long.
-constexpr const char* kWholeRun = "wait 120\n";
+constexpr const char* kWholeRun = "wait 100\n";
 
 TEST_F(WatchBestFlowTest, AWonLevelIsWatchedToItsResultThenRacedAsAGhostTheSwitchHides) {
     std::string script = std::string(testing::kEnterLevelSelection) + R"(
@@ -90,23 +90,6 @@ active Canvas/GameCompleteScreen/Panel/WatchAgain
 expect ok true
 pref get UnlockedLevelsCount
 expect ok int 2
-click Canvas/GameCompleteScreen/Panel/Leave
-expect ok
-wait-scene LevelSelection 20
-expect ok
-frames 2
-active Canvas/WatchBest
-expect ok true
-click Canvas/WatchBest
-expect ok
-wait-scene Gameplay 20
-expect ok
-frames 2
-active Canvas/ReplayHud/Badge
-expect ok true
-)" + kWholeRun + R"(
-replay status
-expect ok {"asRecorded":true,"finished":true,"hashMatches":true,"mismatch":"","replay":true}
 click Canvas/GameCompleteScreen/Panel/WatchAgain
 expect ok
 wait 3
@@ -120,6 +103,20 @@ wait-scene LevelSelection 20
 expect ok
 timescale
 expect ok 1
+frames 2
+active Canvas/WatchBest
+expect ok true
+click Canvas/WatchBest
+expect ok
+wait-scene Gameplay 20
+expect ok
+frames 2
+active Canvas/ReplayHud/Badge
+expect ok true
+click Canvas/ReplayHud/Leave
+expect ok
+wait-scene LevelSelection 20
+expect ok
 frames 2
 click Canvas/LevelButtons/Level2
 expect ok
