@@ -24,11 +24,7 @@ namespace lockhaul {
 void GameManager::Awake() {
     Instance = this;
     // Before the scene's first frame: the run is recorded (or a replay given back) from it.
-    const int selected = Prefs::GetInt(GameConstants::SelectedLevel, 0);
-    const float limit = selected >= 0 && static_cast<size_t>(selected) < levelsInfo.size()
-                            ? levelsInfo[static_cast<size_t>(selected)].levelTime
-                            : 0.0f;
-    levelToPlay_ = ReplaySession::SceneStarting(this, selected, limit);
+    ReplaySession::SceneStarting(this);
 }
 
 void GameManager::OnDestroy() {
@@ -41,7 +37,12 @@ void GameManager::Start() {
                      [](LoadingManager& loader) { loader.HideLoading(); });
     ServiceCall::Run(*this, SoundAndMusicController::Instance, "SetGameplayMusic",
                      [](SoundAndMusicController& sound) { sound.SetGameplayMusic(); });
-    levelNo = levelToPlay_;
+    const int selected = Prefs::GetInt(GameConstants::SelectedLevel, 0);
+    const float limit = selected >= 0 && static_cast<size_t>(selected) < levelsInfo.size()
+                            ? levelsInfo[static_cast<size_t>(selected)].levelTime
+                            : 0.0f;
+    // A replay plays the level it recorded.
+    levelNo = ReplaySession::LevelToPlay(selected, limit);
     InitLevel();
     if (hasSelectedLevel_) {
         InitVehicle();

@@ -46,7 +46,6 @@ private:
     void InitVehicle();
     void ShowObjective();
     bool hasSelectedLevel_ = false;
-    int levelToPlay_ = 0;
 };
 
 }  // namespace lockhaul

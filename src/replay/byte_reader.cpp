@@ -16,26 +16,24 @@ std::uint8_t ByteReader::U8() {
     return Need(1) ? static_cast<std::uint8_t>(bytes_[at_++]) : 0;
 }
 
-std::uint32_t ByteReader::U32() {
-    if (!Need(4)) {
+template <class Unsigned>
+Unsigned ByteReader::LittleEndian() {
+    if (!Need(sizeof(Unsigned))) {
         return 0;
     }
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-        value |= std::uint32_t{static_cast<std::uint8_t>(bytes_[at_++])} << (8 * i);
+    Unsigned value = 0;
+    for (std::size_t i = 0; i < sizeof(Unsigned); ++i) {
+        value |= Unsigned{static_cast<std::uint8_t>(bytes_[at_++])} << (8 * i);
     }
     return value;
 }
 
+std::uint32_t ByteReader::U32() {
+    return LittleEndian<std::uint32_t>();
+}
+
 std::uint64_t ByteReader::U64() {
-    if (!Need(8)) {
-        return 0;
-    }
-    std::uint64_t value = 0;
-    for (int i = 0; i < 8; ++i) {
-        value |= std::uint64_t{static_cast<std::uint8_t>(bytes_[at_++])} << (8 * i);
-    }
-    return value;
+    return LittleEndian<std::uint64_t>();
 }
 
 float ByteReader::F32() {

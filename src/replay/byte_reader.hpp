@@ -28,6 +28,8 @@ public:
 
 private:
     bool Need(std::size_t count);
+    template <class Unsigned>
+    Unsigned LittleEndian();
 
     std::string_view bytes_;
     std::size_t at_ = 0;

@@ -5,13 +5,15 @@
 namespace lockhaul {
 
 void ByteWriter::U32(std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        U8(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
+    LittleEndian(value, 4);
 }
 
 void ByteWriter::U64(std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) {
+    LittleEndian(value, 8);
+}
+
+void ByteWriter::LittleEndian(std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
         U8(static_cast<std::uint8_t>(value >> (8 * i)));
     }
 }

@@ -26,6 +26,8 @@ public:
     std::string Take() { return std::move(bytes_); }
 
 private:
+    void LittleEndian(std::uint64_t value, int bytes);
+
     std::string bytes_;
 };
 

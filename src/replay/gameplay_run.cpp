@@ -1,5 +1,7 @@
 #include "replay/gameplay_run.hpp"
 
+#include <algorithm>
+
 #include "mission/game_manager.hpp"
 #include "mission/timer.hpp"
 #include "platform/engine/engine.hpp"
@@ -23,16 +25,23 @@ TruckPose PoseOf(const Vehicle& vehicle) {
 
 }  // namespace
 
-std::unique_ptr<GameplayRun> GameplayRun::Record(Engine& engine, RunRecording heading,
-                                                 double expectedSeconds) {
+std::unique_ptr<GameplayRun> GameplayRun::Record(Engine& engine, RunRecording heading) {
     std::unique_ptr<GameplayRun> run(new GameplayRun(engine));
-    const double seconds = std::clamp(expectedSeconds, 0.0, 3600.0);
     run->recorder_.emplace();
-    run->recorder_->Begin(std::move(heading),
-                          static_cast<std::size_t>(seconds * kExpectedFrameRate),
-                          static_cast<std::size_t>(seconds / RunRecording::kStepSeconds));
+    run->recorder_->Begin(std::move(heading));
     engine.SetFrameClock(run.get());
     return run;
+}
+
+void GameplayRun::NameLevel(int level, int controlMode, std::uint64_t content,
+                            double expectedSeconds) {
+    if (!recorder_) {
+        return;
+    }
+    const double seconds = std::clamp(expectedSeconds, 0.0, 3600.0);
+    recorder_->NameLevel(level, controlMode, content);
+    recorder_->Reserve(static_cast<std::size_t>(seconds * kExpectedFrameRate),
+                       static_cast<std::size_t>(seconds / RunRecording::kStepSeconds));
 }
 
 std::unique_ptr<GameplayRun> GameplayRun::Replay(Engine& engine, const RunRecording& recorded) {
@@ -43,12 +52,16 @@ std::unique_ptr<GameplayRun> GameplayRun::Replay(Engine& engine, const RunRecord
 }
 
 GameplayRun::~GameplayRun() {
-    if (Engine::HasCurrent() && &Engine::Current() == &engine_ && engine_.frameClock() == this) {
-        engine_.SetFrameClock(nullptr);
+    if (attached()) {
+        engine_->SetFrameClock(nullptr);
     }
     if (Vehicle* vehicle = vehicle_.Get(); vehicle && vehicle->controlTap() == this) {
         vehicle->SetControlTap(nullptr);
     }
+}
+
+bool GameplayRun::attached() const {
+    return Engine::HasCurrent() && &Engine::Current() == engine_ && engine_->frameClock() == this;
 }
 
 bool GameplayRun::AttachVehicle(Vehicle& vehicle) {

@@ -23,10 +23,8 @@ class Vehicle;
 /// the recording. Made when the scene's manager wakes, before the scene's first frame.
 class GameplayRun : public FrameClock, public VehicleControlTap {
 public:
-    /// A run the player drives, recorded from `heading` (level, mode, seed, content), with room
-    /// made for `expectedSeconds` of play.
-    static std::unique_ptr<GameplayRun> Record(Engine& engine, RunRecording heading,
-                                               double expectedSeconds);
+    /// A run the player drives, recorded from `heading` (its seed; the level comes later).
+    static std::unique_ptr<GameplayRun> Record(Engine& engine, RunRecording heading);
     /// A replay of `recorded`, which must outlive the run.
     static std::unique_ptr<GameplayRun> Replay(Engine& engine, const RunRecording& recorded);
     ~GameplayRun() override;
@@ -36,6 +34,9 @@ public:
     /// The truck of the level is set up: from now on its control goes through this run. Returns
     /// false (logged) when a replay names another vehicle.
     bool AttachVehicle(Vehicle& vehicle);
+    /// A recorded run is of `level`, played in control mode `controlMode` on content
+    /// `content`; room is made for `expectedSeconds` of play.
+    void NameLevel(int level, int controlMode, std::uint64_t content, double expectedSeconds);
     /// The player closed the objective: the countdown starts.
     void ObjectiveClosed();
     /// The mission's result came (the first one; later ones change nothing).
@@ -46,6 +47,9 @@ public:
     TruckControl OnFixedStep(Vehicle& vehicle, const TruckControl& control) override;
 
     bool replay() const { return player_.has_value(); }
+    /// Whether the run's engine is still the current one and still runs on this run's frames (a
+    /// test's engine may go without its scene's manager saying goodbye).
+    bool attached() const;
     /// The run as recorded so far (live), or the one replayed.
     const RunRecording& recording() const;
     /// A copy of the live run as it stands, its end taken now (Unfinished unless it has ended).
@@ -55,13 +59,13 @@ public:
     const ReplayVerdict& verdict() const { return verdict_; }
 
 private:
-    explicit GameplayRun(Engine& engine) : engine_(engine) {}
+    explicit GameplayRun(Engine& engine) : engine_(&engine) {}
     RunEnd EndNow(RunOutcome outcome) const;
     void Judge(const RunEnd& actual);
     // The frame a mission event counts before: this one while a frame runs, else the next.
     std::uint32_t EventFrame() const;
 
-    Engine& engine_;
+    Engine* engine_;  // compared, and followed only while attached
     std::optional<RunRecorder> recorder_;
     std::optional<RunPlayer> player_;
     Ref<Vehicle> vehicle_;

@@ -22,7 +22,7 @@
 namespace lockhaul {
 namespace {
 
-constexpr const char* kUsage = "usage: replay save FILE | replay play FILE | replay status";
+constexpr const char* kHelp = "replay save FILE | replay play FILE | replay status";
 // Far above any real run's file: a bigger one is refused before it is read.
 constexpr std::uintmax_t kMaxFileBytes = 32u << 20;
 
@@ -121,11 +121,11 @@ void Replay(CommandContext& driver, const std::vector<std::string>& args, const 
     } else if (args.size() == 1 && args[0] == "status") {
         Status(driver);
     } else {
-        driver.Error(kUsage);
+        driver.Error(std::string("usage: ") + kHelp);
     }
 }
 
-const CommandRegistry::Registrar kReplay("replay", kUsage, Replay);
+const CommandRegistry::Registrar kReplay("replay", kHelp, Replay);
 
 }  // namespace
 }  // namespace lockhaul

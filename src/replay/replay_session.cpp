@@ -30,8 +30,20 @@ struct SessionState {
     ReplayVerdict lastVerdict;
 };
 
-SessionState& State() {
+SessionState& Stored() {
     static SessionState state;
+    return state;
+}
+
+void EndRun();
+
+// The session, with a run whose engine went away (a test's) put to rest first, as if its scene
+// had ended.
+SessionState& State() {
+    SessionState& state = Stored();
+    if (state.run && !state.run->attached()) {
+        EndRun();
+    }
     return state;
 }
 
@@ -44,7 +56,7 @@ std::uint64_t FreshSeed() {
 }
 
 void KeepFinishedRun() {
-    SessionState& state = State();
+    SessionState& state = Stored();
     if (!state.run || state.run->replay() || !state.run->finished()) {
         return;
     }
@@ -58,6 +70,18 @@ void KeepFinishedRun() {
     }
     state.lastFinished = run;
     ReplayStore::Offer(run);
+}
+
+// The scene's run is over: a finished one is kept, a replay's verdict too.
+void EndRun() {
+    SessionState& state = Stored();
+    KeepFinishedRun();
+    if (state.run && state.run->replay()) {
+        state.lastVerdict = state.run->verdict();
+    }
+    state.run.reset();
+    state.replayed.reset();
+    state.owner = nullptr;
 }
 
 }  // namespace
@@ -127,7 +151,7 @@ const RunRecording* ReplaySession::CurrentOrLastRun() {
     return state.lastFinished ? &*state.lastFinished : nullptr;
 }
 
-int ReplaySession::SceneStarting(const void* owner, int selectedLevel, float levelTime) {
+void ReplaySession::SceneStarting(const void* owner) {
     SessionState& state = State();
     SceneEnded(state.owner);
     Engine& engine = Engine::Current();
@@ -138,23 +162,31 @@ int ReplaySession::SceneStarting(const void* owner, int selectedLevel, float lev
         state.requested.reset();
         Random::Seed(state.replayed->seed);
         state.run = GameplayRun::Replay(engine, *state.replayed);
-        state.best = ReplayStore::Load(state.replayed->level, ReplayStore::Kind::Best);
-        return state.replayed->level;
+        return;
     }
     state.replayed.reset();
     RunRecording heading;
-    heading.level = selectedLevel;
-    heading.controlMode = Prefs::GetInt(GameConstants::CarControls, 1);
     heading.seed = FreshSeed();
-    const std::vector<InstalledLevels::Level>& levels = InstalledLevels::All();
-    if (selectedLevel >= 0 && static_cast<std::size_t>(selectedLevel) < levels.size()) {
-        heading.content = levels[static_cast<std::size_t>(selectedLevel)].content;
-    }
     Random::Seed(heading.seed);
-    state.run =
-        GameplayRun::Record(engine, std::move(heading), levelTime / 60.0 + kRoomBeyondLimitSeconds);
-    state.best = ReplayStore::Load(selectedLevel, ReplayStore::Kind::Best);
-    return selectedLevel;
+    state.run = GameplayRun::Record(engine, std::move(heading));
+}
+
+int ReplaySession::LevelToPlay(int selectedLevel, float levelTime) {
+    SessionState& state = State();
+    if (!state.run) {
+        return selectedLevel;
+    }
+    const int level = state.run->replay() ? state.replayed->level : selectedLevel;
+    if (!state.run->replay()) {
+        const std::vector<InstalledLevels::Level>& levels = InstalledLevels::All();
+        const std::uint64_t content = level >= 0 && static_cast<std::size_t>(level) < levels.size()
+                                          ? levels[static_cast<std::size_t>(level)].content
+                                          : 0;
+        state.run->NameLevel(level, Prefs::GetInt(GameConstants::CarControls, 1), content,
+                             levelTime / 60.0 + kRoomBeyondLimitSeconds);
+    }
+    state.best = ReplayStore::Load(level, ReplayStore::Kind::Best);
+    return level;
 }
 
 void ReplaySession::VehicleReady(Vehicle& vehicle) {
@@ -185,16 +217,9 @@ void ReplaySession::OutcomeDecided(RunOutcome outcome) {
 
 void ReplaySession::SceneEnded(const void* owner) {
     SessionState& state = State();
-    if (!state.run || owner != state.owner) {
-        return;
+    if (state.run && owner == state.owner) {
+        EndRun();
     }
-    KeepFinishedRun();
-    if (state.run->replay()) {
-        state.lastVerdict = state.run->verdict();
-    }
-    state.run.reset();
-    state.replayed.reset();
-    state.owner = nullptr;
 }
 
 }  // namespace lockhaul

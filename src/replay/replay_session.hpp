@@ -59,9 +59,11 @@ public:
     // ---- called by the gameplay scene's controllers ------------------------------------------
     /// The gameplay scene's manager `owner` wakes, before the scene's first frame: a requested
     /// replay starts (its seed given to the game's randomness), else a recording of the player's
-    /// run of `selectedLevel` (limit `levelTime` sixtieths) with a fresh seed. Returns the level
-    /// to set up.
-    static int SceneStarting(const void* owner, int selectedLevel, float levelTime);
+    /// run with a fresh seed.
+    static void SceneStarting(const void* owner);
+    /// The manager sets up its level: the level to set up, the recorded one in a replay, else
+    /// `selectedLevel` (limit `levelTime` sixtieths), which the recording notes.
+    static int LevelToPlay(int selectedLevel, float levelTime);
     /// The level's truck is placed and shown.
     static void VehicleReady(Vehicle& vehicle);
     /// The player asks to close the objective: true when the mission may start now (a replay

@@ -9,8 +9,7 @@
 
 namespace lockhaul {
 
-void RunRecorder::Begin(RunRecording heading, std::size_t expectedFrames,
-                        std::size_t expectedSteps) {
+void RunRecorder::Begin(RunRecording heading) {
     run_ = std::move(heading);
     run_.frames.clear();
     run_.events.clear();
@@ -18,11 +17,14 @@ void RunRecorder::Begin(RunRecording heading, std::size_t expectedFrames,
     run_.poses.clear();
     run_.startStep = -1;
     run_.end = RunEnd{};
-    run_.frames.reserve(expectedFrames);
-    run_.controls.reserve(expectedSteps);
-    run_.poses.reserve(expectedSteps / RunRecording::kPoseEverySteps + 1);
     finished_ = false;
     gaveUp_ = false;
+}
+
+void RunRecorder::Reserve(std::size_t frames, std::size_t steps) {
+    run_.frames.reserve(frames);
+    run_.controls.reserve(steps);
+    run_.poses.reserve(steps / RunRecording::kPoseEverySteps + 1);
 }
 
 double RunRecorder::Frame(double seconds, float timeScale) {

@@ -14,9 +14,16 @@ namespace lockhaul {
 /// the recording without allocating.
 class RunRecorder {
 public:
-    /// Starts afresh for `run`'s heading (level, vehicle, mode, seed, content), with room for
-    /// `expectedFrames` frames and `expectedSteps` fixed steps.
-    void Begin(RunRecording heading, std::size_t expectedFrames, std::size_t expectedSteps);
+    /// Starts afresh for `heading` (its seed, and whatever else it already names).
+    void Begin(RunRecording heading);
+    /// Makes room for `frames` frames and `steps` fixed steps in all.
+    void Reserve(std::size_t frames, std::size_t steps);
+    /// The run is of `level`, in control mode `controlMode`, on content `content`.
+    void NameLevel(int level, int controlMode, std::uint64_t content) {
+        run_.level = level;
+        run_.controlMode = controlMode;
+        run_.content = content;
+    }
 
     /// The run drives this vehicle (named once the level has put it out).
     void NameVehicle(std::string name) { run_.vehicle = std::move(name); }

@@ -18,13 +18,13 @@ constexpr const char* kAsRecorded =
     R"(ok {"asRecorded":true,"finished":true,"hashMatches":true,"mismatch":"","replay":true})";
 
 TEST_F(ReplayFlowTest, ASavedRunPlaysBackToTheRecordedResultAndEarnsNothing) {
-    const std::string file = (game_.folder() / "level1.run").string();
+    const std::string file = (game_.folder() / "level2.run").string();
     const std::string script = R"(
 replay save )" + file + R"(
 expect error no run recorded in this session yet
 wait-scene MainMenu 20
 expect ok
-pref set SelectedLevel int 0
+pref set SelectedLevel int 1
 call LoadingManager.LoadScene "Gameplay"
 expect ok
 wait-scene Gameplay 20
@@ -34,7 +34,7 @@ click Canvas/ObjectiveScreen/Panel/Close
 expect ok
 autopilot on
 expect ok
-frames 9000
+frames 4000
 active Canvas/GameCompleteScreen
 expect ok true
 pref get UnlockedLevelsCount
@@ -47,7 +47,7 @@ replay play )" + file + R"(
 expect ok
 replay status
 expect ok {"asRecorded":false,"finished":false,"hashMatches":false,"mismatch":"","replay":true}
-frames 9200
+frames 4300
 replay status
 expect )" + kAsRecorded + R"(
 scene

@@ -1,103 +1,58 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <optional>
-#include <string>
-#include <vector>
+#include <cstdint>
 
-#include "core/game_constants.hpp"
 #include "driving/mission_autopilot.hpp"
-#include "menus/game_play_rate_us_handler.hpp"
-#include "mission/level_stars.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
-#include "platform/store/prefs.hpp"
-#include "replay/replay_session.hpp"
-#include "replay/replay_store.hpp"
-#include "support/case_names.hpp"
+#include "platform/physics/body_state_hash.hpp"
 #include "support/level_play.hpp"
 
 namespace lockhaul {
 namespace {
 
 using testing::LevelPlay;
-using testing::LevelResult;
 
-// What a finished run leaves in the store, to see that a replay adds nothing to it.
-struct StoredProgress {
-    int unlocked = 0;
-    int stars = 0;
-    int rateCount = 0;
-    std::string best;
-    std::string last;
-    bool operator==(const StoredProgress&) const = default;
-};
-
-StoredProgress Progress(int level) {
-    return {Prefs::GetInt(GameConstants::UnlockedLevelsCount, -1),
-            Prefs::GetInt(LevelStars::Key(level), -1),
-            Prefs::GetInt(GamePlayRateUsHandler::kCountKey, -1),
-            Prefs::GetString(ReplayStore::Key(level, ReplayStore::Kind::Best)),
-            Prefs::GetString(ReplayStore::Key(level, ReplayStore::Kind::Last))};
-}
-
-// Runs the replay requested before `play` restarted until it judged its end, at most the
-// recording's frames and a second.
-void PlayReplayToItsEnd(LevelPlay& play, const RunRecording& run, double frameSeconds) {
-    const size_t limit = run.frames.size() + 60;
-    for (size_t frame = 0; frame < limit && !ReplaySession::Verdict().finished; ++frame) {
-        play.engine().Frame(frameSeconds);
-    }
-}
-
+// Every level's run is recorded and replayed in the level winnability test, which drives them
+// all; here what a replay in another game (a bug report's file) also needs.
 class LevelReplayTest : public testing::LevelPlayTest {};
 
-// Every level, driven to its result by the mission autopilot and recorded, then replayed in the
-// gameplay scene loaded anew: the same result, time left and truck, to the last bit, and nothing
-// earned by watching.
-TEST_P(LevelReplayTest, ARecordedRunReplaysToTheSameEndAndEarnsNothing) {
-    const int index = GetParam();
-    LevelPlay play(index);
+// A replay is exact only when a level plays the same in any game, whatever ran before it in the
+// process: here the fifth level, whose traffic once took its timing from the objects' handles.
+TEST_F(LevelReplayTest, ALevelPlaysTheSameInAFreshEngineWhateverCameBefore) {
+#ifdef LOCKHAUL_SANITIZED_TESTS
+    // Two drives of a level, a dozen CPU-seconds under the sanitizers, compared bit for bit: the
+    // sanitizers add nothing to that, and the other builds run it.
+    GTEST_SKIP() << "run in the builds without sanitizers";
+#endif
+    constexpr int kLevel = 4;
+    constexpr int kFrames = 6000;
+    auto drive = [](LevelPlay& play) {
+        play.vehicle().AddComponent<MissionAutopilot>();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            play.engine().Frame(LevelPlay::kFrameSeconds);
+        }
+        BodyStateHash hash;
+        hash.AddBodies(play.engine());
+        return hash.value();
+    };
+    std::uint64_t first = 0;
+    {
+        LevelPlay play(kLevel);
+        ASSERT_TRUE(play.ok());
+        first = drive(play);
+    }
+    {
+        // Objects made and gone before the level take other handles than in the first game.
+        Engine before;
+        for (int i = 0; i < 3; ++i) {
+            before.DestroyImmediate(before.CreateObject("Before"));
+        }
+    }
+    LevelPlay play(kLevel);
     ASSERT_TRUE(play.ok());
-    play.vehicle().AddComponent<MissionAutopilot>();
-    play.PlayToResult([](int) {});
-    const LevelResult live = play.Result();
-    ASSERT_TRUE(live.completed || live.failed || live.timeUp);
-    ASSERT_NE(ReplaySession::CurrentOrLastRun(), nullptr);
-    const RunRecording run = *ReplaySession::CurrentOrLastRun();
-    ASSERT_NE(run.end.outcome, RunOutcome::Unfinished);
-    EXPECT_EQ(run.level, index);
-    EXPECT_EQ(run.vehicle, live.vehicle);
-    EXPECT_EQ(run.end.timeLeft, live.timeLeft);
-    const StoredProgress before = Progress(index);
-    EXPECT_FALSE(before.last.empty()) << "a finished run is kept as the level's last";
-    EXPECT_EQ(before.best.empty(), !live.completed) << "a win is kept as the level's best";
-
-    std::string error;
-    ASSERT_TRUE(ReplaySession::Request(run, &error)) << error;
-    play.Restart();
-    ASSERT_TRUE(play.ok());
-    EXPECT_TRUE(ReplaySession::IsReplay());
-    PlayReplayToItsEnd(play, run, LevelPlay::kFrameSeconds);
-    const ReplayVerdict verdict = ReplaySession::Verdict();
-    const LevelResult replayed = play.Result();
-    std::printf(
-        "[ level %2d ] %s in %zu frames, %.1f s of mission; replay %s\n", index + 1,
-        live.completed ? "won" : (live.failed ? "failed" : "time up"), run.frames.size(),
-        run.missionSeconds(),
-        verdict.asRecorded && verdict.hashMatches ? "as recorded" : verdict.mismatch.c_str());
-    EXPECT_TRUE(verdict.finished);
-    EXPECT_TRUE(verdict.asRecorded) << verdict.mismatch;
-    EXPECT_TRUE(verdict.hashMatches) << "the truck's end state differs in its bits";
-    EXPECT_EQ(replayed.completed, live.completed);
-    EXPECT_EQ(replayed.failed, live.failed);
-    EXPECT_EQ(replayed.timeUp, live.timeUp);
-    EXPECT_EQ(replayed.timeLeft, live.timeLeft);
-    EXPECT_EQ(replayed.piecesLost, live.piecesLost);
-    EXPECT_EQ(Progress(index), before) << "a replay unlocks, stars, counts or keeps nothing";
+    EXPECT_EQ(drive(play), first);
 }
-
-INSTANTIATE_TEST_SUITE_P(LevelReplay, LevelReplayTest, ::testing::Range(0, 15),
-                         testing::IntCaseName);
 
 }  // namespace
 }  // namespace lockhaul

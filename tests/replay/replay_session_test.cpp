@@ -6,6 +6,7 @@
 
 #include "driving/mission_autopilot.hpp"
 #include "mission/game_manager.hpp"
+#include "mission/timer.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/transform.hpp"
@@ -88,6 +89,36 @@ TEST_F(ReplaySessionTest, AReplayThatStrayShowsWhereAndLogsIt) {
     const std::vector<std::string> errors = testing::TakeLogLines(Log::Level::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "The replay of level 1 did not finish as recorded: " + verdict.mismatch);
+}
+
+TEST_F(ReplaySessionTest, InAReplayTheObjectiveClosesWhenTheRecordingDidNotWhenPressed) {
+    RunRecording run;
+    {
+        // The level is started as the game starts it: the objective closed after 60 frames.
+        LevelPlay play(0);
+        for (int frame = 0; frame < 60; ++frame) {
+            play.engine().Frame(LevelPlay::kFrameSeconds);
+        }
+        run = *ReplaySession::CurrentOrLastRun();
+    }
+    ASSERT_EQ(run.events.size(), 1u);
+    const std::uint32_t closed = run.events[0].frame;
+    ASSERT_TRUE(ReplaySession::Request(run));
+    Engine engine;
+    ASSERT_TRUE(engine.LoadScene("Gameplay"));
+    GameObject* objective = engine.FindByPath("Canvas/ObjectiveScreen");
+    ASSERT_NE(objective, nullptr);
+    for (std::uint32_t frame = 0; frame < closed; ++frame) {
+        engine.Frame(LevelPlay::kFrameSeconds);
+        if (frame == 5) {
+            GameManager::Instance->RemoveObjective();  // the viewer presses close
+        }
+    }
+    EXPECT_TRUE(objective->activeSelf()) << "closed early by a press";
+    EXPECT_FALSE(Timer::Instance->isRunning);
+    engine.Frame(LevelPlay::kFrameSeconds);
+    EXPECT_FALSE(objective->activeSelf()) << "not closed when the recording did";
+    EXPECT_TRUE(Timer::Instance->isRunning);
 }
 
 TEST_F(ReplaySessionTest, ARunOfOtherContentIsRefusedWithAClearLine) {
