@@ -83,10 +83,12 @@ TEST_F(GameplaySceneDataTest, TheSceneCarriesItsControllersAndTaggedBodies) {
 }
 
 TEST_F(GameplaySceneDataTest, TheMissionButtonsAreBoundToRegisteredOperations) {
-    // The pause button, the objective's close button, the pause menu and the result screens.
+    // The pause button, the objective's close button, the pause menu, the result screens and
+    // the replay's own buttons.
     const char* const screens[] = {"Canvas/HUD/PauseButton", "Canvas/ObjectiveScreen",
                                    "Canvas/PauseScreen",     "Canvas/GameCompleteScreen",
-                                   "Canvas/GameFailScreen",  "Canvas/TimeUpScreen"};
+                                   "Canvas/GameFailScreen",  "Canvas/TimeUpScreen",
+                                   "Canvas/ReplayHud"};
     int buttons = 0;
     for (const char* path : screens) {
         GameObject* screen = engine.FindByPath(path);
@@ -104,7 +106,9 @@ TEST_F(GameplaySceneDataTest, TheMissionButtonsAreBoundToRegisteredOperations) {
             }
         }
     }
-    EXPECT_EQ(buttons, 12) << "pause, close, 3 in the pause menu, 3 + 2 + 2 on the results";
+    EXPECT_EQ(buttons, 25) << "pause, close, 3 and the ghost's two faces in the pause menu, "
+                              "3 + 2 + 2 on the results with watch-best, watch-again and leave "
+                              "on each, camera and leave in a replay";
 }
 
 TEST_F(GameplaySceneDataTest, TheLevelTableHasAllFifteenLevelsAsPlanned) {
