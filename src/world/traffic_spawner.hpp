@@ -24,7 +24,7 @@ public:
     int seed = 9;
     /// The templates the cars are drawn as (assets/prefabs), one picked per car; the piece named
     /// "Paint" takes the car's colour.
-    std::vector<std::string> carModels{"traffic_saloon", "traffic_hatchback", "traffic_pickup",
+    std::vector<std::string> carModels{"traffic_saloon", "traffic_estate", "traffic_pickup",
                                        "traffic_van"};
     /// The template the walkers are drawn as; its pieces "Shirt" and "Skin" take the walker's.
     std::string walkerModel = "traffic_walker";

@@ -119,7 +119,7 @@ TEST_F(TrafficSpawnerLooksTest, CarsComeInSeveralKindsAndColoursAndWalkersInThei
     ASSERT_EQ(made.kinds.size(), 24u);
     ASSERT_EQ(made.shirts.size(), 20u);
     const std::set<std::string> kinds(made.kinds.begin(), made.kinds.end());
-    EXPECT_EQ(kinds, (std::set<std::string>{"Saloon", "Hatchback", "Pickup", "Van"}));
+    EXPECT_EQ(kinds, (std::set<std::string>{"Saloon", "Estate", "Pickup", "Van"}));
     EXPECT_GE(std::set(made.paints.begin(), made.paints.end()).size(), 4u);
     EXPECT_GE(std::set(made.shirts.begin(), made.shirts.end()).size(), 3u);
     EXPECT_GE(std::set(made.skins.begin(), made.skins.end()).size(), 2u);
