@@ -47,8 +47,11 @@ std::array<std::shared_ptr<Material>, N> Materials(const std::array<uint32_t, N>
 }
 
 // A template by name, or null with an error line when it is missing or damaged (the body is then
-// made without a look, so a bad name costs the picture, not the traffic).
+// made without a look, so a bad name costs the picture, not the traffic); no name, no look.
 std::shared_ptr<Prefab> LoadModel(const std::string& name) {
+    if (name.empty()) {
+        return nullptr;
+    }
     std::string error;
     std::shared_ptr<Prefab> prefab = Assets::Load<Prefab>(name, error);
     if (!prefab) {

@@ -23,10 +23,11 @@ public:
     /// Picks the colours and the car kinds, the same every run.
     int seed = 9;
     /// The templates the cars are drawn as (assets/prefabs), one picked per car; the piece named
-    /// "Paint" takes the car's colour.
+    /// "Paint" takes the car's colour. None: bodies only, drawn with nothing.
     std::vector<std::string> carModels{"traffic_saloon", "traffic_estate", "traffic_pickup",
                                        "traffic_van"};
     /// The template the walkers are drawn as; its pieces "Shirt" and "Skin" take the walker's.
+    /// Empty: bodies only.
     std::string walkerModel = "traffic_walker";
 
     void Start() override;

@@ -74,8 +74,8 @@ protected:
         return nullptr;
     }
 
-    // Spawns again and reads what it made, each body checked for its box and, when the cars are
-    // `dressed`, its one model.
+    // Spawns again and reads what it made, each body checked for its box and, when the traffic
+    // is `dressed`, its one model.
     Population Spawn(bool dressed = true) {
         spawner_->Spawn();
         engine_.Frame(kFrame);
@@ -100,7 +100,7 @@ protected:
             EXPECT_TRUE(box && box->size == Vec3(0.5f, 1.75f, 0.35f));
             const MeshRenderer* shirt = Piece(body, "Shirt");
             const MeshRenderer* skin = Piece(body, "Skin");
-            EXPECT_TRUE(shirt && skin);
+            EXPECT_EQ(shirt && skin, dressed);
             out.shirts.push_back(shirt ? Rgb(shirt->ResolveMaterial().color) : Rgb({}));
             out.skins.push_back(skin ? Rgb(skin->ResolveMaterial().color) : Rgb({}));
             out.walkerSpeeds.push_back(walker->speed);
@@ -134,11 +134,13 @@ TEST_F(TrafficSpawnerLooksTest, TheModelsChangeNeitherTheColoursNorTheSpeeds) {
     EXPECT_EQ(std::set(one.kinds.begin(), one.kinds.end()), std::set<std::string>{"Van"});
     EXPECT_EQ(one.paints, four.paints);
     spawner_->carModels.clear();
+    spawner_->walkerModel.clear();
     const Population none = Spawn(false);
+    EXPECT_TRUE(testing::TakeLogLines(Log::Level::Error).empty()) << "bodies only is no fault";
+    EXPECT_EQ(one.shirts, four.shirts);
+    EXPECT_EQ(one.skins, four.skins);
     for (const Population* other : {&one, &none}) {
         EXPECT_EQ(other->carSpeeds, four.carSpeeds);
-        EXPECT_EQ(other->shirts, four.shirts);
-        EXPECT_EQ(other->skins, four.skins);
         EXPECT_EQ(other->walkerSpeeds, four.walkerSpeeds);
     }
 }
