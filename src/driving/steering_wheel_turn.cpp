@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/vehicle/vehicle.hpp"
+#include "platform/vehicle/vehicle_camera.hpp"
 
 namespace lockhaul {
 
@@ -22,9 +24,17 @@ void SteeringWheelTurn::Start() {
     vehicle_ = gameObject().GetComponentInParent<Vehicle>();
 }
 
+bool SteeringWheelTurn::HiddenFromTheCamera(const Vehicle& vehicle) {
+    const VehicleCamera* camera = Engine::Current().FindObjectOfType<VehicleCamera>();
+    return camera && camera->vehicle.Get() == &vehicle && camera->view != VehicleCamera::Cab;
+}
+
 void SteeringWheelTurn::LateUpdate() {
     const Vehicle* vehicle = vehicle_.Get();
-    if (!vehicle) {
+    // The cab's glass is not see-through: followed from outside, the wheel holds still, staying
+    // merged with the cab instead of being drawn on its own. It catches up when the cab view
+    // comes, before that frame is drawn.
+    if (!vehicle || HiddenFromTheCamera(*vehicle)) {
         return;
     }
     const float turn = TurnFor(vehicle->steerAngle(), vehicle->maxSteerAngle, fullLockDegrees);

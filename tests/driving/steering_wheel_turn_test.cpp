@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "driving/steering_wheel_turn.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/vehicle/vehicle_camera.hpp"
 #include "platform/vehicle/vehicle_fixture.hpp"
 
 namespace lockhaul::testing {
@@ -74,6 +76,30 @@ TEST_P(CabSteeringWheelTest, TurnsWithTheRoadWheelsBothWaysAndBack) {
         EXPECT_NEAR(vehicle->steerAngle(), 0.0f, 0.01f);
         EXPECT_NEAR(Shown(), 0.0f, 0.1f) << "back upright";
     }
+}
+
+// Followed from outside, the wheel is hidden behind the cab's glass and holds still; the cab
+// view shows it turned as far as the road wheels are at once.
+TEST_P(CabSteeringWheelTest, HoldsStillWhileTheCameraFollowsFromOutside) {
+    GameObject* object = engine.CreateObject("MainCamera");
+    object->AddComponent<Camera>();
+    auto* camera = object->AddComponent<VehicleCamera>();
+    camera->vehicle = vehicle;
+    Hold(0, 0, 1);
+    Frames(10);
+    ASSERT_GT(vehicle->steerAngle(), 5.0f);
+    EXPECT_NEAR(Shown(), 0.0f, 0.1f) << "turned in the chase view";
+    camera->ChangeView();
+    ASSERT_EQ(camera->view, VehicleCamera::Cab);
+    Frames(1);
+    EXPECT_NEAR(Shown(), Expected(), 0.5f);
+    EXPECT_GT(Shown(), 30.0f);
+    camera->ChangeView();
+    ASSERT_EQ(camera->view, VehicleCamera::High);
+    const float left = Shown();
+    Hold(0, 0, -1);
+    Frames(20);
+    EXPECT_FLOAT_EQ(Shown(), left) << "turned in the high view";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cabs, CabSteeringWheelTest, ::testing::Values("truck", "prison_bus"));
