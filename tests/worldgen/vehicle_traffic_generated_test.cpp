@@ -127,6 +127,12 @@ TEST(VehicleTrafficGenerated, BadDescriptionsAreRefusedWithTheEntryNamed) {
         {"same file",
          [](json& d) { d["traffic"]["cars"][1]["file"] = d["traffic"]["cars"][0]["file"]; },
          "traffic cars[1] (Estate): another model has the same name or file"},
+        {"a path for a colour",
+         [](json& d) {
+             d["traffic"]["colors"]["../../x"] = "#ffffff";
+             d["traffic"]["cars"][0]["parts"][3][4] = "../../x";
+         },
+         "parts[3] (HeadlightR): '../../x' is not a plain lower-case colour name"},
         {"a path for a file",
          [](json& d) { d["traffic"]["walker"]["file"] = "../scenes/Gameplay"; },
          "traffic walker: file: '../scenes/Gameplay' is not a plain lower-case name"},

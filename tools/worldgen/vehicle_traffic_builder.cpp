@@ -140,8 +140,12 @@ private:
         throw std::runtime_error("no colour named '" + key + "'");
     }
 
+    // The pieces of one colour; the colour's name names its mesh file, so it must be plain.
     Mesh& Group(const std::string& key) {
         Color(key);  // an unknown colour is refused before anything is drawn in it
+        if (!PlainName(key)) {
+            throw std::runtime_error("'" + key + "' is not a plain lower-case colour name");
+        }
         for (auto& [name, mesh] : groups_) {
             if (name == key) {
                 return mesh;
