@@ -51,7 +51,7 @@ TEST(VehicleTrafficGenerated, EachModelFillsItsBodyStandsOnTheGroundAndKeepsItsB
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->name(), model.name);
         Vec3 low(1e9f), high(-1e9f);
-        std::set<std::string> pieces;
+        std::set<std::string> pieces, casting;
         size_t triangles = 0;
         for (MeshRenderer* renderer : root->GetComponentsInChildren<MeshRenderer>()) {
             const Mesh* mesh = renderer->ResolveMesh();
@@ -59,6 +59,9 @@ TEST(VehicleTrafficGenerated, EachModelFillsItsBodyStandsOnTheGroundAndKeepsItsB
             triangles += mesh->triangleCount();
             EXPECT_EQ(renderer->transform().localPosition(), Vec3(0)) << "in the model's space";
             EXPECT_TRUE(pieces.insert(renderer->gameObject().name()).second) << "one per colour";
+            if (renderer->castShadows) {
+                casting.insert(renderer->gameObject().name());
+            }
             low = glm::min(low, mesh->boundsMin());
             high = glm::max(high, mesh->boundsMax());
         }
@@ -75,10 +78,14 @@ TEST(VehicleTrafficGenerated, EachModelFillsItsBodyStandsOnTheGroundAndKeepsItsB
         }
         EXPECT_GT(size.y, box.y * 0.9f);
         EXPECT_LT(size.y, box.y * 1.25f);
+        // The body and the tyres make the shadow's outline; what lies on them need not cast.
         if (model.car) {
             EXPECT_EQ(pieces.count("Paint"), 1u);
+            EXPECT_EQ(casting.count("Paint") + casting.count("Dark"), 2u);
+            EXPECT_EQ(casting.count("Glass"), 0u);
         } else {
             EXPECT_EQ(pieces.count("Shirt") + pieces.count("Skin"), 2u);
+            EXPECT_EQ(casting, pieces) << "a walker is all outline";
         }
     }
     EXPECT_GE(cars, 2);

@@ -111,16 +111,21 @@ private:
         if (car) {
             AddWheels(entry.at("axles"));
         }
+        // Glass, lamps and hubs lie on the body or inside the tyres: their shadows would fall
+        // within the others', so the shadow pass skips them.
+        const json& noShadows = traffic_.at("noShadows");
         json children = json::array();
         for (const auto& [key, mesh] : groups_) {
             const std::string meshName = "vehicle_" + model.file + "_" + key;
             model.meshes[meshName] = VehicleShape::ObjText(mesh);
             model.triangles += mesh.triangleCount();
-            children.push_back({{"name", Capitalised(key)},
-                                {"components",
-                                 {{{"type", "MeshRenderer"},
-                                   {"mesh", meshName},
-                                   {"material", Material(Color(key), true)}}}}});
+            json renderer = {{"type", "MeshRenderer"},
+                             {"mesh", meshName},
+                             {"material", Material(Color(key), true)}};
+            if (std::find(noShadows.begin(), noShadows.end(), key) != noShadows.end()) {
+                renderer["castShadows"] = false;
+            }
+            children.push_back({{"name", Capitalised(key)}, {"components", {renderer}}});
         }
         json root = {{"name", model.name}, {"position", {0, 0, 0}}, {"children", children}};
         model.prefab = {{"objects", {root}}};
