@@ -83,8 +83,8 @@ protected:
         for (TrafficCar* car : engine_.FindObjectsOfType<TrafficCar>()) {
             GameObject& body = car->gameObject();
             const auto* box = body.GetComponent<BoxCollider>();
-            EXPECT_TRUE(box && box->size == Vec3(1.8f, 1.45f, 4.2f) &&
-                        box->center == Vec3(0, 0.725f, 0));
+            EXPECT_TRUE(box && box->size() == Vec3(1.8f, 1.45f, 4.2f) &&
+                        box->center() == Vec3(0, 0.725f, 0));
             EXPECT_EQ(body.transform().childCount(), dressed ? 1 : 0) << "one model a car";
             out.kinds.push_back(body.transform().childCount() > 0
                                     ? body.transform().GetChild(0)->gameObject().name()
@@ -97,7 +97,7 @@ protected:
         for (Pedestrian* walker : engine_.FindObjectsOfType<Pedestrian>()) {
             GameObject& body = walker->gameObject();
             const auto* box = body.GetComponent<BoxCollider>();
-            EXPECT_TRUE(box && box->size == Vec3(0.5f, 1.75f, 0.35f));
+            EXPECT_TRUE(box && box->size() == Vec3(0.5f, 1.75f, 0.35f));
             const MeshRenderer* shirt = Piece(body, "Shirt");
             const MeshRenderer* skin = Piece(body, "Skin");
             EXPECT_EQ(shirt && skin, dressed);
