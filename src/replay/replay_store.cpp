@@ -2,6 +2,7 @@
 
 #include "platform/engine/log.hpp"
 #include "platform/store/prefs.hpp"
+#include "replay/installed_levels.hpp"
 #include "replay/run_codec.hpp"
 
 namespace lockhaul {
@@ -37,14 +38,17 @@ std::optional<RunRecording> ReplayStore::Load(int level, Kind kind) {
     const std::string bytes = Prefs::GetString(key);
     RunRecording run;
     std::string error;
-    if (RunCodec::Decode(bytes, run, error) && run.level == level) {
-        return run;
-    }
-    if (error.empty()) {
-        error = "it is a run of level " + std::to_string(run.level + 1);
+    if (RunCodec::Decode(bytes, run, error)) {
+        if (run.level != level) {
+            error = "it is a run of level " + std::to_string(run.level + 1);
+        } else if (InstalledLevels::Check(run, error)) {
+            return run;
+        }
     }
     // Kept aside, not dropped: a damaged store is worth a look, and the next run of this kind
-    // must not overwrite the only copy.
+    // must not overwrite the only copy. A run made on another version of the level goes aside
+    // too: it would not play out the same, and a slower win on this version must still become
+    // the best that can be watched.
     Log::Error("The stored " + std::string(KindName(kind)) + " run of level " +
                std::to_string(level + 1) + " is refused (" + error + "); it is kept under " +
                DamagedKey(level, kind));

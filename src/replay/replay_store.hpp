@@ -11,7 +11,8 @@ namespace lockhaul {
 /// wins) and the last finished run (complete, fail or time up). They are kept in the settings
 /// store as encoded byte strings, so they are written as durably as the settings are.
 ///
-/// A stored run that does not decode is refused with a logged error and moved to a "damaged"
+/// A stored run that does not decode, or was recorded on other content than this installation's
+/// (an earlier version of the level), is refused with a logged error and moved to a "damaged"
 /// key of its own (kept, never silently dropped); the level then has no run of that kind until
 /// the next one is recorded.
 class ReplayStore {

@@ -6,6 +6,7 @@
 
 #include "platform/engine/log.hpp"
 #include "platform/store/prefs.hpp"
+#include "replay/installed_levels.hpp"
 #include "replay/replay_store.hpp"
 #include "replay/run_codec.hpp"
 #include "support/log_lines.hpp"
@@ -33,6 +34,10 @@ protected:
         run.startStep = static_cast<std::int64_t>(run.controls.size()) -
                         static_cast<std::int64_t>(seconds / RunRecording::kStepSeconds);
         run.end.outcome = outcome;
+        // Made on this installation's level 4, as a run the game recorded would be.
+        const InstalledLevels::Level& installed = InstalledLevels::All().at(3);
+        run.vehicle = installed.vehicle;
+        run.content = installed.content;
         return run;
     }
 
@@ -93,6 +98,13 @@ TEST_F(ReplayStoreTest, ADamagedStoredRunIsRefusedLoggedAndKeptAside) {
          [] {
              RunRecording run = Run(RunOutcome::Completed, 30, 1);
              run.level = 5;
+             return RunCodec::Encode(run);
+         }()},
+        // Whole, but recorded on another version of the level: it would not play the same.
+        {"another version's run",
+         [] {
+             RunRecording run = Run(RunOutcome::Completed, 30, 1);
+             run.content ^= 1;
              return RunCodec::Encode(run);
          }()},
     };
