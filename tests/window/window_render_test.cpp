@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -241,6 +242,40 @@ TEST_F(WindowRenderTest, ShadowsOnTheHigherLevelsDarkenTheGroundBehindABox) {
     EXPECT_NEAR(mean(without, shadowed), mean(without, sunny), 3);
     EXPECT_LT(mean(with, shadowed), mean(with, sunny) - 25);
     EXPECT_NEAR(mean(with, sunny), mean(without, sunny), 3) << "light stays where no shadow is";
+}
+
+TEST_F(WindowRenderTest, InstancedCastersEachThrowTheirShadow) {
+    NoFog();
+    GameObject* sun = engine().CreateObject("Sun");
+    sun->transform().SetEulerAngles({60, 0, 0});
+    sun->AddComponent<Light>();
+    AddShape("plane", {200, 1, 200}, {0, 0, 0}, {0.5f, 0.5f, 0.5f, 1}, true);
+    auto red = Material::Solid({0.8f, 0.2f, 0.2f, 1}, true);
+    for (float x : {-6.0f, 6.0f}) {
+        AddShape("box", {3, 8, 3}, {x, 4, 0}, {1, 1, 1, 1}, true)->material = red;
+    }
+    AddCamera({0, 25, 0}, {90, 0, 0})->gameObject().SetTag("MainCamera");
+    const FrameView frame = RenderList::Collect(engine(), Quality(true));
+    ASSERT_TRUE(std::any_of(frame.shadow.casters.begin(), frame.shadow.casters.end(),
+                            [](const MeshDraw& d) { return d.instanceCount == 2; }));
+    // Grey ground well darker than the sunlit ground, in each half of the picture.
+    const auto shadowPixels = [](const Picture& p, bool left) {
+        const Rgb sunny = p.At(p.width / 2, p.height * 3 / 4);
+        int count = 0;
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = left ? 0 : p.width / 2; x < (left ? p.width / 2 : p.width); ++x) {
+                const Rgb c = p.At(x, y);
+                count += std::abs(c.r - c.g) < 8 && std::abs(c.g - c.b) < 8 && c.g + 25 < sunny.g;
+            }
+        }
+        return count;
+    };
+    const Picture without = Render(Quality(false));
+    const Picture with = Render(Quality(true));
+    for (bool left : {true, false}) {
+        EXPECT_EQ(shadowPixels(without, left), 0) << (left ? "left" : "right");
+        EXPECT_GT(shadowPixels(with, left), 100) << (left ? "left" : "right");
+    }
 }
 
 TEST_F(WindowRenderTest, AReducedResolutionStillFillsTheWindow) {

@@ -6,12 +6,18 @@
 
 namespace lockhaul {
 
-void FrameTimeMeter::Record(double seconds, const RenderStats& stats) {
+void FrameTimeMeter::Record(double seconds, const RenderStats& stats, double threadSeconds) {
     if (!std::isfinite(seconds) || seconds <= 0) {
         return;
     }
-    frames_[next_] = {static_cast<float>(seconds), stats.drawCalls,    stats.shadowDrawCalls,
-                      stats.uiDrawCalls,           stats.stateChanges, stats.triangles};
+    const double thread = std::isfinite(threadSeconds) ? std::max(threadSeconds, 0.0) : 0;
+    frames_[next_] = {static_cast<float>(seconds),
+                      static_cast<float>(thread),
+                      stats.drawCalls,
+                      stats.shadowDrawCalls,
+                      stats.uiDrawCalls,
+                      stats.stateChanges,
+                      stats.triangles};
     next_ = (next_ + 1) % kCapacity;
     count_ = std::min(count_ + 1, kCapacity);
     maxGpuBytes_ = std::max(maxGpuBytes_, stats.gpuBytes);
@@ -46,6 +52,7 @@ FrameTimeMeter::Summary FrameTimeMeter::Summarise() const {
     std::vector<float> times;
     times.reserve(count_);
     double drawCalls = 0, shadowDrawCalls = 0, uiDrawCalls = 0, triangles = 0, stateChanges = 0;
+    double threadSeconds = 0;
     for (size_t i = 0; i < count_; ++i) {
         const Frame& f = frames_[i];
         times.push_back(f.seconds);
@@ -54,6 +61,7 @@ FrameTimeMeter::Summary FrameTimeMeter::Summarise() const {
         uiDrawCalls += f.uiDrawCalls;
         triangles += static_cast<double>(f.triangles);
         stateChanges += f.stateChanges;
+        threadSeconds += f.threadSeconds;
         summary.maxDrawCalls = std::max(summary.maxDrawCalls, f.drawCalls);
     }
     const double n = static_cast<double>(count_);
@@ -62,6 +70,7 @@ FrameTimeMeter::Summary FrameTimeMeter::Summarise() const {
     summary.meanUiDrawCalls = uiDrawCalls / n;
     summary.meanTriangles = triangles / n;
     summary.meanStateChanges = stateChanges / n;
+    summary.meanThreadMs = threadSeconds / n * 1000;
     summary.maxGpuBytes = maxGpuBytes_;
     std::sort(times.begin(), times.end());
     const auto at = [&](double fraction) {
