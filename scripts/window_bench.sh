@@ -7,7 +7,8 @@
 #   interface's shares), mean triangles, state changes, the mean CPU milliseconds a frame of the
 #   thread that runs it (the game, and the GL driver's vertex work and binning: software GL
 #   shades pixels on threads of its own, so a frame near this figure is bound by it), GPU
-#   memory, peak resident memory of the process.
+#   memory, peak resident memory of the process; then the CPU milliseconds a frame of all its
+#   threads (the whole frame's work, however many cores share it).
 # BUILD_DIR, FRAMES (measured frames, default 900) and QUALITIES (default "1 2 3", the levels
 # the settings offer) may be set. The game runs its script at a fixed step as fast as it draws;
 # the frame rate is wall time per drawn frame. On a shared machine, run it more than once.
@@ -24,8 +25,8 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-printf '%-8s %8s %8s %7s %7s %7s %9s %7s %9s %7s %8s\n' quality fps_med fps_1% draws shadow ui \
-  triangles states thread_ms gpu_mb rss_mb
+printf '%-8s %8s %8s %7s %7s %7s %9s %7s %9s %7s %8s %7s\n' quality fps_med fps_1% draws shadow ui \
+  triangles states thread_ms gpu_mb rss_mb cpu_ms
 for quality in $qualities; do
   rm -rf "$work/data"
   mkdir -p "$work/data"
@@ -63,6 +64,6 @@ import json, sys
 q, s = sys.argv[1], json.loads(sys.argv[2])
 print(f"{q:<8} {s['medianFps']:8.1f} {s['lowFps']:8.1f} {s['drawCalls']:7.0f} "
       f"{s['shadowDrawCalls']:7.0f} {s.get('uiDrawCalls', 0):7.0f} {s['triangles']:9.0f} {s['stateChanges']:7.0f} "
-      f"{s['threadMs']:9.2f} {s['gpuMb']:7.1f} {s['peakRssMb']:8.1f}")
+      f"{s['threadMs']:9.2f} {s['gpuMb']:7.1f} {s['peakRssMb']:8.1f} {s['processMs']:7.1f}")
 PY
 done

@@ -26,14 +26,19 @@ public:
         // CPU time of the thread that runs the frame (the game and the GL driver's vertex work
         // and binning; software GL shades the pixels on threads of its own), mean milliseconds.
         double meanThreadMs = 0;
+        // CPU time of all the process's threads, mean milliseconds: the whole frame's work,
+        // whatever the number of cores it was spread over.
+        double meanProcessMs = 0;
         int maxDrawCalls = 0;
         int64_t maxGpuBytes = 0;
     };
 
     /// Records one frame that took `seconds` of wall time (a time that is not finite and
-    /// positive is ignored), `threadSeconds` of it on the frame's own thread (0 when not known;
-    /// not finite or negative counts as 0), and drew `stats`.
-    void Record(double seconds, const RenderStats& stats, double threadSeconds = 0);
+    /// positive is ignored), `threadSeconds` of CPU time on the frame's own thread and
+    /// `processSeconds` on all threads (0 when not known; not finite or negative counts as 0),
+    /// and drew `stats`.
+    void Record(double seconds, const RenderStats& stats, double threadSeconds = 0,
+                double processSeconds = 0);
     /// Forgets the frames recorded so far (the moving average too).
     void Reset();
     /// The mean frame time of the last kAverageFrames frames (0 before the first).
@@ -50,6 +55,7 @@ private:
     struct Frame {
         float seconds;
         float threadSeconds;
+        float processSeconds;
         int drawCalls;
         int shadowDrawCalls;
         int uiDrawCalls;
