@@ -371,6 +371,32 @@ TEST_F(WindowRenderTest, InstancedCopiesStandEachInItsPlaceAndTint) {
     EXPECT_GT(RowPixelsLike(picture, {0, 0, 255}), width_ / 10) << "sky between them";
 }
 
+TEST_F(WindowRenderTest, InstancedCopiesAreLitAsOneDrawnAlone) {
+    NoFog();
+    GameObject* sun = engine().CreateObject("Sun");
+    sun->transform().SetEulerAngles({90, 0, 0});  // shining straight down on the tops
+    sun->AddComponent<Light>()->shadows = false;
+    auto grey = Material::Solid({0.6f, 0.6f, 0.6f, 1}, true);
+    MeshRenderer* alone = AddShape("box", {2, 1, 2}, {0, 0, 0}, {1, 1, 1, 1}, true);
+    alone->material = grey;
+    AddCamera({0, 10, 0}, {90, 0, 0});
+    const Picture single = Render(Quality());
+    const Rgb top = Centre(single);
+    // Turned and stretched copies: their tops still face the sun, so they are as bright.
+    for (float x : {-4.0f, 4.0f}) {
+        MeshRenderer* copy = AddShape("box", {2, 1, 2}, {x, 0, 0}, {1, 1, 1, 1}, true);
+        copy->material = grey;
+        copy->transform().SetEulerAngles({0, x * 10, 0});
+        copy->transform().SetLocalScale({1, 2, 0.8f});
+    }
+    const FrameView frame = RenderList::Collect(engine(), Quality());
+    ASSERT_EQ(frame.cameras.at(0).opaque.size(), 1u);
+    ASSERT_EQ(frame.cameras[0].opaque[0].instanceCount, 3);
+    const Picture copies = Render(Quality());
+    EXPECT_GT(top.g, 100) << "lit from above";
+    EXPECT_GT(RowPixelsLike(copies, top), RowPixelsLike(single, top) * 2.5) << top.g;
+}
+
 TEST_F(WindowRenderTest, AfterALostContextEverythingIsRebuilt) {
     NoFog();
     AddShape("plane", {50, 1, 50}, {0, 0, 0}, {0, 1, 0, 1});

@@ -11,14 +11,16 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in float aLayer;
-// An instanced draw's placement and tint, one per instance.
-layout(location = 5) in vec4 aInstanceModel0;
-layout(location = 6) in vec4 aInstanceModel1;
-layout(location = 7) in vec4 aInstanceModel2;
-layout(location = 8) in vec4 aInstanceModel3;
-layout(location = 9) in vec4 aInstanceTint;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+// The placement, tint and normal matrix: one per instance of an instanced draw, else the same
+// for every vertex (attributes without an array read the value last set for them).
+layout(location = 5) in vec4 aModel0;
+layout(location = 6) in vec4 aModel1;
+layout(location = 7) in vec4 aModel2;
+layout(location = 8) in vec4 aModel3;
+layout(location = 9) in vec4 aTint;
+layout(location = 10) in vec3 aNormalMatrix0;
+layout(location = 11) in vec3 aNormalMatrix1;
+layout(location = 12) in vec3 aNormalMatrix2;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform vec2 uUvScale;
@@ -35,18 +37,10 @@ flat out float vLayer;
 out vec4 vShadow;
 #endif
 void main() {
-#ifdef INSTANCED
-    mat4 model = mat4(aInstanceModel0, aInstanceModel1, aInstanceModel2, aInstanceModel3);
-    mat3 normalMatrix = transpose(inverse(mat3(model)));
-    vColor = aColor * aInstanceTint;
-#else
-    mat4 model = uModel;
-    mat3 normalMatrix = uNormalMatrix;
-    vColor = aColor;
-#endif
-    vec4 world = model * vec4(aPosition, 1.0);
+    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+    vColor = aColor * aTint;
     vWorld = world.xyz;
-    vNormal = normalMatrix * aNormal;
+    vNormal = mat3(aNormalMatrix0, aNormalMatrix1, aNormalMatrix2) * aNormal;
 #if defined(TEXTURE) || defined(LAYERS)
     vUv = aUv * uUvScale;
 #endif
@@ -140,8 +134,7 @@ void main() {
 )";
 
 // The version line first, then this build's defines, then the shared source.
-std::string Source(const char* body, LitShaders::Texturing texturing, bool shadows,
-                   bool instanced) {
+std::string Source(const char* body, LitShaders::Texturing texturing, bool shadows) {
     std::string text = "#version 300 es\n";
     if (texturing == LitShaders::Texturing::kTexture) {
         text += "#define TEXTURE\n";
@@ -151,21 +144,17 @@ std::string Source(const char* body, LitShaders::Texturing texturing, bool shado
     if (shadows) {
         text += "#define SHADOWS\n";
     }
-    if (instanced) {
-        text += "#define INSTANCED\n";
-    }
     return text + body;
 }
 
 }  // namespace
 
-int LitShaders::IndexOf(Texturing texturing, bool shadows, bool instanced) {
-    return (static_cast<int>(texturing) * 2 + (shadows ? 1 : 0)) * 2 + (instanced ? 1 : 0);
+int LitShaders::IndexOf(Texturing texturing, bool shadows) {
+    return static_cast<int>(texturing) * 2 + (shadows ? 1 : 0);
 }
 
-LitShaders::Program* LitShaders::Get(Texturing texturing, bool shadows, bool instanced,
-                                     std::string& error) {
-    const int index = IndexOf(texturing, shadows, instanced);
+LitShaders::Program* LitShaders::Get(Texturing texturing, bool shadows, std::string& error) {
+    const int index = IndexOf(texturing, shadows);
     Program& program = programs_[static_cast<size_t>(index)];
     if (program.shader.valid()) {
         return &program;
@@ -174,15 +163,13 @@ LitShaders::Program* LitShaders::Get(Texturing texturing, bool shadows, bool ins
         error = "the lit shader did not build";
         return nullptr;
     }
-    if (!program.shader.Build(Source(kLitVertex, texturing, shadows, instanced),
-                              Source(kLitFragment, texturing, shadows, instanced), error)) {
+    if (!program.shader.Build(Source(kLitVertex, texturing, shadows),
+                              Source(kLitFragment, texturing, shadows), error)) {
         failed_[static_cast<size_t>(index)] = true;
         return nullptr;
     }
     GlShader& s = program.shader;
     Locations& at = program.at;
-    at.model = s.Uniform("uModel");
-    at.normalMatrix = s.Uniform("uNormalMatrix");
     at.viewProjection = s.Uniform("uViewProjection");
     at.lightViewProjection = s.Uniform("uLightViewProjection");
     at.uvScale = s.Uniform("uUvScale");

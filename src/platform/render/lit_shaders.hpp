@@ -10,9 +10,10 @@ namespace lockhaul {
 
 /// The lit mesh shader in the builds a frame needs, each made on first use. Software GL runs
 /// both sides of every branch for every pixel (its branches only mask lanes), so what a draw
-/// does not use (a texture fetch, the shadow map's tap, an instance's normal matrix) is left out
-/// of its build rather than switched off by a uniform. Needs the GL context current for Get and
-/// Release.
+/// does not use (a texture fetch, the shadow map's tap) is left out of its build rather than
+/// switched off by a uniform. Every build reads the placement from attributes 5..12 (model
+/// matrix columns, tint, normal matrix columns): an instanced draw gives them per instance, any
+/// other sets them once for the draw. Needs the GL context current for Get and Release.
 class LitShaders {
 public:
     /// Where the surface colour comes from besides the material and vertex colours.
@@ -20,8 +21,6 @@ public:
 
     /// The uniform locations of one build, looked up once (-1 for those it leaves out).
     struct Locations {
-        int model = -1;
-        int normalMatrix = -1;
         int viewProjection = -1;
         int lightViewProjection = -1;
         int uvScale = -1;
@@ -46,10 +45,9 @@ public:
         uint64_t sharedVersion = 0;
     };
 
-    /// The build for `texturing`, with or without the shadow map and per-instance placements;
-    /// null with `error` set when it does not compile (then it is not tried again until
-    /// Release or Drop).
-    Program* Get(Texturing texturing, bool shadows, bool instanced, std::string& error);
+    /// The build for `texturing`, with or without the shadow map; null with `error` set when it
+    /// does not compile (then it is not tried again until Release or Drop).
+    Program* Get(Texturing texturing, bool shadows, std::string& error);
     /// Deletes every build (context current).
     void Release();
     /// Forgets every build without GL calls (the context is gone).
@@ -59,8 +57,8 @@ public:
     int builtCount() const;
 
 private:
-    static constexpr int kCount = 3 * 2 * 2;
-    static int IndexOf(Texturing texturing, bool shadows, bool instanced);
+    static constexpr int kCount = 3 * 2;
+    static int IndexOf(Texturing texturing, bool shadows);
 
     std::array<Program, kCount> programs_;
     std::array<bool, kCount> failed_{};

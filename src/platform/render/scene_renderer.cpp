@@ -20,18 +20,14 @@ namespace {
 
 constexpr const char* kDepthVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
-layout(location = 5) in vec4 aInstanceModel0;
-layout(location = 6) in vec4 aInstanceModel1;
-layout(location = 7) in vec4 aInstanceModel2;
-layout(location = 8) in vec4 aInstanceModel3;
-uniform mat4 uModel;
+// The placement, per instance or set once for the draw, as in the lit shader.
+layout(location = 5) in vec4 aModel0;
+layout(location = 6) in vec4 aModel1;
+layout(location = 7) in vec4 aModel2;
+layout(location = 8) in vec4 aModel3;
 uniform mat4 uLightViewProjection;
 void main() {
-#ifdef INSTANCED
-    mat4 model = mat4(aInstanceModel0, aInstanceModel1, aInstanceModel2, aInstanceModel3);
-#else
-    mat4 model = uModel;
-#endif
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     gl_Position = uLightViewProjection * model * vec4(aPosition, 1.0);
 }
 )";
@@ -109,7 +105,7 @@ std::string WithDefine(const char* source, const char* define) {
 }
 
 bool SceneRenderer::Prepare() {
-    if (depth_.valid() && depthInstanced_.valid() && sky_.valid()) {
+    if (depth_.valid() && sky_.valid()) {
         return true;
     }
     if (failed_) {
@@ -118,7 +114,6 @@ bool SceneRenderer::Prepare() {
     std::string error;
     // The lit shader's builds are made as draws first need them (LitShaders).
     if (!depth_.Build(kDepthVertex, kDepthFragment, error) ||
-        !depthInstanced_.Build(WithDefine(kDepthVertex, "INSTANCED"), kDepthFragment, error) ||
         !sky_.Build(kSkyVertex, kSkyFragment, error)) {
         Log::Error("The 3D shaders do not build: " + error);
         failed_ = true;
@@ -260,13 +255,9 @@ void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    for (GlShader* program : {&depthInstanced_, &depth_}) {
-        program->Use();
-        glUniformMatrix4fv(program->Uniform("uLightViewProjection"), 1, GL_FALSE,
-                           glm::value_ptr(frame.shadow.lightViewProjection));
-    }
-    const int modelAt = depth_.Uniform("uModel");
-    bool instancedInUse = false;
+    depth_.Use();
+    glUniformMatrix4fv(depth_.Uniform("uLightViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(frame.shadow.lightViewProjection));
     UploadInstances(frame.shadow.instances);
     for (const MeshDraw& draw : frame.shadow.casters) {
         const GpuMesh& gpu = cache.MeshFor(*draw.mesh);
@@ -275,14 +266,8 @@ void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
         if (count <= 0) {
             continue;
         }
-        const bool instanced = draw.instanceCount > 1;
-        if (instanced != instancedInUse) {
-            (instanced ? depthInstanced_ : depth_).Use();
-            instancedInUse = instanced;
-            ++stats_.stateChanges;
-        }
-        if (!instanced) {
-            glUniformMatrix4fv(modelAt, 1, GL_FALSE, glm::value_ptr(draw.model));
+        if (draw.instanceCount <= 1) {
+            SetPlacement(draw.model, nullptr);
         }
         BindVertexArray(gpu.vertexArray, cache);
         Submit(draw, count);
@@ -303,7 +288,7 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
     const LitShaders::Texturing texturing = draw.textureLayers ? LitShaders::Texturing::kLayers
                                             : material.texture ? LitShaders::Texturing::kTexture
                                                                : LitShaders::Texturing::kPlain;
-    const LitShaders::Program* program = UseLit(texturing, instanced);
+    const LitShaders::Program* program = UseLit(texturing);
     if (!program) {
         return;
     }
@@ -314,9 +299,8 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
                         : Color{material.color.r * draw.tint.r, material.color.g * draw.tint.g,
                                 material.color.b * draw.tint.b, material.color.a * draw.tint.a};
     if (!instanced) {
-        glUniformMatrix4fv(at.model, 1, GL_FALSE, glm::value_ptr(draw.model));
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(draw.model)));
-        glUniformMatrix3fv(at.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        SetPlacement(draw.model, &normalMatrix);
     }
     glUniform4f(at.color, c.r, c.g, c.b, c.a);
     glUniform1i(at.lit, material.lit ? 1 : 0);
@@ -341,9 +325,9 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
     Submit(draw, gpu.indexCount);
 }
 
-const LitShaders::Program* SceneRenderer::UseLit(LitShaders::Texturing texturing, bool instanced) {
+const LitShaders::Program* SceneRenderer::UseLit(LitShaders::Texturing texturing) {
     std::string error;
-    LitShaders::Program* program = lit_.Get(texturing, shadowed_, instanced, error);
+    LitShaders::Program* program = lit_.Get(texturing, shadowed_, error);
     if (!program) {
         if (!error.empty()) {
             Log::Error("The 3D shaders do not build: " + error);
@@ -381,9 +365,30 @@ void SceneRenderer::UploadInstances(const std::vector<MeshInstance>& instances) 
     if (!instanceBuffer_) {
         glGenBuffers(1, &instanceBuffer_);
     }
+    // The normal matrices are made here, once per instance, rather than in the vertex shader
+    // once per vertex.
+    gpuInstances_.clear();
+    for (const MeshInstance& instance : instances) {
+        gpuInstances_.push_back({instance.model, instance.tint,
+                                 glm::transpose(glm::inverse(glm::mat3(instance.model)))});
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
-                 instances.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(gpuInstances_.size() * sizeof(GpuInstance)),
+                 gpuInstances_.data(), GL_STREAM_DRAW);
+}
+
+void SceneRenderer::SetPlacement(const Mat4& model, const glm::mat3* normalMatrix) {
+    for (GLuint column = 0; column < 4; ++column) {
+        glVertexAttrib4fv(5 + column, glm::value_ptr(model[static_cast<int>(column)]));
+    }
+    glVertexAttrib4f(9, 1, 1, 1, 1);
+    if (normalMatrix) {
+        for (GLuint column = 0; column < 3; ++column) {
+            glVertexAttrib3fv(10 + column,
+                              glm::value_ptr((*normalMatrix)[static_cast<int>(column)]));
+        }
+    }
 }
 
 void SceneRenderer::Submit(const MeshDraw& draw, int indexCount) {
@@ -395,21 +400,23 @@ void SceneRenderer::Submit(const MeshDraw& draw, int indexCount) {
     // The placements are attached to the mesh's vertex array for this call only, so its other
     // draws never read them.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
-    const size_t base = static_cast<size_t>(draw.firstInstance) * sizeof(MeshInstance);
+    const auto stride = static_cast<GLsizei>(sizeof(GpuInstance));
+    const size_t base = static_cast<size_t>(draw.firstInstance) * sizeof(GpuInstance);
+    const auto attach = [&](GLuint location, GLint size, size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offset));
+        glVertexAttribDivisor(location, 1);
+    };
     for (GLuint column = 0; column < 4; ++column) {
-        glEnableVertexAttribArray(5 + column);
-        glVertexAttribPointer(5 + column, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(base + offsetof(MeshInstance, model) +
-                                                            column * sizeof(Vec4)));
-        glVertexAttribDivisor(5 + column, 1);
+        attach(5 + column, 4, offsetof(GpuInstance, model) + column * sizeof(Vec4));
     }
-    glEnableVertexAttribArray(9);
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(base + offsetof(MeshInstance, tint)));
-    glVertexAttribDivisor(9, 1);
+    attach(9, 4, offsetof(GpuInstance, tint));
+    for (GLuint column = 0; column < 3; ++column) {
+        attach(10 + column, 3, offsetof(GpuInstance, normalMatrix) + column * sizeof(Vec3));
+    }
     glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, draw.instanceCount);
-    for (GLuint location = 5; location <= 9; ++location) {
+    for (GLuint location = 5; location <= 12; ++location) {
         glVertexAttribDivisor(location, 0);
         glDisableVertexAttribArray(location);
     }
@@ -470,7 +477,7 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
 }
 
 void SceneRenderer::DrawSprites(const CameraView& view, GpuCache& cache) {
-    const LitShaders::Program* program = UseLit(LitShaders::Texturing::kTexture, false);
+    const LitShaders::Program* program = UseLit(LitShaders::Texturing::kTexture);
     if (!program) {
         return;
     }
@@ -479,7 +486,7 @@ void SceneRenderer::DrawSprites(const CameraView& view, GpuCache& cache) {
     const GpuMesh& quad = cache.MeshFor(*quad_);
     BindVertexArray(quad.vertexArray, cache);
     for (const SpriteDraw& draw : view.sprites) {
-        glUniformMatrix4fv(program->at.model, 1, GL_FALSE, glm::value_ptr(draw.model));
+        SetPlacement(draw.model, nullptr);  // unlit: the normal is never read
         glUniform4f(program->at.color, draw.color.r, draw.color.g, draw.color.b, draw.color.a);
         BindTexture(draw.sprite ? cache.TextureFor(*draw.sprite) : cache.WhiteTexture(), cache);
         glDrawElements(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -564,7 +571,6 @@ int64_t SceneRenderer::targetBytes() const {
 void SceneRenderer::Release() {
     lit_.Release();
     depth_.Release();
-    depthInstanced_.Release();
     sky_.Release();
     if (shadowTexture_) {
         glDeleteTextures(1, &shadowTexture_);
@@ -584,7 +590,6 @@ void SceneRenderer::Release() {
 void SceneRenderer::Drop() {
     lit_.Drop();
     depth_.Drop();
-    depthInstanced_.Drop();
     sky_.Drop();
     failed_ = false;
     shadowFramebuffer_ = shadowTexture_ = 0;

@@ -54,7 +54,10 @@ private:
     void DrawSprites(const CameraView& view, GpuCache& cache);
     /// Makes the lit build for `texturing` current, with this frame's shared values; null when
     /// it does not build.
-    const LitShaders::Program* UseLit(LitShaders::Texturing texturing, bool instanced);
+    const LitShaders::Program* UseLit(LitShaders::Texturing texturing);
+    /// Sets the placement attributes for a draw of one (the normal matrix too when given;
+    /// white tint: its colour goes in the colour uniform).
+    static void SetPlacement(const Mat4& model, const glm::mat3* normalMatrix);
     /// Loads a view's instances into the instance buffer (before its draws).
     void UploadInstances(const std::vector<MeshInstance>& instances);
     /// Issues `draw`'s call: instanced through the instance buffer when it has more than one
@@ -88,7 +91,6 @@ private:
     SharedUniforms shared_;
     uint64_t sharedVersion_ = 1;  // bumped whenever shared_ changes
     GlShader depth_;
-    GlShader depthInstanced_;
     GlShader sky_;
     std::shared_ptr<Mesh> skyTriangle_;
     std::shared_ptr<Texture> clouds_;
@@ -108,6 +110,13 @@ private:
     unsigned boundVertexArray_ = kUnknownBinding;
     unsigned boundLayers_ = kUnknownBinding;  // the texture array on unit 2
     unsigned instanceBuffer_ = 0;
+    // An instance as the shaders read it: placement, tint and normal matrix.
+    struct GpuInstance {
+        Mat4 model;
+        Color tint;
+        glm::mat3 normalMatrix;
+    };
+    std::vector<GpuInstance> gpuInstances_;  // reused each frame, so it allocates only to grow
     uint64_t uploadsSeen_ = 0;
 };
 
