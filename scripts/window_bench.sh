@@ -64,6 +64,6 @@ import json, sys
 q, s = sys.argv[1], json.loads(sys.argv[2])
 print(f"{q:<8} {s['medianFps']:8.1f} {s['lowFps']:8.1f} {s['drawCalls']:7.0f} "
       f"{s['shadowDrawCalls']:7.0f} {s.get('uiDrawCalls', 0):7.0f} {s['triangles']:9.0f} {s['stateChanges']:7.0f} "
-      f"{s['threadMs']:9.2f} {s['gpuMb']:7.1f} {s['peakRssMb']:8.1f} {s['processMs']:7.1f}")
+      f"{s.get('threadMs', 0):9.2f} {s['gpuMb']:7.1f} {s['peakRssMb']:8.1f} {s.get('processMs', 0):7.1f}")
 PY
 done
