@@ -4,8 +4,11 @@
 # mission autopilot driving, at each quality level. Each level runs in a fresh process, so the
 # peak memory is that level's. Prints one table row per quality level:
 #   fps median and 1 % low (wall time per frame), mean draw calls (all; the shadow pass's and the
-#   interface's shares), mean
-#   triangles, state changes, GPU memory, peak resident memory of the process.
+#   interface's shares), mean triangles, state changes, the mean CPU milliseconds a frame of the
+#   thread that runs it (the game, and the GL driver's vertex work and binning: software GL
+#   shades pixels on threads of its own, so a frame near this figure is bound by it), GPU
+#   memory, peak resident memory of the process; then the CPU milliseconds a frame of all its
+#   threads (the whole frame's work, however many cores share it).
 # BUILD_DIR, FRAMES (measured frames, default 900) and QUALITIES (default "1 2 3", the levels
 # the settings offer) may be set. The game runs its script at a fixed step as fast as it draws;
 # the frame rate is wall time per drawn frame. On a shared machine, run it more than once.
@@ -22,8 +25,8 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-printf '%-8s %8s %8s %7s %7s %7s %9s %7s %7s %8s\n' quality fps_med fps_1% draws shadow ui \
-  triangles states gpu_mb rss_mb
+printf '%-8s %8s %8s %7s %7s %7s %9s %7s %9s %7s %8s %7s\n' quality fps_med fps_1% draws shadow ui \
+  triangles states thread_ms gpu_mb rss_mb cpu_ms
 for quality in $qualities; do
   rm -rf "$work/data"
   mkdir -p "$work/data"
@@ -61,6 +64,6 @@ import json, sys
 q, s = sys.argv[1], json.loads(sys.argv[2])
 print(f"{q:<8} {s['medianFps']:8.1f} {s['lowFps']:8.1f} {s['drawCalls']:7.0f} "
       f"{s['shadowDrawCalls']:7.0f} {s.get('uiDrawCalls', 0):7.0f} {s['triangles']:9.0f} {s['stateChanges']:7.0f} "
-      f"{s['gpuMb']:7.1f} {s['peakRssMb']:8.1f}")
+      f"{s.get('threadMs', 0):9.2f} {s['gpuMb']:7.1f} {s['peakRssMb']:8.1f} {s.get('processMs', 0):7.1f}")
 PY
 done

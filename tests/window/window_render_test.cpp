@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -243,6 +244,40 @@ TEST_F(WindowRenderTest, ShadowsOnTheHigherLevelsDarkenTheGroundBehindABox) {
     EXPECT_NEAR(mean(with, sunny), mean(without, sunny), 3) << "light stays where no shadow is";
 }
 
+TEST_F(WindowRenderTest, InstancedCastersEachThrowTheirShadow) {
+    NoFog();
+    GameObject* sun = engine().CreateObject("Sun");
+    sun->transform().SetEulerAngles({60, 0, 0});
+    sun->AddComponent<Light>();
+    AddShape("plane", {200, 1, 200}, {0, 0, 0}, {0.5f, 0.5f, 0.5f, 1}, true);
+    auto red = Material::Solid({0.8f, 0.2f, 0.2f, 1}, true);
+    for (float x : {-6.0f, 6.0f}) {
+        AddShape("box", {3, 8, 3}, {x, 4, 0}, {1, 1, 1, 1}, true)->material = red;
+    }
+    AddCamera({0, 25, 0}, {90, 0, 0})->gameObject().SetTag("MainCamera");
+    const FrameView frame = RenderList::Collect(engine(), Quality(true));
+    ASSERT_TRUE(std::any_of(frame.shadow.casters.begin(), frame.shadow.casters.end(),
+                            [](const MeshDraw& d) { return d.instanceCount == 2; }));
+    // Grey ground well darker than the sunlit ground, in each half of the picture.
+    const auto shadowPixels = [](const Picture& p, bool left) {
+        const Rgb sunny = p.At(p.width / 2, p.height * 3 / 4);
+        int count = 0;
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = left ? 0 : p.width / 2; x < (left ? p.width / 2 : p.width); ++x) {
+                const Rgb c = p.At(x, y);
+                count += std::abs(c.r - c.g) < 8 && std::abs(c.g - c.b) < 8 && c.g + 25 < sunny.g;
+            }
+        }
+        return count;
+    };
+    const Picture without = Render(Quality(false));
+    const Picture with = Render(Quality(true));
+    for (bool left : {true, false}) {
+        EXPECT_EQ(shadowPixels(without, left), 0) << (left ? "left" : "right");
+        EXPECT_GT(shadowPixels(with, left), 100) << (left ? "left" : "right");
+    }
+}
+
 TEST_F(WindowRenderTest, AReducedResolutionStillFillsTheWindow) {
     NoFog();
     AddShape("plane", {50, 1, 50}, {0, 0, 0}, {1, 0.5f, 0, 1});
@@ -334,6 +369,32 @@ TEST_F(WindowRenderTest, InstancedCopiesStandEachInItsPlaceAndTint) {
             << int(colour.r) << "," << int(colour.g) << "," << int(colour.b);
     }
     EXPECT_GT(RowPixelsLike(picture, {0, 0, 255}), width_ / 10) << "sky between them";
+}
+
+TEST_F(WindowRenderTest, InstancedCopiesAreLitAsOneDrawnAlone) {
+    NoFog();
+    GameObject* sun = engine().CreateObject("Sun");
+    sun->transform().SetEulerAngles({90, 0, 0});  // shining straight down on the tops
+    sun->AddComponent<Light>()->shadows = false;
+    auto grey = Material::Solid({0.6f, 0.6f, 0.6f, 1}, true);
+    MeshRenderer* alone = AddShape("box", {2, 1, 2}, {0, 0, 0}, {1, 1, 1, 1}, true);
+    alone->material = grey;
+    AddCamera({0, 10, 0}, {90, 0, 0});
+    const Picture single = Render(Quality());
+    const Rgb top = Centre(single);
+    // Turned and stretched copies: their tops still face the sun, so they are as bright.
+    for (float x : {-4.0f, 4.0f}) {
+        MeshRenderer* copy = AddShape("box", {2, 1, 2}, {x, 0, 0}, {1, 1, 1, 1}, true);
+        copy->material = grey;
+        copy->transform().SetEulerAngles({0, x * 10, 0});
+        copy->transform().SetLocalScale({1, 2, 0.8f});
+    }
+    const FrameView frame = RenderList::Collect(engine(), Quality());
+    ASSERT_EQ(frame.cameras.at(0).opaque.size(), 1u);
+    ASSERT_EQ(frame.cameras[0].opaque[0].instanceCount, 3);
+    const Picture copies = Render(Quality());
+    EXPECT_GT(top.g, 100) << "lit from above";
+    EXPECT_GT(RowPixelsLike(copies, top), RowPixelsLike(single, top) * 2.5) << top.g;
 }
 
 TEST_F(WindowRenderTest, AfterALostContextEverythingIsRebuilt) {

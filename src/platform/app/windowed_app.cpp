@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -87,10 +88,12 @@ void RenderStats(CommandContext& driver, const std::vector<std::string>&, const 
                   "{\"frames\":%d,\"medianFps\":%.1f,\"lowFps\":%.1f,"
                   "\"drawCalls\":%.0f,\"maxDrawCalls\":%d,\"shadowDrawCalls\":%.0f,"
                   "\"uiDrawCalls\":%.0f,"
-                  "\"triangles\":%.0f,\"stateChanges\":%.0f,\"gpuMb\":%.1f,"
+                  "\"triangles\":%.0f,\"stateChanges\":%.0f,\"threadMs\":%.2f,\"processMs\":%.2f,"
+                  "\"gpuMb\":%.1f,"
                   "\"peakRssMb\":%.1f}",
                   s.frames, s.medianFps, s.lowFps, s.meanDrawCalls, s.maxDrawCalls,
                   s.meanShadowDrawCalls, s.meanUiDrawCalls, s.meanTriangles, s.meanStateChanges,
+                  s.meanThreadMs, s.meanProcessMs,
                   static_cast<double>(s.maxGpuBytes) / (1024.0 * 1024.0),
                   static_cast<double>(usage.ru_maxrss) / 1024.0);
     driver.Ok(text);
@@ -364,12 +367,24 @@ void WindowedApp::RunFrame(double realDeltaSeconds) {
     // Wall time from one frame's start to the next, whatever step the game is given (a script
     // gives a fixed one), so the overlay and the bench show what the frames really cost.
     const uint64_t start = SDL_GetPerformanceCounter();
+    // This thread's share (the game and the GL driver's vertex work) tells a frame bound here
+    // from one bound by the driver's pixel threads.
+    const auto cpuSeconds = [](clockid_t clock) {
+        timespec cpu{};
+        clock_gettime(clock, &cpu);
+        return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9;
+    };
+    const double threadSeconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double processSeconds = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     if (lastFrameStart_ != 0) {
         meter_.Record(static_cast<double>(start - lastFrameStart_) /
                           static_cast<double>(SDL_GetPerformanceFrequency()),
-                      drawnStats_);
+                      drawnStats_, threadSeconds - lastFrameThreadSeconds_,
+                      processSeconds - lastFrameProcessSeconds_);
     }
     lastFrameStart_ = start;
+    lastFrameThreadSeconds_ = threadSeconds;
+    lastFrameProcessSeconds_ = processSeconds;
     PumpEvents();
     input_.Update(realDeltaSeconds);
     // The phone's keyboard comes up only while a field is being edited.

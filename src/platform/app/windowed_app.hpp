@@ -99,6 +99,8 @@ private:
     double lastFrameSeconds_ = 1.0 / 60.0;
     FrameTimeMeter meter_;
     uint64_t lastFrameStart_ = 0;             // SDL performance counter at the last frame's start
+    double lastFrameThreadSeconds_ = 0;       // this thread's CPU time then
+    double lastFrameProcessSeconds_ = 0;      // and the whole process's
     RenderStats drawnStats_;                  // what the last drawn frame issued
     std::string firstDrawnScene_;             // the scene whose first drawn frame was logged last
     const InputField* caretField_ = nullptr;  // compared only, never followed

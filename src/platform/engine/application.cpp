@@ -27,7 +27,9 @@ const std::vector<QualityLevel>& Application::QualityLevels() {
         {"Very Low", 0.5f, false, 0, 150.0f},
         {"Low", 0.75f, false, 0, 260.0f},
         {"Medium", 1.0f, true, 1024, 420.0f},
-        {"High", 1.0f, true, 2048, 700.0f},
+        // A 2048 map costs software GL about 13 % of the frame and 16 MB more, for shadow edges
+        // barely sharper over the shadows' 90 m: High sees further, with the same map.
+        {"High", 1.0f, true, 1024, 700.0f},
     };
     return levels;
 }

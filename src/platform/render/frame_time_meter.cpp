@@ -6,12 +6,17 @@
 
 namespace lockhaul {
 
-void FrameTimeMeter::Record(double seconds, const RenderStats& stats) {
+void FrameTimeMeter::Record(double seconds, const RenderStats& stats, double threadSeconds,
+                            double processSeconds) {
     if (!std::isfinite(seconds) || seconds <= 0) {
         return;
     }
-    frames_[next_] = {static_cast<float>(seconds), stats.drawCalls,    stats.shadowDrawCalls,
-                      stats.uiDrawCalls,           stats.stateChanges, stats.triangles};
+    const auto cpu = [](double s) {
+        return static_cast<float>(std::isfinite(s) ? std::max(s, 0.0) : 0);
+    };
+    frames_[next_] = {
+        static_cast<float>(seconds), cpu(threadSeconds), cpu(processSeconds), stats.drawCalls,
+        stats.shadowDrawCalls,       stats.uiDrawCalls,  stats.stateChanges,  stats.triangles};
     next_ = (next_ + 1) % kCapacity;
     count_ = std::min(count_ + 1, kCapacity);
     maxGpuBytes_ = std::max(maxGpuBytes_, stats.gpuBytes);
@@ -46,6 +51,7 @@ FrameTimeMeter::Summary FrameTimeMeter::Summarise() const {
     std::vector<float> times;
     times.reserve(count_);
     double drawCalls = 0, shadowDrawCalls = 0, uiDrawCalls = 0, triangles = 0, stateChanges = 0;
+    double threadSeconds = 0, processSeconds = 0;
     for (size_t i = 0; i < count_; ++i) {
         const Frame& f = frames_[i];
         times.push_back(f.seconds);
@@ -54,6 +60,8 @@ FrameTimeMeter::Summary FrameTimeMeter::Summarise() const {
         uiDrawCalls += f.uiDrawCalls;
         triangles += static_cast<double>(f.triangles);
         stateChanges += f.stateChanges;
+        threadSeconds += f.threadSeconds;
+        processSeconds += f.processSeconds;
         summary.maxDrawCalls = std::max(summary.maxDrawCalls, f.drawCalls);
     }
     const double n = static_cast<double>(count_);
@@ -62,6 +70,8 @@ FrameTimeMeter::Summary FrameTimeMeter::Summarise() const {
     summary.meanUiDrawCalls = uiDrawCalls / n;
     summary.meanTriangles = triangles / n;
     summary.meanStateChanges = stateChanges / n;
+    summary.meanThreadMs = threadSeconds / n * 1000;
+    summary.meanProcessMs = processSeconds / n * 1000;
     summary.maxGpuBytes = maxGpuBytes_;
     std::sort(times.begin(), times.end());
     const auto at = [&](double fraction) {

@@ -23,13 +23,22 @@ public:
         double meanUiDrawCalls = 0;
         double meanTriangles = 0;
         double meanStateChanges = 0;
+        // CPU time of the thread that runs the frame (the game and the GL driver's vertex work
+        // and binning; software GL shades the pixels on threads of its own), mean milliseconds.
+        double meanThreadMs = 0;
+        // CPU time of all the process's threads, mean milliseconds: the whole frame's work,
+        // whatever the number of cores it was spread over.
+        double meanProcessMs = 0;
         int maxDrawCalls = 0;
         int64_t maxGpuBytes = 0;
     };
 
     /// Records one frame that took `seconds` of wall time (a time that is not finite and
-    /// positive is ignored) and drew `stats`.
-    void Record(double seconds, const RenderStats& stats);
+    /// positive is ignored), `threadSeconds` of CPU time on the frame's own thread and
+    /// `processSeconds` on all threads (0 when not known; not finite or negative counts as 0),
+    /// and drew `stats`.
+    void Record(double seconds, const RenderStats& stats, double threadSeconds = 0,
+                double processSeconds = 0);
     /// Forgets the frames recorded so far (the moving average too).
     void Reset();
     /// The mean frame time of the last kAverageFrames frames (0 before the first).
@@ -45,6 +54,8 @@ public:
 private:
     struct Frame {
         float seconds;
+        float threadSeconds;
+        float processSeconds;
         int drawCalls;
         int shadowDrawCalls;
         int uiDrawCalls;

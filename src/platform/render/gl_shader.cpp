@@ -69,7 +69,7 @@ void GlShader::Use() const {
 }
 
 int GlShader::Uniform(const char* name) {
-    auto it = uniforms_.find(name);
+    auto it = uniforms_.find(std::string_view(name));
     if (it == uniforms_.end()) {
         it = uniforms_.emplace(name, glGetUniformLocation(program_, name)).first;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,8 +30,16 @@ public:
     void Drop();
 
 private:
+    // Looked up by the caller's text as it is: a name past the short-string size would
+    // otherwise be copied to the heap on every call, every frame.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
     unsigned program_ = 0;
-    std::unordered_map<std::string, int> uniforms_;
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> uniforms_;
 };
 
 }  // namespace lockhaul

@@ -322,6 +322,13 @@ std::shared_ptr<Mesh> MeshBuilder::SharedPrimitive(std::string_view name, Vec3 s
     }
     auto mesh = Primitive(name, size, error);
     if (mesh) {
+        // Kept for the whole run, one per size a scene asks for: without the slack the
+        // vectors grew with (up to half again), a county's few thousand shapes take megabytes less.
+        mesh->positions.shrink_to_fit();
+        mesh->normals.shrink_to_fit();
+        mesh->uvs.shrink_to_fit();
+        mesh->colors.shrink_to_fit();
+        mesh->indices.shrink_to_fit();
         mesh->SetAssetName(std::string(name));
         cache.emplace(std::move(key), mesh);
     }

@@ -18,137 +18,16 @@
 namespace lockhaul {
 namespace {
 
-constexpr const char* kLitVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-layout(location = 4) in float aLayer;
-// An instanced draw's placement and tint, one per instance.
-layout(location = 5) in vec4 aInstanceModel0;
-layout(location = 6) in vec4 aInstanceModel1;
-layout(location = 7) in vec4 aInstanceModel2;
-layout(location = 8) in vec4 aInstanceModel3;
-layout(location = 9) in vec4 aInstanceTint;
-uniform bool uInstanced;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
-uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
-uniform vec2 uUvScale;
-out vec3 vNormal;
-out vec2 vUv;
-out vec3 vWorld;
-out vec4 vShadow;
-out vec4 vColor;
-flat out float vLayer;
-void main() {
-    mat4 model = uModel;
-    mat3 normalMatrix = uNormalMatrix;
-    vColor = aColor;
-    if (uInstanced) {
-        model = mat4(aInstanceModel0, aInstanceModel1, aInstanceModel2, aInstanceModel3);
-        normalMatrix = transpose(inverse(mat3(model)));
-        vColor *= aInstanceTint;
-    }
-    vec4 world = model * vec4(aPosition, 1.0);
-    vLayer = aLayer;
-    vWorld = world.xyz;
-    vNormal = normalMatrix * aNormal;
-    vUv = aUv * uUvScale;
-    vShadow = uLightViewProjection * world;
-    gl_Position = uViewProjection * world;
-}
-)";
-
-constexpr const char* kLitFragment = R"(#version 300 es
-precision highp float;
-precision highp sampler2DShadow;
-precision mediump sampler2DArray;
-uniform sampler2D uTexture;
-uniform sampler2DArray uTextureLayers;
-uniform int uTextured;  // 0: plain colour, 1: uTexture, 2: uTextureLayers at the vertex's layer
-uniform sampler2DShadow uShadowMap;
-uniform vec4 uColor;
-uniform bool uLit;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform float uShadowStrength;
-uniform float uShadowTexel;
-uniform bool uFog;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform vec3 uEye;
-in vec3 vNormal;
-in vec2 vUv;
-in vec3 vWorld;
-in vec4 vShadow;
-in vec4 vColor;
-flat in float vLayer;
-out vec4 fragColor;
-
-#ifdef SHADOWS
-// 0 in full shadow, 1 in full light: one tap of the shadow map, whose linear filter already
-// blends the four nearest depth comparisons (more taps cost too much on software GL).
-float Lightness(vec3 normal) {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
-        return 1.0;
-    }
-    float slope = 1.0 - clamp(dot(normal, -uLightDirection), 0.0, 1.0);
-    float bias = uShadowTexel * (1.0 + 3.0 * slope);
-    return texture(uShadowMap, vec3(p.xy, p.z - bias));
-}
-#endif
-
-void main() {
-    vec4 base = uColor * vColor;
-    // Most of the county is plain colour: skip the filtered fetch of a white texel there.
-    if (uTextured == 1) {
-        base *= texture(uTexture, vUv);
-    } else if (uTextured == 2) {
-        base *= texture(uTextureLayers, vec3(vUv, vLayer));
-    }
-    vec3 color = base.rgb;
-    if (uLit) {
-        vec3 normal = normalize(vNormal);
-        if (!gl_FrontFacing) {
-            normal = -normal;
-        }
-        float diffuse = max(dot(normal, -uLightDirection), 0.0);
-#ifdef SHADOWS
-        float light = mix(1.0, Lightness(normal), uShadowStrength);
-#else
-        float light = 1.0;
-#endif
-        // A little light from the sky on faces turned up keeps shadowed sides readable.
-        float sky = 0.15 * (normal.y * 0.5 + 0.5);
-        color = base.rgb * (uAmbient + sky + uLightColor * diffuse * light);
-    }
-    if (uFog) {
-        float distance = length(vWorld - uEye);
-        float amount = clamp((distance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001),
-                             0.0, 1.0);
-        color = mix(color, uFogColor, amount);
-    }
-    fragColor = vec4(color, base.a);
-}
-)";
-
 constexpr const char* kDepthVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
-layout(location = 5) in vec4 aInstanceModel0;
-layout(location = 6) in vec4 aInstanceModel1;
-layout(location = 7) in vec4 aInstanceModel2;
-layout(location = 8) in vec4 aInstanceModel3;
-uniform bool uInstanced;
-uniform mat4 uModel;
+// The placement, per instance or set once for the draw, as in the lit shader.
+layout(location = 5) in vec4 aModel0;
+layout(location = 6) in vec4 aModel1;
+layout(location = 7) in vec4 aModel2;
+layout(location = 8) in vec4 aModel3;
 uniform mat4 uLightViewProjection;
 void main() {
-    mat4 model = uInstanced
-        ? mat4(aInstanceModel0, aInstanceModel1, aInstanceModel2, aInstanceModel3)
-        : uModel;
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     gl_Position = uLightViewProjection * model * vec4(aPosition, 1.0);
 }
 )";
@@ -226,18 +105,15 @@ std::string WithDefine(const char* source, const char* define) {
 }
 
 bool SceneRenderer::Prepare() {
-    if (lit_.valid() && litShadowed_.valid() && depth_.valid() && sky_.valid()) {
+    if (depth_.valid() && sky_.valid()) {
         return true;
     }
     if (failed_) {
         return false;
     }
     std::string error;
-    // Two builds of the lit shader: software GL pays for every instruction, so frames without
-    // shadows get one without the shadow map's taps.
-    if (!lit_.Build(kLitVertex, kLitFragment, error) ||
-        !litShadowed_.Build(kLitVertex, WithDefine(kLitFragment, "SHADOWS"), error) ||
-        !depth_.Build(kDepthVertex, kDepthFragment, error) ||
+    // The lit shader's builds are made as draws first need them (LitShaders).
+    if (!depth_.Build(kDepthVertex, kDepthFragment, error) ||
         !sky_.Build(kSkyVertex, kSkyFragment, error)) {
         Log::Error("The 3D shaders do not build: " + error);
         failed_ = true;
@@ -327,29 +203,25 @@ void SceneRenderer::Draw(const FrameView& frame, GpuCache& cache, int windowWidt
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    active_ = frame.shadow.enabled ? &litShadowed_ : &lit_;
-    active_->Use();
-    glUniform1i(active_->Uniform("uTexture"), 0);
-    glUniform1i(active_->Uniform("uShadowMap"), 1);
-    glUniform1i(active_->Uniform("uTextureLayers"), 2);
+    // The shadow map stays bound on unit 1 even without shadows, so the sampler always has a
+    // depth texture behind it.
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glActiveTexture(GL_TEXTURE0);
     boundLayers_ = kUnknownBinding;
-    const Vec3 lightDirection = glm::normalize(frame.lightDirection);
-    const Vec3 lightColor =
+    current_ = nullptr;
+    shadowed_ = frame.shadow.enabled;
+    shared_.lightDirection = frame.hasLight ? glm::normalize(frame.lightDirection)
+                                            : glm::normalize(Vec3(0.3f, -1, 0.4f));
+    shared_.lightColor =
         frame.hasLight ? Rgb(frame.lightColor) * frame.lightIntensity : Vec3(0.55f);
-    glUniform3fv(
-        active_->Uniform("uLightDirection"), 1,
-        glm::value_ptr(frame.hasLight ? lightDirection : glm::normalize(Vec3(0.3f, -1, 0.4f))));
-    glUniform3fv(active_->Uniform("uLightColor"), 1, glm::value_ptr(lightColor));
-    glUniform3fv(active_->Uniform("uAmbient"), 1, glm::value_ptr(Rgb(frame.settings.ambientColor)));
-    glUniform1f(active_->Uniform("uShadowStrength"), frame.shadowStrength);
-    glUniform1f(active_->Uniform("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_));
-    glUniformMatrix4fv(active_->Uniform("uLightViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(frame.shadow.lightViewProjection));
-    glUniform3fv(active_->Uniform("uFogColor"), 1, glm::value_ptr(Rgb(frame.settings.fogColor)));
-    glUniform2f(active_->Uniform("uFogRange"), frame.settings.fogStart, frame.settings.fogEnd);
+    shared_.ambient = Rgb(frame.settings.ambientColor);
+    shared_.shadowStrength = frame.shadowStrength;
+    shared_.shadowTexel = 1.0f / static_cast<float>(shadowSize_);
+    shared_.lightViewProjection = frame.shadow.lightViewProjection;
+    shared_.fogColor = Rgb(frame.settings.fogColor);
+    shared_.fogRange = Vec2(frame.settings.fogStart, frame.settings.fogEnd);
+    ++sharedVersion_;
 
     for (const CameraView& view : frame.cameras) {
         DrawCamera(frame, view, cache);
@@ -386,7 +258,6 @@ void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
     depth_.Use();
     glUniformMatrix4fv(depth_.Uniform("uLightViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(frame.shadow.lightViewProjection));
-    glUniform1i(depth_.Uniform("uInstanced"), 0);
     UploadInstances(frame.shadow.instances);
     for (const MeshDraw& draw : frame.shadow.casters) {
         const GpuMesh& gpu = cache.MeshFor(*draw.mesh);
@@ -395,9 +266,11 @@ void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
         if (count <= 0) {
             continue;
         }
-        glUniformMatrix4fv(depth_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
+        if (draw.instanceCount <= 1) {
+            SetPlacement(draw.model, nullptr);
+        }
         BindVertexArray(gpu.vertexArray, cache);
-        Submit(draw, count, depth_);
+        Submit(draw, count);
         ++stats_.shadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -411,20 +284,28 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
         return;
     }
     const Material& material = *draw.material;
-    // An instanced draw's colours ride on its instances.
-    const Color c = draw.instanceCount > 1
+    const bool instanced = draw.instanceCount > 1;
+    const LitShaders::Texturing texturing = draw.textureLayers ? LitShaders::Texturing::kLayers
+                                            : material.texture ? LitShaders::Texturing::kTexture
+                                                               : LitShaders::Texturing::kPlain;
+    const LitShaders::Program* program = UseLit(texturing);
+    if (!program) {
+        return;
+    }
+    const LitShaders::Locations& at = program->at;
+    // An instanced draw's colours and placements ride on its instances.
+    const Color c = instanced
                         ? Color{1, 1, 1, 1}
                         : Color{material.color.r * draw.tint.r, material.color.g * draw.tint.g,
                                 material.color.b * draw.tint.b, material.color.a * draw.tint.a};
-    glUniformMatrix4fv(active_->Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(draw.model)));
-    glUniformMatrix3fv(active_->Uniform("uNormalMatrix"), 1, GL_FALSE,
-                       glm::value_ptr(normalMatrix));
-    glUniform4f(active_->Uniform("uColor"), c.r, c.g, c.b, c.a);
-    glUniform1i(active_->Uniform("uLit"), material.lit ? 1 : 0);
-    glUniform2f(active_->Uniform("uUvScale"), material.textureScale.x, material.textureScale.y);
-    if (draw.textureLayers) {
-        glUniform1i(active_->Uniform("uTextured"), 2);
+    if (!instanced) {
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(draw.model)));
+        SetPlacement(draw.model, &normalMatrix);
+    }
+    glUniform4f(at.color, c.r, c.g, c.b, c.a);
+    glUniform1i(at.lit, material.lit ? 1 : 0);
+    glUniform2f(at.uvScale, material.textureScale.x, material.textureScale.y);
+    if (texturing == LitShaders::Texturing::kLayers) {
         const unsigned layers = cache.TextureArrayFor(*draw.textureLayers);
         if (cache.uploadCount() != uploadsSeen_) {
             uploadsSeen_ = cache.uploadCount();
@@ -437,13 +318,44 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
             boundLayers_ = layers;
             ++stats_.stateChanges;
         }
-    } else {
-        glUniform1i(active_->Uniform("uTextured"), material.texture ? 1 : 0);
-        BindTexture(material.texture ? cache.TextureFor(*material.texture) : cache.WhiteTexture(),
-                    cache);
+    } else if (texturing == LitShaders::Texturing::kTexture) {
+        BindTexture(cache.TextureFor(*material.texture), cache);
     }
     BindVertexArray(gpu.vertexArray, cache);
-    Submit(draw, gpu.indexCount, *active_);
+    Submit(draw, gpu.indexCount);
+}
+
+const LitShaders::Program* SceneRenderer::UseLit(LitShaders::Texturing texturing) {
+    std::string error;
+    LitShaders::Program* program = lit_.Get(texturing, shadowed_, error);
+    if (!program) {
+        if (!error.empty()) {
+            Log::Error("The 3D shaders do not build: " + error);
+        }
+        return nullptr;
+    }
+    if (program != current_) {
+        program->shader.Use();
+        current_ = program;
+        ++stats_.stateChanges;
+    }
+    if (program->sharedVersion != sharedVersion_) {
+        const LitShaders::Locations& at = program->at;
+        glUniform3fv(at.lightDirection, 1, glm::value_ptr(shared_.lightDirection));
+        glUniform3fv(at.lightColor, 1, glm::value_ptr(shared_.lightColor));
+        glUniform3fv(at.ambient, 1, glm::value_ptr(shared_.ambient));
+        glUniform1f(at.shadowStrength, shared_.shadowStrength);
+        glUniform1f(at.shadowTexel, shared_.shadowTexel);
+        glUniformMatrix4fv(at.lightViewProjection, 1, GL_FALSE,
+                           glm::value_ptr(shared_.lightViewProjection));
+        glUniform3fv(at.fogColor, 1, glm::value_ptr(shared_.fogColor));
+        glUniform2fv(at.fogRange, 1, glm::value_ptr(shared_.fogRange));
+        glUniformMatrix4fv(at.viewProjection, 1, GL_FALSE, glm::value_ptr(shared_.viewProjection));
+        glUniform3fv(at.eye, 1, glm::value_ptr(shared_.eye));
+        glUniform1i(at.fog, shared_.fog ? 1 : 0);
+        program->sharedVersion = sharedVersion_;
+    }
+    return program;
 }
 
 void SceneRenderer::UploadInstances(const std::vector<MeshInstance>& instances) {
@@ -453,12 +365,33 @@ void SceneRenderer::UploadInstances(const std::vector<MeshInstance>& instances) 
     if (!instanceBuffer_) {
         glGenBuffers(1, &instanceBuffer_);
     }
+    // The normal matrices are made here, once per instance, rather than in the vertex shader
+    // once per vertex.
+    gpuInstances_.clear();
+    for (const MeshInstance& instance : instances) {
+        gpuInstances_.push_back({instance.model, instance.tint,
+                                 glm::transpose(glm::inverse(glm::mat3(instance.model)))});
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
-                 instances.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(gpuInstances_.size() * sizeof(GpuInstance)),
+                 gpuInstances_.data(), GL_STREAM_DRAW);
 }
 
-void SceneRenderer::Submit(const MeshDraw& draw, int indexCount, GlShader& program) {
+void SceneRenderer::SetPlacement(const Mat4& model, const glm::mat3* normalMatrix) {
+    for (GLuint column = 0; column < 4; ++column) {
+        glVertexAttrib4fv(5 + column, glm::value_ptr(model[static_cast<int>(column)]));
+    }
+    glVertexAttrib4f(9, 1, 1, 1, 1);
+    if (normalMatrix) {
+        for (GLuint column = 0; column < 3; ++column) {
+            glVertexAttrib3fv(10 + column,
+                              glm::value_ptr((*normalMatrix)[static_cast<int>(column)]));
+        }
+    }
+}
+
+void SceneRenderer::Submit(const MeshDraw& draw, int indexCount) {
     if (draw.instanceCount <= 1) {
         glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
         stats_.CountDraw(indexCount / 3);
@@ -467,23 +400,23 @@ void SceneRenderer::Submit(const MeshDraw& draw, int indexCount, GlShader& progr
     // The placements are attached to the mesh's vertex array for this call only, so its other
     // draws never read them.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
-    const size_t base = static_cast<size_t>(draw.firstInstance) * sizeof(MeshInstance);
+    const auto stride = static_cast<GLsizei>(sizeof(GpuInstance));
+    const size_t base = static_cast<size_t>(draw.firstInstance) * sizeof(GpuInstance);
+    const auto attach = [&](GLuint location, GLint size, size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offset));
+        glVertexAttribDivisor(location, 1);
+    };
     for (GLuint column = 0; column < 4; ++column) {
-        glEnableVertexAttribArray(5 + column);
-        glVertexAttribPointer(5 + column, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(base + offsetof(MeshInstance, model) +
-                                                            column * sizeof(Vec4)));
-        glVertexAttribDivisor(5 + column, 1);
+        attach(5 + column, 4, offsetof(GpuInstance, model) + column * sizeof(Vec4));
     }
-    glEnableVertexAttribArray(9);
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(base + offsetof(MeshInstance, tint)));
-    glVertexAttribDivisor(9, 1);
-    glUniform1i(program.Uniform("uInstanced"), 1);
+    attach(9, 4, offsetof(GpuInstance, tint));
+    for (GLuint column = 0; column < 3; ++column) {
+        attach(10 + column, 3, offsetof(GpuInstance, normalMatrix) + column * sizeof(Vec3));
+    }
     glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, draw.instanceCount);
-    glUniform1i(program.Uniform("uInstanced"), 0);
-    for (GLuint location = 5; location <= 9; ++location) {
+    for (GLuint location = 5; location <= 12; ++location) {
         glVertexAttribDivisor(location, 0);
         glDisableVertexAttribArray(location);
     }
@@ -503,12 +436,11 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
         glClear(GL_DEPTH_BUFFER_BIT);
     }
     const Mat4 viewProjection = view.projection * view.view;
-    glUniformMatrix4fv(active_->Uniform("uViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(viewProjection));
-    glUniform3fv(active_->Uniform("uEye"), 1, glm::value_ptr(view.position));
+    shared_.viewProjection = viewProjection;
+    shared_.eye = view.position;
     // The map view is a plan, not a landscape: no fog.
-    const bool fog = frame.settings.fog && !view.camera->orthographic;
-    glUniform1i(active_->Uniform("uFog"), fog ? 1 : 0);
+    shared_.fog = frame.settings.fog && !view.camera->orthographic;
+    ++sharedVersion_;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -518,7 +450,6 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    glUniform1i(active_->Uniform("uInstanced"), 0);
     UploadInstances(view.instances);
     for (const MeshDraw& draw : view.opaque) {
         DrawMesh(draw, cache);
@@ -536,22 +467,31 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
     }
 
     glDisable(GL_CULL_FACE);
-    glUniform1i(active_->Uniform("uFog"), 0);
-    glUniform1i(active_->Uniform("uLit"), 0);
-    glUniform2f(active_->Uniform("uUvScale"), 1, 1);
-    glUniform1i(active_->Uniform("uTextured"), 1);
+    shared_.fog = false;
+    ++sharedVersion_;
+    if (!view.sprites.empty()) {
+        DrawSprites(view, cache);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void SceneRenderer::DrawSprites(const CameraView& view, GpuCache& cache) {
+    const LitShaders::Program* program = UseLit(LitShaders::Texturing::kTexture);
+    if (!program) {
+        return;
+    }
+    glUniform1i(program->at.lit, 0);
+    glUniform2f(program->at.uvScale, 1, 1);
     const GpuMesh& quad = cache.MeshFor(*quad_);
     BindVertexArray(quad.vertexArray, cache);
     for (const SpriteDraw& draw : view.sprites) {
-        glUniformMatrix4fv(active_->Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(draw.model));
-        glUniform4f(active_->Uniform("uColor"), draw.color.r, draw.color.g, draw.color.b,
-                    draw.color.a);
+        SetPlacement(draw.model, nullptr);  // unlit: the normal is never read
+        glUniform4f(program->at.color, draw.color.r, draw.color.g, draw.color.b, draw.color.a);
         BindTexture(draw.sprite ? cache.TextureFor(*draw.sprite) : cache.WhiteTexture(), cache);
         glDrawElements(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_INT, nullptr);
         stats_.CountDraw(quad.indexCount / 3);
     }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
 }
 
 void SceneRenderer::DrawSky(const FrameView& frame, const CameraView& view,
@@ -589,8 +529,8 @@ void SceneRenderer::DrawSky(const FrameView& frame, const CameraView& view,
     stats_.CountDraw(1);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
-    active_->Use();
-    stats_.stateChanges += 2;
+    current_ = nullptr;  // the next lit draw makes its program current again
+    ++stats_.stateChanges;
 }
 
 void SceneRenderer::ForgetBindings() {
@@ -630,7 +570,6 @@ int64_t SceneRenderer::targetBytes() const {
 
 void SceneRenderer::Release() {
     lit_.Release();
-    litShadowed_.Release();
     depth_.Release();
     sky_.Release();
     if (shadowTexture_) {
@@ -650,7 +589,6 @@ void SceneRenderer::Release() {
 
 void SceneRenderer::Drop() {
     lit_.Drop();
-    litShadowed_.Drop();
     depth_.Drop();
     sky_.Drop();
     failed_ = false;

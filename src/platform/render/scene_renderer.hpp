@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/engine/math.hpp"
 #include "platform/render/gl_shader.hpp"
+#include "platform/render/lit_shaders.hpp"
 #include "platform/render/render_list.hpp"
 #include "platform/render/render_stats.hpp"
 
@@ -49,11 +51,18 @@ private:
     void DrawShadowMap(const FrameView& frame, GpuCache& cache);
     void DrawCamera(const FrameView& frame, const CameraView& view, GpuCache& cache);
     void DrawMesh(const MeshDraw& draw, GpuCache& cache);
+    void DrawSprites(const CameraView& view, GpuCache& cache);
+    /// Makes the lit build for `texturing` current, with this frame's shared values; null when
+    /// it does not build.
+    const LitShaders::Program* UseLit(LitShaders::Texturing texturing);
+    /// Sets the placement attributes for a draw of one (the normal matrix too when given;
+    /// white tint: its colour goes in the colour uniform).
+    static void SetPlacement(const Mat4& model, const glm::mat3* normalMatrix);
     /// Loads a view's instances into the instance buffer (before its draws).
     void UploadInstances(const std::vector<MeshInstance>& instances);
-    /// Issues `draw`'s call with `program`: instanced through the instance buffer when it has
-    /// more than one placement.
-    void Submit(const MeshDraw& draw, int indexCount, GlShader& program);
+    /// Issues `draw`'s call: instanced through the instance buffer when it has more than one
+    /// placement.
+    void Submit(const MeshDraw& draw, int indexCount);
     void DrawSky(const FrameView& frame, const CameraView& view, const Mat4& viewProjection,
                  GpuCache& cache);
     // Binds only when the object differs from the one bound, counting the change.
@@ -61,9 +70,26 @@ private:
     void BindVertexArray(unsigned vertexArray, const GpuCache& cache);
     void ForgetBindings();
 
-    GlShader lit_;
-    GlShader litShadowed_;
-    GlShader* active_ = &lit_;
+    // What every lit build reads alike within a frame (the light) or a camera (the view).
+    struct SharedUniforms {
+        Vec3 lightDirection{0, -1, 0};
+        Vec3 lightColor{1, 1, 1};
+        Vec3 ambient{0, 0, 0};
+        float shadowStrength = 0;
+        float shadowTexel = 0;
+        Mat4 lightViewProjection{1};
+        Vec3 fogColor{0, 0, 0};
+        Vec2 fogRange{0, 0};
+        Mat4 viewProjection{1};
+        Vec3 eye{0, 0, 0};
+        bool fog = false;
+    };
+
+    LitShaders lit_;
+    LitShaders::Program* current_ = nullptr;  // the lit build in use, null after another program
+    bool shadowed_ = false;                   // this frame samples the shadow map
+    SharedUniforms shared_;
+    uint64_t sharedVersion_ = 1;  // bumped whenever shared_ changes
     GlShader depth_;
     GlShader sky_;
     std::shared_ptr<Mesh> skyTriangle_;
@@ -84,6 +110,13 @@ private:
     unsigned boundVertexArray_ = kUnknownBinding;
     unsigned boundLayers_ = kUnknownBinding;  // the texture array on unit 2
     unsigned instanceBuffer_ = 0;
+    // An instance as the shaders read it: placement, tint and normal matrix.
+    struct GpuInstance {
+        Mat4 model;
+        Color tint;
+        glm::mat3 normalMatrix;
+    };
+    std::vector<GpuInstance> gpuInstances_;  // reused each frame, so it allocates only to grow
     uint64_t uploadsSeen_ = 0;
 };
 

@@ -264,6 +264,21 @@ void StaticBatcher::Rebuild(ChunkState& state) {
                           [this](MeshRenderer* m) { return records_.at(m).look.castShadows; });
     state.chunk.castShadows = false;
     state.chunk.shadowIndexCount = 0;
+    // Sized once: grown a member at a time, the vectors would hold up to twice what they use.
+    size_t vertexCount = 0, indexCount = 0;
+    for (MeshRenderer* member : state.members) {
+        const Mesh& mesh = *records_.at(member).look.mesh;
+        vertexCount += mesh.positions.size();
+        indexCount += mesh.indices.size();
+    }
+    out.positions.reserve(vertexCount);
+    out.normals.reserve(vertexCount);
+    out.uvs.reserve(vertexCount);
+    out.colors.reserve(vertexCount);
+    if (state.key.layered) {
+        out.layers.reserve(vertexCount);
+    }
+    out.indices.reserve(indexCount);
     for (MeshRenderer* member : state.members) {
         const Record& record = records_.at(member);
         const Look& look = record.look;

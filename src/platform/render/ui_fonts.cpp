@@ -74,6 +74,10 @@ bool UiFonts::Load(ImFontAtlas& atlas) {
     }
     atlas.TexDesiredWidth = 2048;
     atlas.Build();
+    // The glyphs and the coverage texture are all the interface reads from here on (a lost
+    // context uploads that texture again): the font files ImGui read once per baked size
+    // (4.4 MB) are not needed any more.
+    atlas.ClearInputData();
     return found;
 }
 

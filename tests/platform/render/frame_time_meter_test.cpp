@@ -66,6 +66,19 @@ TEST(FrameTimeMeterTest, BadTimesAreIgnoredAndResetStartsAfresh) {
     EXPECT_EQ(meter.averageSeconds(), 0);
 }
 
+TEST(FrameTimeMeterTest, CpuTimesAreAveragedAndBadValuesCountAsNone) {
+    FrameTimeMeter meter;
+    // A negative difference (a clock that stepped back) or one not finite adds nothing.
+    for (double cpuSeconds : {0.004, 0.008, -0.5, std::numeric_limits<double>::quiet_NaN()}) {
+        meter.Record(0.020, Drew(1, 1), cpuSeconds, cpuSeconds * 2);
+    }
+    EXPECT_NEAR(meter.Summarise().meanThreadMs, 3.0, 1e-4);
+    EXPECT_NEAR(meter.Summarise().meanProcessMs, 6.0, 1e-4);
+    meter.Reset();
+    meter.Record(0.020, Drew(1, 1));
+    EXPECT_EQ(meter.Summarise().meanThreadMs, 0);
+}
+
 TEST(FrameTimeMeterTest, OnlyTheLatestCapacityFramesAreSummarised) {
     FrameTimeMeter meter;
     meter.Record(1.0, Drew(999, 1));  // pushed out below

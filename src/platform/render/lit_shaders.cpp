@@ -1,0 +1,221 @@
+#include "platform/render/lit_shaders.hpp"
+
+#include <GLES3/gl3.h>
+
+namespace lockhaul {
+namespace {
+
+constexpr const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aLayer;
+// The placement, tint and normal matrix: one per instance of an instanced draw, else the same
+// for every vertex (attributes without an array read the value last set for them).
+layout(location = 5) in vec4 aModel0;
+layout(location = 6) in vec4 aModel1;
+layout(location = 7) in vec4 aModel2;
+layout(location = 8) in vec4 aModel3;
+layout(location = 9) in vec4 aTint;
+layout(location = 10) in vec3 aNormalMatrix0;
+layout(location = 11) in vec3 aNormalMatrix1;
+layout(location = 12) in vec3 aNormalMatrix2;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform vec2 uUvScale;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+#if defined(TEXTURE) || defined(LAYERS)
+out vec2 vUv;
+#endif
+#ifdef LAYERS
+flat out float vLayer;
+#endif
+#ifdef SHADOWS
+out vec4 vShadow;
+#endif
+void main() {
+    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+    vColor = aColor * aTint;
+    vWorld = world.xyz;
+    vNormal = mat3(aNormalMatrix0, aNormalMatrix1, aNormalMatrix2) * aNormal;
+#if defined(TEXTURE) || defined(LAYERS)
+    vUv = aUv * uUvScale;
+#endif
+#ifdef LAYERS
+    vLayer = aLayer;
+#endif
+#ifdef SHADOWS
+    vShadow = uLightViewProjection * world;
+#endif
+    gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kLitFragment = R"(
+precision highp float;
+precision highp sampler2DShadow;
+precision mediump sampler2DArray;
+uniform sampler2D uTexture;
+uniform sampler2DArray uTextureLayers;
+uniform sampler2DShadow uShadowMap;
+uniform vec4 uColor;
+uniform bool uLit;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+uniform bool uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform vec3 uEye;
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+#if defined(TEXTURE) || defined(LAYERS)
+in vec2 vUv;
+#endif
+#ifdef LAYERS
+flat in float vLayer;
+#endif
+#ifdef SHADOWS
+in vec4 vShadow;
+#endif
+out vec4 fragColor;
+
+#ifdef SHADOWS
+// 0 in full shadow, 1 in full light: one tap of the shadow map, whose linear filter already
+// blends the four nearest depth comparisons (more taps cost too much on software GL).
+float Lightness(vec3 normal) {
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
+        return 1.0;
+    }
+    float slope = 1.0 - clamp(dot(normal, -uLightDirection), 0.0, 1.0);
+    float bias = uShadowTexel * (1.0 + 3.0 * slope);
+    return texture(uShadowMap, vec3(p.xy, p.z - bias));
+}
+#endif
+
+void main() {
+    vec4 base = uColor * vColor;
+#if defined(TEXTURE)
+    base *= texture(uTexture, vUv);
+#elif defined(LAYERS)
+    base *= texture(uTextureLayers, vec3(vUv, vLayer));
+#endif
+    vec3 color = base.rgb;
+    if (uLit) {
+        vec3 normal = normalize(vNormal);
+        if (!gl_FrontFacing) {
+            normal = -normal;
+        }
+        float diffuse = max(dot(normal, -uLightDirection), 0.0);
+#ifdef SHADOWS
+        float light = mix(1.0, Lightness(normal), uShadowStrength);
+#else
+        float light = 1.0;
+#endif
+        // A little light from the sky on faces turned up keeps shadowed sides readable.
+        float sky = 0.15 * (normal.y * 0.5 + 0.5);
+        color = base.rgb * (uAmbient + sky + uLightColor * diffuse * light);
+    }
+    if (uFog) {
+        float distance = length(vWorld - uEye);
+        float amount = clamp((distance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001),
+                             0.0, 1.0);
+        color = mix(color, uFogColor, amount);
+    }
+    fragColor = vec4(color, base.a);
+}
+)";
+
+// The version line first, then this build's defines, then the shared source.
+std::string Source(const char* body, LitShaders::Texturing texturing, bool shadows) {
+    std::string text = "#version 300 es\n";
+    if (texturing == LitShaders::Texturing::kTexture) {
+        text += "#define TEXTURE\n";
+    } else if (texturing == LitShaders::Texturing::kLayers) {
+        text += "#define LAYERS\n";
+    }
+    if (shadows) {
+        text += "#define SHADOWS\n";
+    }
+    return text + body;
+}
+
+}  // namespace
+
+int LitShaders::IndexOf(Texturing texturing, bool shadows) {
+    return static_cast<int>(texturing) * 2 + (shadows ? 1 : 0);
+}
+
+LitShaders::Program* LitShaders::Get(Texturing texturing, bool shadows, std::string& error) {
+    const int index = IndexOf(texturing, shadows);
+    Program& program = programs_[static_cast<size_t>(index)];
+    if (program.shader.valid()) {
+        return &program;
+    }
+    if (failed_[static_cast<size_t>(index)]) {
+        error = "the lit shader did not build";
+        return nullptr;
+    }
+    if (!program.shader.Build(Source(kLitVertex, texturing, shadows),
+                              Source(kLitFragment, texturing, shadows), error)) {
+        failed_[static_cast<size_t>(index)] = true;
+        return nullptr;
+    }
+    GlShader& s = program.shader;
+    Locations& at = program.at;
+    at.viewProjection = s.Uniform("uViewProjection");
+    at.lightViewProjection = s.Uniform("uLightViewProjection");
+    at.uvScale = s.Uniform("uUvScale");
+    at.color = s.Uniform("uColor");
+    at.lit = s.Uniform("uLit");
+    at.lightDirection = s.Uniform("uLightDirection");
+    at.lightColor = s.Uniform("uLightColor");
+    at.ambient = s.Uniform("uAmbient");
+    at.shadowStrength = s.Uniform("uShadowStrength");
+    at.shadowTexel = s.Uniform("uShadowTexel");
+    at.fog = s.Uniform("uFog");
+    at.fogColor = s.Uniform("uFogColor");
+    at.fogRange = s.Uniform("uFogRange");
+    at.eye = s.Uniform("uEye");
+    program.sharedVersion = 0;
+    // The texture units never change: set them once, leaving the caller's program current.
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    s.Use();
+    glUniform1i(s.Uniform("uTexture"), 0);
+    glUniform1i(s.Uniform("uShadowMap"), 1);
+    glUniform1i(s.Uniform("uTextureLayers"), 2);
+    glUseProgram(static_cast<GLuint>(current));
+    return &program;
+}
+
+int LitShaders::builtCount() const {
+    int count = 0;
+    for (const Program& program : programs_) {
+        count += program.shader.valid() ? 1 : 0;
+    }
+    return count;
+}
+
+void LitShaders::Release() {
+    for (Program& program : programs_) {
+        program.shader.Release();
+    }
+    failed_.fill(false);
+}
+
+void LitShaders::Drop() {
+    for (Program& program : programs_) {
+        program.shader.Drop();
+    }
+    failed_.fill(false);
+}
+
+}  // namespace lockhaul
