@@ -6,16 +6,18 @@
 
 #include <sys/resource.h>
 
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/app/automation_driver.hpp"
 #include "platform/app/game_start.hpp"
+#include "platform/app/launch_clock.hpp"
 #include "platform/audio/audio_mixer.hpp"
 #include "platform/engine/application.hpp"
 #include "platform/engine/command_registry.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/engine/input.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/render/render_list.hpp"
@@ -30,16 +32,6 @@ namespace lockhaul {
 namespace {
 
 WindowedApp* current = nullptr;
-
-// Taken while the program's statics are made, just before main: the start the launch figures
-// ("first drawn N ms after start") count from.
-const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
-
-double MillisecondsSinceStart() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                     processStart)
-        .count();
-}
 
 // Without vertical sync (some drivers, a virtual display) frames are paced to about this rate.
 constexpr double kPacedFrameSeconds = 1.0 / 120.0;
@@ -104,6 +96,12 @@ const CommandRegistry::Registrar kRenderStats("render-stats",
 
 }  // namespace
 
+void WindowedApp::LogStartupStep(const char* step) {
+    Log::Info(std::string("Window: ") + step + " " +
+              std::to_string(std::lround(LaunchClock::MillisecondsSinceLaunch())) +
+              " ms after start");
+}
+
 WindowedApp::WindowedApp(BackendOptions options) : options_(std::move(options)) {}
 
 WindowedApp::~WindowedApp() {
@@ -132,6 +130,7 @@ bool WindowedApp::Open() {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    LaunchClock::MillisecondsSinceLaunch();  // reads the launch time before anything is timed
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(std::string("No window: ") + SDL_GetError());
         return false;
@@ -154,11 +153,13 @@ bool WindowedApp::Open() {
         Log::Error(std::string("No window: ") + SDL_GetError());
         return false;
     }
+    LogStartupStep("created");
     if (!CreateContext()) {
         return false;
     }
     Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
               " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    LogStartupStep("GL ready");
 
     imgui_ = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -378,17 +379,27 @@ void WindowedApp::RunFrame(double realDeltaSeconds) {
         editing ? SDL_StartTextInput() : SDL_StopTextInput();
     }
     engine_->Frame(realDeltaSeconds);
+    arrivals_.SceneRan(engine_->activeSceneName(), engine_->activeSceneId(),
+                       LaunchClock::MillisecondsSinceLaunch());
     ads_.Advance(realDeltaSeconds);
     lastFrameSeconds_ = realDeltaSeconds;
     if (Drawable()) {
         Draw();
         SDL_GL_SwapWindow(window_);
-        if (engine_->activeSceneName() != firstDrawnScene_) {
-            firstDrawnScene_ = engine_->activeSceneName();
-            Log::Info("Window: scene " + firstDrawnScene_ + " first drawn " +
-                      std::to_string(std::lround(MillisecondsSinceStart())) + " ms after start");
-        }
+        arrivals_.FramePresented(arrivals_.WaitingForInput() && SceneTakesInput(),
+                                 LaunchClock::MillisecondsSinceLaunch());
     }
+}
+
+bool WindowedApp::SceneTakesInput() const {
+    // While a scene arrives the loader's screen, a persistent object over the whole screen,
+    // swallows presses; so does an ad creative.
+    if (WindowedAdOverlay::Covering()) {
+        return false;
+    }
+    const UiElement* top = UiSystem::Current().Raycast(Vec2(
+        static_cast<float>(drawableWidth_) * 0.5f, static_cast<float>(drawableHeight_) * 0.5f));
+    return !top || !top->object || !top->object->transform().root().gameObject().persistent();
 }
 
 void WindowedApp::Draw() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/app/backend_options.hpp"
+#include "platform/app/scene_arrival_log.hpp"
 #include "platform/app/sdl_input.hpp"
 #include "platform/app/windowed_ad_overlay.hpp"
 #include "platform/app/windowed_dev_overlay.hpp"
@@ -72,6 +73,8 @@ private:
     void UpdateDrawableSize();
     void RunFrame(double realDeltaSeconds);
     void Draw();
+    bool SceneTakesInput() const;
+    static void LogStartupStep(const char* step);
     int RunInteractive();
     int RunScript();
 
@@ -98,9 +101,9 @@ private:
     bool resumed_ = false;  // back from the background: the frame clock restarts
     double lastFrameSeconds_ = 1.0 / 60.0;
     FrameTimeMeter meter_;
-    uint64_t lastFrameStart_ = 0;             // SDL performance counter at the last frame's start
-    RenderStats drawnStats_;                  // what the last drawn frame issued
-    std::string firstDrawnScene_;             // the scene whose first drawn frame was logged last
+    uint64_t lastFrameStart_ = 0;  // SDL performance counter at the last frame's start
+    RenderStats drawnStats_;       // what the last drawn frame issued
+    SceneArrivalLog arrivals_;
     const InputField* caretField_ = nullptr;  // compared only, never followed
     std::string caretText_;
     double caretSince_ = 0;
