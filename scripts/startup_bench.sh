@@ -8,7 +8,8 @@
 # under any start.
 #   scripts/startup_bench.sh [cores]     cores as taskset takes them (default 12-13, the
 #                                        measuring cores); "all" runs unpinned
-# BUILD_DIR and RUNS may be set.
+# BUILD_DIR and RUNS may be set; BEFORE=/path/to/an/older/lockhaul times that build too, its
+# launches taking turns with this build's so that both see the same machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${BUILD_DIR:-build}"
@@ -18,10 +19,10 @@ if [[ ! -x "$build_dir/lockhaul" || ! -x "$build_dir/empty_window_floor" ]]; the
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
   taskset -c 0-11 cmake --build "$build_dir" --target lockhaul empty_window_floor
 fi
-exec python3 - "$build_dir" "$cores" "${RUNS:-9}" <<'PY'
+exec python3 - "$build_dir" "$cores" "${RUNS:-9}" "${BEFORE:-}" <<'PY'
 import os, re, select, signal, statistics, subprocess, sys, tempfile, time
 
-build, cores, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+build, cores, runs, before = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 pin = [] if cores == "all" else ["taskset", "-c", cores]
 
 # The steps, in the order they come, as the lines that mark them; the last one ends a launch.
@@ -108,16 +109,21 @@ server, display = start_display()
 try:
     env = dict(os.environ, DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1", LP_NUM_THREADS="2",
                SDL_AUDIODRIVER="dummy")
+    games = [("Game", os.path.join(build, "lockhaul"))] + ([("Before", before)] if before else [])
+    game_samples = {title: [] for title, _ in games}
     with tempfile.TemporaryDirectory() as data:
-        game = [os.path.join(build, "lockhaul"), "--data-dir", data]
-        launch(game, env, GAME_STEPS)  # a first start makes the settings
-        game_samples = [launch(game, env, GAME_STEPS) for _ in range(runs)]
+        for _, binary in games:
+            launch([binary, "--data-dir", data], env, GAME_STEPS)  # a first start makes the settings
+        for _ in range(runs):
+            for title, binary in games:
+                game_samples[title].append(launch([binary, "--data-dir", data], env, GAME_STEPS))
     floor = [os.path.join(build, "empty_window_floor")]
     launch(floor, env, FLOOR_STEPS)
     floor_samples = [launch(floor, env, FLOOR_STEPS) for _ in range(runs)]
 finally:
     server.terminate()
     server.wait()
-table("Game", GAME_STEPS, game_samples)
+for title, _ in games:
+    table(title, GAME_STEPS, game_samples[title])
 table("Empty window", FLOOR_STEPS, floor_samples)
 PY

@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 #include "platform/app/automation_driver.hpp"
 #include "platform/app/game_start.hpp"
 #include "platform/app/launch_clock.hpp"
+#include "platform/app/ui_cover.hpp"
 #include "platform/audio/audio_mixer.hpp"
 #include "platform/engine/application.hpp"
 #include "platform/engine/command_registry.hpp"
@@ -127,17 +129,18 @@ bool WindowedApp::CreateContext() {
 }
 
 bool WindowedApp::Open() {
+    LaunchClock::MillisecondsSinceLaunch();  // reads the launch time before anything is timed
+    // Rasterising the fonts takes about as long as SDL and the graphics driver take to load, so
+    // it runs beside them; the interface's context is made once it is done (FinishFonts).
+    fontAtlas_ = std::make_unique<ImFontAtlas>();
+    fontsBaked_ = std::async(std::launch::async, [this] { fonts_.Load(*fontAtlas_); });
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    LaunchClock::MillisecondsSinceLaunch();  // reads the launch time before anything is timed
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(std::string("No window: ") + SDL_GetError());
         return false;
     }
-    // Controllers and sensors are extras: a machine without them still plays.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    SDL_InitSubSystem(SDL_INIT_SENSOR);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -161,19 +164,34 @@ bool WindowedApp::Open() {
               " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     LogStartupStep("GL ready");
 
-    imgui_ = ImGui::CreateContext();
+    SDL_AddEventWatch(&WindowedApp::WatchLifecycle, this);
+    UpdateDrawableSize();
+    current = this;
+    return true;
+}
+
+void WindowedApp::FinishFonts() {
+    fontsBaked_.get();
+    imgui_ = ImGui::CreateContext(fontAtlas_.get());
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
-    fonts_.Load(*io.Fonts);
+}
 
-    SDL_AddEventWatch(&WindowedApp::WatchLifecycle, this);
+void WindowedApp::OpenTheRest() {
+    restOpened_ = true;
+    // Controllers and sensors are extras: a machine without them still plays.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_InitSubSystem(SDL_INIT_SENSOR);
     input_.Open();
-    UpdateDrawableSize();
+    // The splash plays no sound; the main menu's music is the first.
     AudioMixer::UseSdl();
-    current = this;
-    return true;
+    // The 3D view's shaders, which the splash does not use, build during its wait instead of in
+    // the main menu's first frame.
+    if (Drawable()) {
+        scene_.PrepareShaders();
+    }
 }
 
 int WindowedApp::WatchLifecycle(void* app, SDL_Event* event) {
@@ -194,12 +212,16 @@ void WindowedApp::Close() {
     if (Drawable()) {
         ReleaseGpu();
     }
+    if (fontsBaked_.valid()) {
+        fontsBaked_.wait();  // the atlas is the worker's until it is done
+    }
     if (imgui_) {
         ImGui::DestroyContext(imgui_);
         imgui_ = nullptr;
     }
+    fontAtlas_.reset();
     input_.Close();
-    if (window_ || context_) {
+    if (restOpened_) {
         AudioMixer::UseNull();
     }
     if (context_) {
@@ -389,6 +411,9 @@ void WindowedApp::RunFrame(double realDeltaSeconds) {
         arrivals_.FramePresented(arrivals_.WaitingForInput() && SceneTakesInput(),
                                  LaunchClock::MillisecondsSinceLaunch());
     }
+    if (!restOpened_) {
+        OpenTheRest();  // after the first frame, so the splash shows as soon as it can
+    }
 }
 
 bool WindowedApp::SceneTakesInput() const {
@@ -408,9 +433,13 @@ void WindowedApp::Draw() {
     UiSystem& ui = UiSystem::Current();
     ui.Refresh();
 
-    const RenderQuality quality = RenderQuality::Current(width, height);
-    const FrameView frame = RenderList::Collect(*engine_, quality, &batcher_);
-    scene_.Draw(frame, cache_, width, height);
+    if (UiCover::HidesTheWorld(ui.elements(), width, height)) {
+        scene_.Draw(FrameView{}, cache_, width, height);  // the clear only: nothing shows through
+    } else {
+        const RenderQuality quality = RenderQuality::Current(width, height);
+        const FrameView frame = RenderList::Collect(*engine_, quality, &batcher_);
+        scene_.Draw(frame, cache_, width, height);
+    }
 
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
@@ -507,6 +536,7 @@ int WindowedApp::Run() {
         Close();
         return 1;
     }
+    FinishFonts();
     if (options_.scriptPath.empty()) {
         // A player's taps on the store and privacy links open the system browser; a script's
         // stay in the record only, so a test run never starts one.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 struct SDL_Window;
 union SDL_Event;
 struct ImGuiContext;
+struct ImFontAtlas;
 
 namespace lockhaul {
 
@@ -62,6 +64,8 @@ public:
 
 private:
     bool Open();
+    void FinishFonts();
+    void OpenTheRest();
     void Close();
     bool CreateContext();
     void DropGpu();
@@ -89,6 +93,9 @@ private:
     StaticBatcher batcher_;
     DrawDataRenderer drawData_;
     UiFonts fonts_;
+    std::unique_ptr<ImFontAtlas> fontAtlas_;  // the interface context's, shared with it
+    std::future<void> fontsBaked_;            // the worker rasterising the fonts into it
+    bool restOpened_ = false;                 // controllers, sound and 3D shaders (OpenTheRest)
     WindowedAdOverlay ads_;
     WindowedDevOverlay devOverlay_;
     int drawableWidth_ = 1;

@@ -1,0 +1,80 @@
+#include "platform/app/ui_cover.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/sprite.hpp"
+#include "support/case_names.hpp"
+
+namespace lockhaul {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+// One element made to cover the whole screen with an opaque plain image, then changed by `spoil`.
+struct CoverCase {
+    const char* what;
+    bool hides;
+    std::function<void(UiElement&, Image&, Button&)> spoil;
+};
+
+class UiCoverTest : public ::testing::TestWithParam<CoverCase> {
+protected:
+    void SetUp() override { Log::SetEcho(false); }
+    void TearDown() override { Log::SetEcho(true); }
+    Engine engine;
+};
+
+TEST_P(UiCoverTest, OnlyAnOpaquePlainRectOverTheWholeScreenHidesTheWorld) {
+    GameObject* object = engine.CreateObject("Cover");
+    Image* image = object->AddComponent<Image>();
+    image->color = Color{0.05f, 0.09f, 0.12f, 1};
+    Button* button = engine.CreateObject("Button")->AddComponent<Button>();
+    UiElement cover;
+    cover.object = object;
+    cover.image = image;
+    cover.rect = UiRect{0, 0, kWidth, kHeight};
+    GetParam().spoil(cover, *image, *button);
+    // A small element drawn above it changes nothing: the world stays hidden behind the cover.
+    UiElement label;
+    label.rect = UiRect{10, 10, 100, 40};
+    EXPECT_EQ(UiCover::HidesTheWorld({cover, label}, kWidth, kHeight), GetParam().hides)
+        << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UiCoverTest,
+    ::testing::Values(
+        CoverCase{"as made", true, [](UiElement&, Image&, Button&) {}},
+        CoverCase{"larger than the screen", true,
+                  [](UiElement& e, Image&, Button&) {
+                      e.rect = UiRect{-50, -20, 1400, 800};
+                  }},
+        CoverCase{"one pixel short on the right", false,
+                  [](UiElement& e, Image&, Button&) { e.rect.width = kWidth - 1; }},
+        CoverCase{"one pixel short at the top", false,
+                  [](UiElement& e, Image&, Button&) { e.rect.y = 1; }},
+        CoverCase{"see-through", false, [](UiElement&, Image& i, Button&) { i.color.a = 0.98f; }},
+        CoverCase{"colour not a number", false,
+                  [](UiElement&, Image& i, Button&) { i.color.a = std::nanf(""); }},
+        CoverCase{"a picture", false,
+                  [](UiElement&, Image& i, Button&) {
+                      i.sprite = Sprite::Solid(Color{0, 0, 0, 1});
+                  }},
+        CoverCase{"filled part way", false,
+                  [](UiElement&, Image& i, Button&) { i.fillMethod = FillMethod::Horizontal; }},
+        CoverCase{"a widget's tinted face", false,
+                  [](UiElement& e, Image&, Button& b) { e.selectable = &b; }},
+        CoverCase{"a label, no image", false,
+                  [](UiElement& e, Image&, Button&) { e.image = nullptr; }}),
+    testing::CaseIndexName());
+
+}  // namespace
+}  // namespace lockhaul
