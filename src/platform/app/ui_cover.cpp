@@ -4,8 +4,10 @@
 
 namespace lockhaul {
 
-bool UiCover::HidesTheWorld(const std::vector<UiElement>& elements, int width, int height) {
-    for (const UiElement& element : elements) {
+std::optional<size_t> UiCover::TopCover(const std::vector<UiElement>& elements, int width,
+                                        int height) {
+    for (size_t i = elements.size(); i-- > 0;) {
+        const UiElement& element = elements[i];
         const Image* image = element.image;
         if (!image || element.selectable || image->activeSprite() ||
             image->method() != FillMethod::None || !(image->color.a >= 1.0f)) {
@@ -14,10 +16,10 @@ bool UiCover::HidesTheWorld(const std::vector<UiElement>& elements, int width, i
         const UiRect& r = element.rect;
         if (r.x <= 0 && r.y <= 0 && r.xMax() >= static_cast<float>(width) &&
             r.yMax() >= static_cast<float>(height)) {
-            return true;
+            return i;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace lockhaul

@@ -1,18 +1,23 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/ui_element.hpp"
 
 namespace lockhaul {
 
-/// Whether the interface hides the 3D view entirely, as the loading screen does while the next
-/// scene is built beneath it: then drawing the view is wasted work.
+/// What of a frame the interface hides entirely, as the loading screen hides the next scene
+/// while it is built beneath it: drawing that is wasted work.
 class UiCover {
 public:
-    /// True when one element is a plain opaque rectangle (an image without a sprite, a fill or a
-    /// widget's tint, its colour fully opaque) over the whole `width` x `height` screen.
-    static bool HidesTheWorld(const std::vector<UiElement>& elements, int width, int height);
+    /// The index of the topmost element that is a plain opaque rectangle (an image without a
+    /// sprite, a fill or a widget's tint, its colour fully opaque) over the whole `width` x
+    /// `height` screen. The 3D view and the elements before it are hidden behind it. Nullopt
+    /// when no element covers the screen.
+    static std::optional<size_t> TopCover(const std::vector<UiElement>& elements, int width,
+                                          int height);
 };
 
 }  // namespace lockhaul

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <optional>
+#include <span>
 
 #include "platform/app/automation_driver.hpp"
 #include "platform/app/game_start.hpp"
@@ -25,6 +27,7 @@
 #include "platform/render/render_list.hpp"
 #include "platform/render/render_quality.hpp"
 #include "platform/render/screenshot.hpp"
+#include "platform/render/texture.hpp"
 #include "platform/render/ui_painter.hpp"
 #include "platform/ui/input_field.hpp"
 #include "platform/ui/screen.hpp"
@@ -191,6 +194,13 @@ void WindowedApp::OpenTheRest() {
     // the main menu's first frame.
     if (Drawable()) {
         scene_.PrepareShaders();
+        // The driver builds its mipmap generation on the first texture upload: one tiny upload
+        // now takes that from the main menu's first frame.
+        std::string error;
+        if (const auto tiny =
+                Texture::FromPixels(4, 4, std::vector<unsigned char>(64, 255), error)) {
+            cache_.TextureFor(*tiny);
+        }
     }
 }
 
@@ -433,8 +443,11 @@ void WindowedApp::Draw() {
     UiSystem& ui = UiSystem::Current();
     ui.Refresh();
 
-    if (UiCover::HidesTheWorld(ui.elements(), width, height)) {
-        scene_.Draw(FrameView{}, cache_, width, height);  // the clear only: nothing shows through
+    // Under a full-screen cover (the loading screen) neither the 3D view nor the interface
+    // beneath it is drawn: nothing of them shows through.
+    const std::optional<size_t> cover = UiCover::TopCover(ui.elements(), width, height);
+    if (cover) {
+        scene_.Draw(FrameView{}, cache_, width, height);  // the clear only
     } else {
         const RenderQuality quality = RenderQuality::Current(width, height);
         const FrameView frame = RenderList::Collect(*engine_, quality, &batcher_);
@@ -459,7 +472,8 @@ void WindowedApp::Draw() {
     const UiPainter::Context context{
         cache_, fonts_, now - caretSince_,
         width,  height, Vec2(io.Fonts->TexUvWhitePixel.x, io.Fonts->TexUvWhitePixel.y)};
-    UiPainter::Paint(*ImGui::GetBackgroundDrawList(), ui.elements(), context);
+    UiPainter::Paint(*ImGui::GetBackgroundDrawList(),
+                     std::span<const UiElement>(ui.elements()).subspan(cover.value_or(0)), context);
     ads_.Paint(*ImGui::GetForegroundDrawList(), fonts_, width, height);
     devOverlay_.Draw(*engine_, cache_, meter_);
     ImGui::Render();

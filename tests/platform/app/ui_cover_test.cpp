@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/engine/engine.hpp"
@@ -18,21 +19,24 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-// One element made to cover the whole screen with an opaque plain image, then changed by `spoil`.
+// One element (between two small ones) made to cover the whole screen with an opaque plain image,
+// then changed by `spoil`.
 struct CoverCase {
     const char* what;
     bool hides;
     std::function<void(UiElement&, Image&, Button&)> spoil;
 };
 
-class UiCoverTest : public ::testing::TestWithParam<CoverCase> {
+class UiCoverTest : public ::testing::Test {
 protected:
     void SetUp() override { Log::SetEcho(false); }
     void TearDown() override { Log::SetEcho(true); }
     Engine engine;
 };
 
-TEST_P(UiCoverTest, OnlyAnOpaquePlainRectOverTheWholeScreenHidesTheWorld) {
+class UiCoverCaseTest : public UiCoverTest, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(UiCoverCaseTest, OnlyAnOpaquePlainRectOverTheWholeScreenCovers) {
     GameObject* object = engine.CreateObject("Cover");
     Image* image = object->AddComponent<Image>();
     image->color = Color{0.05f, 0.09f, 0.12f, 1};
@@ -42,15 +46,26 @@ TEST_P(UiCoverTest, OnlyAnOpaquePlainRectOverTheWholeScreenHidesTheWorld) {
     cover.image = image;
     cover.rect = UiRect{0, 0, kWidth, kHeight};
     GetParam().spoil(cover, *image, *button);
-    // A small element drawn above it changes nothing: the world stays hidden behind the cover.
+    // Small elements below and above it change nothing.
     UiElement label;
     label.rect = UiRect{10, 10, 100, 40};
-    EXPECT_EQ(UiCover::HidesTheWorld({cover, label}, kWidth, kHeight), GetParam().hides)
+    EXPECT_EQ(UiCover::TopCover({label, cover, label}, kWidth, kHeight),
+              GetParam().hides ? std::optional<size_t>(1) : std::nullopt)
         << GetParam().what;
 }
 
+TEST_F(UiCoverTest, TheTopmostOfTwoCoversIsTheOneThatCounts) {
+    Image* image = engine.CreateObject("Cover")->AddComponent<Image>();
+    UiElement cover;
+    cover.image = image;
+    cover.rect = UiRect{0, 0, kWidth, kHeight};
+    UiElement label;
+    EXPECT_EQ(UiCover::TopCover({cover, label, cover, label}, kWidth, kHeight), 2u);
+    EXPECT_EQ(UiCover::TopCover({}, kWidth, kHeight), std::nullopt);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, UiCoverTest,
+    Cases, UiCoverCaseTest,
     ::testing::Values(
         CoverCase{"as made", true, [](UiElement&, Image&, Button&) {}},
         CoverCase{"larger than the screen", true,
