@@ -42,6 +42,11 @@ class InputField;
 ///   4. the ad creatives advance by the same real seconds;
 ///   5. drawing, unless the app is in the background: the 3D view of every camera, the UI, the
 ///      ads, the developer overlay; then the buffers swap.
+/// Start-up puts the splash on screen first: the fonts rasterise on a worker while SDL, the
+/// window and the GL context open; the first scene loads; the first frame is drawn; only then do
+/// controllers, sensors, the sound device and the 3D shaders open (the splash needs none).
+/// Under a full-screen opaque cover (the loading screen) the 3D view and the interface beneath
+/// it are not drawn.
 /// In the background (a phone's home button, a minimised window) no GL call is made; the
 /// interactive loop waits for events and resumes with a fresh clock. A lost GL context is made
 /// again and every GPU copy is rebuilt from the CPU side.
