@@ -1,6 +1,9 @@
 #include "platform/app/ui_cover.hpp"
 
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/transform.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/ui_system.hpp"
 
 namespace lockhaul {
 
@@ -20,6 +23,12 @@ std::optional<size_t> UiCover::TopCover(const std::vector<UiElement>& elements, 
         }
     }
     return std::nullopt;
+}
+
+bool UiCover::PersistentObjectCatchesPressAt(const UiSystem& ui, Vec2 point) {
+    const UiElement* top = ui.Raycast(point);
+    // Only a root is marked as kept; its children go with it.
+    return top && top->object && top->object->transform().root().gameObject().persistent();
 }
 
 }  // namespace lockhaul

@@ -4,9 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/engine/math.hpp"
 #include "platform/ui/ui_element.hpp"
 
 namespace lockhaul {
+
+class UiSystem;
 
 /// What of a frame the interface hides entirely, as the loading screen hides the next scene
 /// while it is built beneath it: drawing that is wasted work.
@@ -18,6 +21,10 @@ public:
     /// when no element covers the screen.
     static std::optional<size_t> TopCover(const std::vector<UiElement>& elements, int width,
                                           int height);
+    /// Whether a press at `point` (screen pixels) is caught by an object kept across scenes
+    /// rather than reaching the scene: the loader's screen, up while a scene arrives. As of the
+    /// interface's last Refresh.
+    static bool PersistentObjectCatchesPressAt(const UiSystem& ui, Vec2 point);
 };
 
 }  // namespace lockhaul

@@ -22,7 +22,6 @@
 #include "platform/engine/application.hpp"
 #include "platform/engine/command_registry.hpp"
 #include "platform/engine/engine.hpp"
-#include "platform/engine/game_object.hpp"
 #include "platform/engine/input.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/render/render_list.hpp"
@@ -426,9 +425,9 @@ bool WindowedApp::SceneTakesInput() const {
     if (WindowedAdOverlay::Covering()) {
         return false;
     }
-    const UiElement* top = UiSystem::Current().Raycast(Vec2(
-        static_cast<float>(drawableWidth_) * 0.5f, static_cast<float>(drawableHeight_) * 0.5f));
-    return !top || !top->object || !top->object->transform().root().gameObject().persistent();
+    return !UiCover::PersistentObjectCatchesPressAt(
+        UiSystem::Current(), Vec2(static_cast<float>(drawableWidth_) * 0.5f,
+                                  static_cast<float>(drawableHeight_) * 0.5f));
 }
 
 void WindowedApp::Draw() {

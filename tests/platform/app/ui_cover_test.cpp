@@ -12,6 +12,8 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/sprite.hpp"
+#include "platform/ui/ui_system.hpp"
+#include "platform/ui/ui_test_fixture.hpp"
 #include "support/case_names.hpp"
 
 namespace lockhaul {
@@ -90,6 +92,47 @@ INSTANTIATE_TEST_SUITE_P(
         CoverCase{"a label, no image", false,
                   [](UiElement& e, Image&, Button&) { e.image = nullptr; }}),
     testing::CaseIndexName());
+
+// A loader kept across scenes with its full-screen screen as a child, and a scene's button at the
+// centre beneath it, as while the main menu arrives.
+class UiCoverPressTest : public testing::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        GameObject* loader = MakeCanvas("Loader", 100);
+        screen = MakeRect("LoadingScreen", loader, {0, 0}, {1920, 1080});
+        screen->AddComponent<Image>();
+        // Marked once its scene is built, as the loader marks itself when it wakes: only the
+        // root is marked.
+        engine.DontDestroyOnLoad(loader);
+        MakeButton("Play", MakeCanvas("Menu"), {0, 0}, {300, 100}, &clicks);
+        UiSystem::Current().Refresh();
+    }
+    bool Caught() const {
+        return UiCover::PersistentObjectCatchesPressAt(UiSystem::Current(), centre);
+    }
+    GameObject* screen = nullptr;
+    int clicks = 0;
+    const Vec2 centre{960, 540};
+};
+
+TEST_F(UiCoverPressTest, TheLoadersScreenCatchesPressesUntilItIsHidden) {
+    EXPECT_TRUE(Caught());
+    screen->SetActive(false);
+    UiSystem::Current().Refresh();
+    EXPECT_FALSE(Caught());
+    Tap(centre);
+    EXPECT_EQ(clicks, 1);  // what the check says is what a press does
+}
+
+TEST_F(UiCoverPressTest, ThePersistentScreenSeenThroughOrAsideCatchesNothing) {
+    screen->GetComponent<Image>()->raycastTarget = false;
+    UiSystem::Current().Refresh();
+    EXPECT_FALSE(Caught());
+    screen->GetComponent<Image>()->raycastTarget = true;
+    UiSystem::Current().Refresh();
+    EXPECT_FALSE(UiCover::PersistentObjectCatchesPressAt(UiSystem::Current(), {5000, 5000}));
+}
 
 }  // namespace
 }  // namespace lockhaul
