@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <fstream>
@@ -35,7 +36,7 @@ Clock::time_point FindLaunch() {
         static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) * 1e-9 -
         static_cast<double>(*ticks) / static_cast<double>(ticksPerSecond);
     if (!(startedSecondsAgo >= 0) || startedSecondsAgo > 3600) {
-        return staticsMade;  // a clock we do not understand: no figure beats a wrong one
+        return staticsMade;  // a start we cannot trust: count from the statics instead
     }
     const Clock::time_point launch = now - std::chrono::duration_cast<Clock::duration>(
                                                std::chrono::duration<double>(startedSecondsAgo));
