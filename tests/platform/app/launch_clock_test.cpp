@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
+
+#include "support/case_names.hpp"
 
 namespace lockhaul {
 namespace {
@@ -12,6 +15,14 @@ struct StatCase {
     const char* line;
     std::optional<unsigned long long> startTicks;
 };
+
+void PrintTo(const StatCase& c, std::ostream* out) {
+    *out << '"';
+    for (const char* at = c.line; *at; ++at) {
+        *out << (*at == '\n' ? "\\n" : std::string(1, *at));
+    }
+    *out << '"';
+}
 
 // Fields 3 to 21 stand before the start time; the name is field 2, in parentheses.
 const std::string kBefore = " R 1 2 3 0 -1 4194304 101 0 0 0 0 0 0 0 20 0 1 0 ";
@@ -38,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StatCase{kLastField.c_str(), 5ull}, StatCase{kCutShort.c_str(), std::nullopt},
                       StatCase{kNotNumber.c_str(), std::nullopt},
                       StatCase{kNegative.c_str(), std::nullopt},
-                      StatCase{kNoName.c_str(), std::nullopt}, StatCase{"", std::nullopt}));
+                      StatCase{kNoName.c_str(), std::nullopt}, StatCase{"", std::nullopt}),
+    testing::CaseIndexName());
 
 TEST(LaunchClockTest, CountsFromTheProcessStartNotFromTheFirstCall) {
     // Loading this test program and registering its thousands of tests alone takes longer than

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "platform/engine/engine.hpp"
@@ -28,6 +29,10 @@ struct CoverCase {
     bool hides;
     std::function<void(UiElement&, Image&, Button&)> spoil;
 };
+
+void PrintTo(const CoverCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class UiCoverTest : public ::testing::Test {
 protected:
