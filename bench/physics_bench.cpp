@@ -35,7 +35,7 @@ void EngineStep(benchmark::State& state, bool awake, bool frame) {
     Engine engine;
     GameObject* ground = engine.CreateObject("Ground");
     ground->transform().SetPosition(Vec3(15, -0.5f, 7));
-    ground->AddComponent<BoxCollider>()->size = Vec3(60, 1, 60);
+    ground->AddComponent<BoxCollider>()->SetSize(Vec3(60, 1, 60));
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < kBoxes; ++i) {
         GameObject* box = engine.CreateObject("Box");

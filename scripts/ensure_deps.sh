@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev
-  libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev
+  libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev zlib1g-dev
   libimgui-dev libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core python3

@@ -11,6 +11,7 @@
 #include "platform/engine/registry.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
+#include "replay/replay_session.hpp"
 
 namespace lockhaul {
 
@@ -30,8 +31,9 @@ void LoadingManager::LoadScene(std::string SceneName) {
     }
     SceneToLoad = std::move(SceneName);
     StartRoutine(LoadSceneAsync());
-    // After the routine has started, so that a failure here does not stop the load.
-    if (SceneToLoad != GameConstants::MainMenu) {
+    // After the routine has started, so that a failure here does not stop the load. Watching a
+    // replay brings no ad.
+    if (SceneToLoad != GameConstants::MainMenu && !ReplaySession::IsReplay()) {
         ServiceCall::Run(*this, AdsHandler::Instance, "AdmobOnly",
                          [](AdsHandler& ads) { ads.AdmobOnly(); });
     }

@@ -80,13 +80,13 @@ MissionAutopilot::Shape MissionAutopilot::Measure(Vehicle& vehicle) {
     float nose = frontmostWheel + radius;
     const Transform& self = transform();
     for (BoxCollider* box : gameObject().GetComponentsInChildren<BoxCollider>()) {
-        if (box->isTrigger) {
+        if (box->isTrigger()) {
             continue;
         }
         const Transform& piece = box->transform();
         for (int corner = 0; corner < 8; ++corner) {
             const Vec3 sign(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1);
-            const Vec3 at = piece.TransformPoint(box->center + sign * box->size * 0.5f);
+            const Vec3 at = piece.TransformPoint(box->center() + sign * box->size() * 0.5f);
             nose = std::max(nose, self.InverseTransformPoint(at).z);
         }
     }
@@ -169,7 +169,11 @@ float MissionAutopilot::ObstacleLimit(const Vec3& towards, float speed, bool str
 
 float MissionAutopilot::GateLimit(const Vec3& rearAxle, const AutopilotSpeedPlanner& planner) {
     float limit = 1e9f;
-    Engine::Current().FindObjectsOfType(gates_);
+    Engine& engine = Engine::Current();
+    if (gatesFoundAt_ != engine.activeComponentChanges()) {
+        engine.FindObjectsOfType(gates_);
+        gatesFoundAt_ = engine.activeComponentChanges();
+    }
     for (BarrierController* gate : gates_) {
         const Vec3 local = transform().InverseTransformPoint(gate->transform().position());
         if (local.z < kGateBehind) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "driving/autopilot_route.hpp"
@@ -76,8 +78,10 @@ private:
     Shape shape_;
     AutopilotRoute route_;
     AutopilotStuckMonitor stuck_;
-    // Kept between frames so that a frame's search reuses its room.
+    // The gates on active objects, looked for again only when the engine's set of active
+    // components changed since (gates come and go with their scene, not every frame).
     std::vector<BarrierController*> gates_;
+    std::optional<uint64_t> gatesFoundAt_;
 };
 
 }  // namespace lockhaul

@@ -14,6 +14,8 @@
 #include "platform/engine/registry.hpp"
 #include "platform/store/prefs.hpp"
 #include "platform/ui/text.hpp"
+#include "replay/replay_launcher.hpp"
+#include "replay/replay_store.hpp"
 
 namespace lockhaul {
 void LevelSelectionButtonsHandler::Start() {
@@ -59,6 +61,7 @@ void LevelSelectionButtonsHandler::Start() {
 }
 
 void LevelSelectionButtonsHandler::ShowPicked(int level) {
+    pickedLevel_ = level;
     for (int j = 0; j < static_cast<int>(LevelButtons.size()); ++j) {
         GameObject* buttonObject = LevelButtons[j].Get();
         if (auto* button =
@@ -68,6 +71,9 @@ void LevelSelectionButtonsHandler::ShowPicked(int level) {
     }
     if (Text* label = PickedLevelText.Get()) {
         label->SetText(PickedLabel(level, LevelStars::Stored(level)));
+    }
+    if (GameObject* watch = WatchBestButton.Get()) {
+        watch->SetActive(ReplayStore::Has(level, ReplayStore::Kind::Best));
     }
 }
 
@@ -121,13 +127,27 @@ void LevelSelectionButtonsHandler::BackButtonPressed() {
     });
 }
 
+void LevelSelectionButtonsHandler::WatchBestButtonPressed() {
+    SoundAndMusicController::PlayButtonClick(*this);
+    std::string error;
+    if (!ReplayLauncher::WatchBest(*this, pickedLevel_, error)) {
+        // A damaged run is moved aside by the store, so the button goes; the reason is logged.
+        ShowPicked(pickedLevel_);
+        if (Text* label = PickedLevelText.Get()) {
+            label->SetText(std::string(kRefusedLabel));
+        }
+    }
+}
+
 LOCKHAUL_COMPONENT(LevelSelectionButtonsHandler,
                    field("LevelButtonsParent", &LevelSelectionButtonsHandler::LevelButtonsParent),
                    field("LevelButtons", &LevelSelectionButtonsHandler::LevelButtons),
                    field("PickedLevelText", &LevelSelectionButtonsHandler::PickedLevelText),
+                   field("WatchBestButton", &LevelSelectionButtonsHandler::WatchBestButton),
                    operation("LevelDidSelected", &LevelSelectionButtonsHandler::LevelDidSelected),
                    operation("NextButtonPressed", &LevelSelectionButtonsHandler::NextButtonPressed),
-                   operation("BackButtonPressed",
-                             &LevelSelectionButtonsHandler::BackButtonPressed));
+                   operation("BackButtonPressed", &LevelSelectionButtonsHandler::BackButtonPressed),
+                   operation("WatchBestButtonPressed",
+                             &LevelSelectionButtonsHandler::WatchBestButtonPressed));
 
 }  // namespace lockhaul

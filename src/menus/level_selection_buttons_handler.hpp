@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/component.hpp"
@@ -20,8 +21,12 @@ public:
     std::vector<Ref<GameObject>> LevelButtons;
     /// Says which level Next will start, with its best stars; optional.
     Ref<Text> PickedLevelText;
+    /// Plays the picked level's best run; shown only while that level has one. Optional.
+    Ref<GameObject> WatchBestButton;
 
     static constexpr int kTotalLevels = 15;
+    /// Where the pick is shown, when the picked level's best run cannot be played.
+    static constexpr std::string_view kRefusedLabel = "CANNOT PLAY THAT RUN";
 
     void Start() override;
 
@@ -32,6 +37,8 @@ public:
     void NextButtonPressed();
     /// Back to the main menu.
     void BackButtonPressed();
+    /// Replays the picked level's best run; a refused one is named where the pick is shown.
+    void WatchBestButtonPressed();
 
     /// What PickedLevelText says for 0-based `level` with `stars` best stars.
     static std::string PickedLabel(int level, int stars);
@@ -45,6 +52,7 @@ private:
 
     int TotalLevels_ = kTotalLevels;
     int UnlockedLevelsCount_ = 0;
+    int pickedLevel_ = 0;
 };
 
 }  // namespace lockhaul

@@ -8,10 +8,15 @@
 #include "platform/engine/log.hpp"
 #include "platform/engine/time.hpp"
 #include "platform/store/prefs.hpp"
+#include "replay/replay_session.hpp"
 
 namespace lockhaul {
 
 void RatePromptHandler::Start() {
+    // Watching a replay is not a start of play: it is not counted and brings no prompt.
+    if (ReplaySession::IsReplay()) {
+        return;
+    }
     startCount_ = Prefs::GetInt(rule_.countKey, 0);
     // Equality on purpose: a count above the threshold keeps growing and never prompts again.
     if (startCount_ == rule_.showAtCount) {

@@ -17,10 +17,18 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/store/prefs.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/vehicle/vehicle.hpp"
+#include "replay/replay_session.hpp"
 
 namespace lockhaul {
 void GameManager::Awake() {
     Instance = this;
+    // Before the scene's first frame: the run is recorded (or a replay given back) from it.
+    ReplaySession::SceneStarting(this);
+}
+
+void GameManager::OnDestroy() {
+    ReplaySession::SceneEnded(this);
 }
 
 void GameManager::Start() {
@@ -29,7 +37,12 @@ void GameManager::Start() {
                      [](LoadingManager& loader) { loader.HideLoading(); });
     ServiceCall::Run(*this, SoundAndMusicController::Instance, "SetGameplayMusic",
                      [](SoundAndMusicController& sound) { sound.SetGameplayMusic(); });
-    levelNo = Prefs::GetInt(GameConstants::SelectedLevel, 0);
+    const int selected = Prefs::GetInt(GameConstants::SelectedLevel, 0);
+    const float limit = selected >= 0 && static_cast<size_t>(selected) < levelsInfo.size()
+                            ? levelsInfo[static_cast<size_t>(selected)].levelTime
+                            : 0.0f;
+    // A replay plays the level it recorded.
+    levelNo = ReplaySession::LevelToPlay(selected, limit);
     InitLevel();
     if (hasSelectedLevel_) {
         InitVehicle();
@@ -76,6 +89,9 @@ void GameManager::InitVehicle() {
     }
     if (vehicle) {
         vehicle->SetActive(true);
+        if (Vehicle* driven = vehicle->GetComponent<Vehicle>()) {
+            ReplaySession::VehicleReady(*driven);
+        }
     }
     for (const Ref<GameObject>& object : level.ObjectstoEnable) {
         if (object) {
@@ -93,6 +109,13 @@ void GameManager::ShowObjective() {
 }
 
 void GameManager::RemoveObjective() {
+    if (!ReplaySession::ObjectiveClosing()) {
+        return;
+    }
+    StartMission();
+}
+
+void GameManager::StartMission() {
     ServiceCalls::PlayButtonClickSound(*this);
     // Also ends the slowdown a rate prompt may have set when the scene started.
     Time::SetTimeScale(1);

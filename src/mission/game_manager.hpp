@@ -30,9 +30,13 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
-    /// Bound to the objective screen's close button: starts the mission.
+    /// Bound to the objective screen's close button: starts the mission (in a replay the
+    /// recording decides when, and the button does nothing).
     void RemoveObjective();
+    /// Closes the objective and starts the countdown.
+    void StartMission();
 
     /// Whether set-up found a record for `levelNo`.
     bool hasSelectedLevel() const { return hasSelectedLevel_; }

@@ -14,6 +14,7 @@
 #include "platform/engine/registry.hpp"
 #include "platform/engine/time.hpp"
 #include "platform/store/prefs.hpp"
+#include "replay/replay_session.hpp"
 
 namespace lockhaul {
 namespace {
@@ -66,36 +67,50 @@ void GameplaySceneHandler::GameCompleted() {
         return;
     }
     outcome_ = Outcome::Won;
+    ReplaySession::OutcomeDecided(RunOutcome::Completed);
+    // A replay shows the result it had, and earns nothing: no level, stars or ad.
+    const bool replay = ReplaySession::IsReplay();
     if (GameObject* screen = gameCompleteScreen.Get()) {
         screen->SetActive(true);
-        UnlockOneMoreLevel();
-        RecordStars();
+        if (!replay) {
+            UnlockOneMoreLevel();
+            RecordStars();
+        }
         ServiceCalls::PauseTimer(*this);
     }
-    ServiceCalls::ShowGameCompleteAd(*this);
+    if (!replay) {
+        ServiceCalls::ShowGameCompleteAd(*this);
+    }
 }
 
-void GameplaySceneHandler::ShowFailure(const Ref<GameObject>& screen) {
+void GameplaySceneHandler::ShowFailure(const Ref<GameObject>& screen, RunOutcome outcome) {
     if (outcome_ != Outcome::Open) {
         return;
     }
     outcome_ = Outcome::Lost;
+    ReplaySession::OutcomeDecided(outcome);
     if (GameObject* shown = screen.Get()) {
         shown->SetActive(true);
         ServiceCalls::PauseTimer(*this);
     }
-    ServiceCalls::ShowGameFailAd(*this);
+    if (!ReplaySession::IsReplay()) {
+        ServiceCalls::ShowGameFailAd(*this);
+    }
 }
 
 void GameplaySceneHandler::GameFailed() {
-    ShowFailure(gameFailScreen);
+    ShowFailure(gameFailScreen, RunOutcome::Failed);
 }
 
 void GameplaySceneHandler::TimesUp() {
-    ShowFailure(timeUpScreen);
+    ShowFailure(timeUpScreen, RunOutcome::TimeUp);
 }
 
 void GameplaySceneHandler::PauseButtonPressed() {
+    // A replay runs on its recorded frame times; a standstill would not be one of them.
+    if (ReplaySession::IsReplay()) {
+        return;
+    }
     ServiceCalls::PlayButtonClickSound(*this);
     if (GameObject* screen = gamePauseScreen.Get()) {
         screen->SetActive(true);

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/engine/component.hpp"
 #include "platform/engine/ref.hpp"
 
 namespace lockhaul {
 
 class GameObject;
+enum class RunOutcome : std::uint8_t;
 
 /// The gameplay scene's outcome controller and pause menu. The parking zone, the cargo counter
 /// and the timer report to it; it shows the matching result screen, stops the countdown, records
@@ -53,7 +56,7 @@ public:
 private:
     enum class Outcome { Open, Won, Lost };
 
-    void ShowFailure(const Ref<GameObject>& screen);
+    void ShowFailure(const Ref<GameObject>& screen, RunOutcome outcome);
     /// Keeps the stars of this win for the selected level.
     static void RecordStars();
     /// Gives back the time scale the pause menu found, when it is open.

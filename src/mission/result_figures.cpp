@@ -13,6 +13,7 @@
 #include "platform/engine/registry.hpp"
 #include "platform/store/prefs.hpp"
 #include "platform/ui/text.hpp"
+#include "replay/replay_session.hpp"
 
 namespace lockhaul {
 namespace {
@@ -63,7 +64,8 @@ void ResultFigures::OnEnable() {
     if (result == MissionResult::Won) {
         stars = GameplaySceneHandler::StarsOfThisWin();
         const int level = Prefs::GetInt(GameConstants::SelectedLevel, 0);
-        newBest = stars > LevelStars::Stored(level);
+        // A replay keeps no stars, so it sets no new best either.
+        newBest = !ReplaySession::IsReplay() && stars > LevelStars::Stored(level);
     }
     Show(starsText, StarsLine(stars));
     if (GameObject* mark = newBestMark.Get()) {

@@ -1,7 +1,9 @@
 #include "world/traffic_car.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -33,14 +35,14 @@ std::vector<TrafficCar*>& Listed() {
 }
 
 bool SolidCollider(const Collider& collider) {
-    return !collider.isTrigger && collider.isActiveAndEnabled();
+    return !collider.isTrigger() && collider.isActiveAndEnabled();
 }
 
 bool BoxWithin(const BoxCollider& box, const Vec3& point, float radius) {
     const Transform& frame = box.transform();
-    const Vec3 half = box.size * 0.5f;
+    const Vec3 half = box.size() * 0.5f;
     const Vec3 local = frame.InverseTransformPoint(point);
-    const Vec3 nearest = glm::clamp(local, box.center - half, box.center + half);
+    const Vec3 nearest = glm::clamp(local, box.center() - half, box.center() + half);
     return glm::length(frame.TransformPoint(nearest) - point) < radius;
 }
 
@@ -49,7 +51,7 @@ bool ColliderWithin(const Collider& collider, const Vec3& point, float radius) {
         return BoxWithin(*box, point, radius);
     }
     // Road users are built of boxes; any other volume counts by where it is centred.
-    return glm::length(collider.transform().TransformPoint(collider.center) - point) < radius;
+    return glm::length(collider.transform().TransformPoint(collider.center()) - point) < radius;
 }
 
 }  // namespace
@@ -218,9 +220,10 @@ float TrafficCar::Ahead(TrafficRoute& lane, Blocker& blocker) {
         const float span = kLookEverySteps * Time::fixedDeltaTime();
         const float spare = 1 + 2 * (speed_ + acceleration * span) * span;
         Look(lane, reach + spare);
-        // Cars take their looks on different steps, so that no step carries all of them.
-        seen_.age =
-            seen_.taken ? 0 : static_cast<int>(gameObject().handleIndex() % kLookEverySteps);
+        // Cars take their looks on different steps, so that no step carries all of them. The
+        // step is drawn from where the car starts, not from its handle or creation number, which
+        // depend on what ran before: a scene must play out the same however it was reached.
+        seen_.age = seen_.taken ? 0 : LookPhase();
         seen_.taken = true;
         hit = seen_.hit.Get();
     } else {
@@ -238,6 +241,11 @@ float TrafficCar::Ahead(TrafficRoute& lane, Blocker& blocker) {
     }
     blocker = seen_.blocker;
     return clear;
+}
+
+int TrafficCar::LookPhase() const {
+    const std::uint32_t mixed = std::bit_cast<std::uint32_t>(startDistance) * 2654435761u;
+    return static_cast<int>((mixed >> 16) % kLookEverySteps);
 }
 
 float TrafficCar::CornerLimit(TrafficRoute& lane) {

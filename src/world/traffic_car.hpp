@@ -98,6 +98,8 @@ private:
     float Ahead(TrafficRoute& lane, Blocker& blocker);
     void Look(TrafficRoute& lane, float reach);
     float CornerLimit(TrafficRoute& lane);
+    /// Which of the steps between two looks this car looks on, from where it starts.
+    int LookPhase() const;
     void Place(TrafficRoute& lane, bool teleport);
 
     void Unlist();

@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <memory>
 #include <random>
+#include <string>
+#include <utility>
 
+#include "platform/engine/asset.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/prefab.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -23,18 +30,53 @@ namespace {
 constexpr float kCarSpacing = 14.0f;
 constexpr float kWalkerSpacing = 4.0f;
 
+// Mixed into the seed for the dice that pick the car kinds.
+constexpr uint32_t kKindSeedMix = 0x5bd1e995u;
+
 Color Hex(uint32_t rgb) {
     return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, 1};
 }
 
-void AddPart(GameObject& parent, const char* name, const char* primitive, const Vec3& position,
-             const Vec3& size, Color color) {
-    GameObject* part = Engine::Current().CreateObject(name, &parent.transform());
-    part->transform().SetLocalPosition(position);
-    auto* renderer = part->AddComponent<MeshRenderer>();
-    renderer->primitive = primitive;
-    renderer->size = size;
-    renderer->material = Material::Solid(color);
+template <size_t N>
+std::array<std::shared_ptr<Material>, N> Materials(const std::array<uint32_t, N>& colors) {
+    std::array<std::shared_ptr<Material>, N> out;
+    for (size_t i = 0; i < N; ++i) {
+        out[i] = Material::Solid(Hex(colors[i]));
+    }
+    return out;
+}
+
+// A template by name, or null with an error line when it is missing or damaged (the body is then
+// made without a look, so a bad name costs the picture, not the traffic); no name, no look.
+std::shared_ptr<Prefab> LoadModel(const std::string& name) {
+    if (name.empty()) {
+        return nullptr;
+    }
+    std::string error;
+    std::shared_ptr<Prefab> prefab = Assets::Load<Prefab>(name, error);
+    if (!prefab) {
+        Log::Error("TrafficSpawner: no model '" + name + "': " + error);
+    }
+    return prefab;
+}
+
+// The model on a body, its pieces named in `paints` taking the matching colours.
+void Dress(GameObject& body, const Prefab* model,
+           std::initializer_list<std::pair<const char*, const std::shared_ptr<Material>*>> paints) {
+    if (!model) {
+        return;
+    }
+    GameObject* look = Engine::Current().Instantiate(*model, &body.transform());
+    if (!look) {
+        return;
+    }
+    for (const auto& [piece, material] : paints) {
+        if (Transform* child = look->transform().Find(piece)) {
+            if (auto* renderer = child->gameObject().GetComponent<MeshRenderer>()) {
+                renderer->SetMaterial(*material);
+            }
+        }
+    }
 }
 
 GameObject* MakeBody(const char* name, Transform& parent, float mass, const Vec3& boxSize) {
@@ -44,8 +86,8 @@ GameObject* MakeBody(const char* name, Transform& parent, float mass, const Vec3
     body->useGravity = false;
     body->mass = mass;
     auto* box = object->AddComponent<BoxCollider>();
-    box->size = boxSize;
-    box->center = {0, boxSize.y * 0.5f, 0};
+    box->SetSize(boxSize);
+    box->SetCenter({0, boxSize.y * 0.5f, 0});
     return object;
 }
 
@@ -120,23 +162,35 @@ void TrafficSpawner::Spawn() {
     GameObject* root = engine.CreateObject("TrafficPopulation", &transform());
     population_ = root;
     std::mt19937 dice(static_cast<uint32_t>(seed));
-    auto pick = [&dice](const auto& list) { return list[dice() % list.size()]; };
+    auto pick = [&dice](const auto& list) -> const auto& {
+        return list[dice() % list.size()];
+    };
     static constexpr std::array<uint32_t, 8> kPaint{0xc0392b, 0x2e86c1, 0xf4d03f, 0xecf0f1,
                                                     0x27ae60, 0x34495e, 0xe67e22, 0x7f8c8d};
     static constexpr std::array<uint32_t, 6> kShirts{0xd35400, 0x2980b9, 0x8e44ad,
                                                      0x16a085, 0xf1c40f, 0xbdc3c7};
     static constexpr std::array<uint32_t, 4> kSkin{0xf1c27d, 0xe0ac69, 0xc68642, 0x8d5524};
 
+    // One material per colour, shared by every car or walker wearing it.
+    auto paints = Materials(kPaint);
+    auto shirts = Materials(kShirts);
+    auto skins = Materials(kSkin);
+    std::vector<std::shared_ptr<Prefab>> carLooks;
+    for (const std::string& name : carModels) {
+        carLooks.push_back(LoadModel(name));
+    }
+    const std::shared_ptr<Prefab> walkerLook = LoadModel(walkerModel);
+    // The kinds come from dice of their own, so the colours and speeds (and with them how the
+    // traffic drives) stay what the seed always gave.
+    std::mt19937 kinds(static_cast<uint32_t>(seed) ^ kKindSeedMix);
+
     const std::vector<int> carShare = Share(lanes, std::max(0, cars), kCarSpacing);
     for (size_t i = 0; i < lanes.size(); ++i) {
         for (int k = 0; k < carShare[i]; ++k) {
             GameObject* car = MakeBody("TrafficCar", root->transform(), 1200, {1.8f, 1.45f, 4.2f});
-            AddPart(*car, "Body", "box", {0, 0.65f, 0}, {1.8f, 0.75f, 4.2f}, Hex(pick(kPaint)));
-            AddPart(*car, "Cabin", "box", {0, 1.25f, -0.25f}, {1.6f, 0.55f, 2.2f}, Hex(0x2b3440));
-            AddPart(*car, "FrontWheels", "box", {0, 0.3f, 1.35f}, {1.9f, 0.55f, 0.6f},
-                    Hex(0x1c1c1c));
-            AddPart(*car, "RearWheels", "box", {0, 0.3f, -1.35f}, {1.9f, 0.55f, 0.6f},
-                    Hex(0x1c1c1c));
+            const Prefab* look =
+                carLooks.empty() ? nullptr : carLooks[kinds() % carLooks.size()].get();
+            Dress(*car, look, {{"Paint", &pick(paints)}});
             auto* driver = car->AddComponent<TrafficCar>();
             driver->route = &lanes[i]->gameObject();
             driver->startDistance = (k + 0.5f) * lanes[i]->length() / carShare[i];
@@ -149,11 +203,9 @@ void TrafficSpawner::Spawn() {
         for (int k = 0; k < walkerShare[i]; ++k) {
             GameObject* walker =
                 MakeBody("Pedestrian", root->transform(), 70, {0.5f, 1.75f, 0.35f});
-            AddPart(*walker, "Legs", "box", {0, 0.43f, 0}, {0.4f, 0.85f, 0.25f}, Hex(0x2c3e50));
-            AddPart(*walker, "Torso", "box", {0, 1.18f, 0}, {0.5f, 0.65f, 0.3f},
-                    Hex(pick(kShirts)));
-            AddPart(*walker, "Head", "sphere", {0, 1.62f, 0}, {0.26f, 0.26f, 0.26f},
-                    Hex(pick(kSkin)));
+            // The shirt is picked before the skin, as it always was.
+            const std::shared_ptr<Material>& shirt = pick(shirts);
+            Dress(*walker, walkerLook.get(), {{"Shirt", &shirt}, {"Skin", &pick(skins)}});
             auto* legs = walker->AddComponent<Pedestrian>();
             legs->route = &walkways[i]->gameObject();
             legs->startDistance = (k + 0.5f) * walkways[i]->length() / walkerShare[i];
@@ -165,7 +217,10 @@ void TrafficSpawner::Spawn() {
 
 LOCKHAUL_COMPONENT(TrafficSpawner, field("cars", &TrafficSpawner::cars),
                    field("pedestrians", &TrafficSpawner::pedestrians),
-                   field("seed", &TrafficSpawner::seed), operation("Spawn", &TrafficSpawner::Spawn),
+                   field("seed", &TrafficSpawner::seed),
+                   field("carModels", &TrafficSpawner::carModels),
+                   field("walkerModel", &TrafficSpawner::walkerModel),
+                   operation("Spawn", &TrafficSpawner::Spawn),
                    operation("Clear", &TrafficSpawner::Clear));
 
 }  // namespace lockhaul

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driving/mission_autopilot.hpp"
+#include "mission/barrier_controller.hpp"
 #include "mission/check_point_script.hpp"
 #include "mission/parking_handler.hpp"
 #include "platform/vehicle/vehicle_fixture.hpp"
@@ -24,9 +25,9 @@ protected:
         zone->transform().SetPosition(zoneCentre);
         zone->transform().SetRotation(QuatFromEuler(Vec3(0, 90, 0)));
         auto* volume = zone->AddComponent<BoxCollider>();
-        volume->isTrigger = true;
-        volume->size = Vec3(6, 4, 12);
-        volume->center = Vec3(0, 2, 0);
+        volume->SetTrigger(true);
+        volume->SetSize(Vec3(6, 4, 12));
+        volume->SetCenter(Vec3(0, 2, 0));
         zone->AddComponent<ParkingHandler>();
         Frames(1);
     }
@@ -35,9 +36,9 @@ protected:
         object->SetTag("CarArrowTarget");
         object->transform().SetPosition(at);
         auto* volume = object->AddComponent<BoxCollider>();
-        volume->isTrigger = true;
-        volume->size = Vec3(10, 6, 10);
-        volume->center = Vec3(0, 3, 0);
+        volume->SetTrigger(true);
+        volume->SetSize(Vec3(10, 6, 10));
+        volume->SetCenter(Vec3(0, 3, 0));
         object->AddComponent<CheckPointScript>()->nextChk = next;
         return object;
     }
@@ -96,7 +97,7 @@ TEST_F(MissionAutopilotTest, WaitsBehindSomethingMovingInTheWayAndGoesOnWhenItLe
     // A stopped car half in the truck's lane, on the stretch to the first checkpoint.
     GameObject* car = engine.CreateObject("Car");
     car->transform().SetPosition(Vec3(0, 1, 35));
-    car->AddComponent<BoxCollider>()->size = Vec3(2, 1.5f, 4);
+    car->AddComponent<BoxCollider>()->SetSize(Vec3(2, 1.5f, 4));
     car->AddComponent<Rigidbody>()->isKinematic = true;
     auto* pilot = truck->AddComponent<MissionAutopilot>();
     Seconds(8);
@@ -112,6 +113,22 @@ TEST_F(MissionAutopilotTest, WaitsBehindSomethingMovingInTheWayAndGoesOnWhenItLe
         parked = pilot->parked();
     }
     EXPECT_TRUE(parked);
+}
+
+// The gates are looked for once and again only when objects come or go: one put on the way
+// after the start still slows the truck, and one taken away no longer does.
+TEST_F(MissionAutopilotTest, SlowsForAGatePutOnTheWayAndNotOnceItIsGone) {
+    auto* pilot = truck->AddComponent<MissionAutopilot>();
+    Seconds(2);
+    ASSERT_GT(pilot->wantedSpeed(), pilot->gateSpeed + 2) << "under way before the gate comes";
+    GameObject* gate = engine.CreateObject("Gate");
+    gate->transform().SetPosition(position() + forward() * 8.0f);
+    gate->AddComponent<BarrierController>();
+    Frames(2);
+    EXPECT_LE(pilot->wantedSpeed(), pilot->gateSpeed + 0.5f);
+    Destroy(gate);
+    Frames(2);
+    EXPECT_GT(pilot->wantedSpeed(), pilot->gateSpeed + 2);
 }
 
 TEST_F(MissionAutopilotTest, SwitchedOffItHandsTheControlsBack) {

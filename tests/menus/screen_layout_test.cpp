@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "core/game_constants.hpp"
+#include "menus/level_selection_buttons_handler.hpp"
 #include "menus/screen_test_fixture.hpp"
+#include "mission/game_manager.hpp"
+#include "mission/gameplay_scene_handler.hpp"
 #include "mission/level_stars.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/ui_fonts.hpp"
@@ -24,6 +27,9 @@
 #include "platform/ui/selectable.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_system.hpp"
+#include "replay/replay_session.hpp"
+#include "replay/replay_store.hpp"
+#include "replay/run_recording.hpp"
 
 namespace lockhaul {
 namespace {
@@ -324,21 +330,62 @@ TEST_F(ScreenLayoutTest, LevelSelectionFitsEveryScreenShape) {
     }
     ASSERT_TRUE(engine.LoadScene("LevelSelection"));
     RunFrames(1);
-    ExpectViewsLaidOut({{"level selection", {}, {}, {"Canvas"}}});
+    ExpectViewsLaidOut({
+        {"level selection", {}, {}, {"Canvas"}},
+        {"level selection with a best run", {"Canvas/WatchBest"}, {}, {"Canvas"}},
+    });
+    engine.FindByPath("Canvas/PickedLevel")
+        ->GetComponent<Text>()
+        ->SetText(std::string(LevelSelectionButtonsHandler::kRefusedLabel));
+    ExpectViewsLaidOut({{"level selection refusing a best run", {}, {}, {"Canvas"}}});
 }
 
 TEST_F(ScreenLayoutTest, TheGameplayScreensFitEveryScreenShape) {
+    // The level has a best run, so each result screen carries its fourth button.
+    Prefs::SetString(ReplayStore::Key(0, ReplayStore::Kind::Best), "run");
     ASSERT_TRUE(engine.LoadScene("Gameplay"));
     RunFrames(1);
     const std::vector<std::string> driving = {"Canvas/HUD", "Canvas/DrivingScreen"};
+    const std::vector<std::string> replayHud = {
+        "Canvas/ReplayHud/Badge", "Canvas/ReplayHud/CameraButton", "Canvas/ReplayHud/Leave"};
     ExpectViewsLaidOut({
         {"objective", {}, {}, {"Canvas/ObjectiveScreen"}},
         {"driving", {}, {"Canvas/ObjectiveScreen"}, driving},
+        {"replay",
+         replayHud,
+         {"Canvas/ObjectiveScreen", "Canvas/DrivingScreen", "Canvas/HUD/PauseButton"},
+         {"Canvas/HUD", "Canvas/ReplayHud"}},
         {"pause", {"Canvas/PauseScreen"}, {"Canvas/ObjectiveScreen"}},
         {"level complete", {"Canvas/GameCompleteScreen"}, {"Canvas/ObjectiveScreen"}},
         {"level failed", {"Canvas/GameFailScreen"}, {"Canvas/ObjectiveScreen"}},
         {"time up", {"Canvas/TimeUpScreen"}, {"Canvas/ObjectiveScreen"}},
     });
+}
+
+TEST_F(ScreenLayoutTest, TheReplayScreensFitEveryScreenShape) {
+    // A run of level 1 won at once, then played back: the gameplay scene in its replay mode, its
+    // objective shown as it is until the recording closes it.
+    ASSERT_TRUE(engine.LoadScene("Gameplay"));
+    // Long enough that the replay's objective is still up for its view to settle.
+    RunFrames(2 * kSettleFrames);
+    GameManager::Instance->RemoveObjective();
+    RunFrames(2);
+    GameplaySceneHandler::Instance->GameCompleted();
+    RunFrames(1);
+    const RunRecording* run = ReplaySession::CurrentOrLastRun();
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(ReplaySession::Request(*run));
+    ASSERT_TRUE(engine.LoadScene("Gameplay"));
+    RunFrames(1);
+    ASSERT_TRUE(ReplaySession::IsReplay());
+    ExpectViewsLaidOut({
+        {"replay objective", {}, {}, {"Canvas/ObjectiveScreen", "Canvas/ReplayHud"}},
+        {"replay", {}, {"Canvas/ObjectiveScreen"}, {"Canvas/HUD", "Canvas/ReplayHud"}},
+        {"replay complete", {"Canvas/GameCompleteScreen"}, {"Canvas/ObjectiveScreen"}},
+        {"replay failed", {"Canvas/GameFailScreen"}, {"Canvas/ObjectiveScreen"}},
+        {"replay time up", {"Canvas/TimeUpScreen"}, {"Canvas/ObjectiveScreen"}},
+    });
+    EXPECT_TRUE(engine.FindByPath("Canvas/GameCompleteScreen/Panel/WatchAgain")->activeSelf());
 }
 
 }  // namespace

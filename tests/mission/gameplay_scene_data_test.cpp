@@ -83,10 +83,12 @@ TEST_F(GameplaySceneDataTest, TheSceneCarriesItsControllersAndTaggedBodies) {
 }
 
 TEST_F(GameplaySceneDataTest, TheMissionButtonsAreBoundToRegisteredOperations) {
-    // The pause button, the objective's close button, the pause menu and the result screens.
+    // The pause button, the objective's close button, the pause menu, the result screens and
+    // the replay's own buttons.
     const char* const screens[] = {"Canvas/HUD/PauseButton", "Canvas/ObjectiveScreen",
                                    "Canvas/PauseScreen",     "Canvas/GameCompleteScreen",
-                                   "Canvas/GameFailScreen",  "Canvas/TimeUpScreen"};
+                                   "Canvas/GameFailScreen",  "Canvas/TimeUpScreen",
+                                   "Canvas/ReplayHud"};
     int buttons = 0;
     for (const char* path : screens) {
         GameObject* screen = engine.FindByPath(path);
@@ -104,7 +106,9 @@ TEST_F(GameplaySceneDataTest, TheMissionButtonsAreBoundToRegisteredOperations) {
             }
         }
     }
-    EXPECT_EQ(buttons, 12) << "pause, close, 3 in the pause menu, 3 + 2 + 2 on the results";
+    EXPECT_EQ(buttons, 25) << "pause, close, 3 and the ghost's two faces in the pause menu, "
+                              "3 + 2 + 2 on the results with watch-best, watch-again and leave "
+                              "on each, camera and leave in a replay";
 }
 
 TEST_F(GameplaySceneDataTest, TheLevelTableHasAllFifteenLevelsAsPlanned) {
@@ -145,7 +149,7 @@ TEST_P(LevelContentTest, TheContentHasAZoneACheckpointChainItsGatesAndItsCargo) 
     EXPECT_NE(zones[0]->gameObject().GetComponent<MeshRenderer>(), nullptr);
     BoxCollider* zoneVolume = zones[0]->gameObject().GetComponent<BoxCollider>();
     ASSERT_NE(zoneVolume, nullptr);
-    EXPECT_TRUE(zoneVolume->isTrigger);
+    EXPECT_TRUE(zoneVolume->isTrigger());
 
     // One chain: exactly one checkpoint shown at first, each link reached once, the last one
     // without a successor, and the last one close to the zone.
@@ -157,7 +161,7 @@ TEST_P(LevelContentTest, TheContentHasAZoneACheckpointChainItsGatesAndItsCargo) 
         EXPECT_EQ(c->gameObject().tag(), "CarArrowTarget");
         BoxCollider* volume = c->gameObject().GetComponent<BoxCollider>();
         ASSERT_NE(volume, nullptr);
-        EXPECT_TRUE(volume->isTrigger);
+        EXPECT_TRUE(volume->isTrigger());
         if (c->gameObject().activeSelf()) {
             EXPECT_EQ(first, nullptr) << "a second checkpoint is shown at first";
             first = c;
@@ -186,7 +190,7 @@ TEST_P(LevelContentTest, TheContentHasAZoneACheckpointChainItsGatesAndItsCargo) 
         EXPECT_TRUE(gate->Barrier->arm);
         BoxCollider* volume = gate->gameObject().GetComponent<BoxCollider>();
         ASSERT_NE(volume, nullptr);
-        EXPECT_TRUE(volume->isTrigger);
+        EXPECT_TRUE(volume->isTrigger());
     }
 
     std::vector<LevelFailOnEmptyTrailer*> counters =
@@ -207,8 +211,8 @@ TEST_P(LevelContentTest, TheContentHasAZoneACheckpointChainItsGatesAndItsCargo) 
                             << ", which has no cargo bed";
     const BoxCollider* floor = bed->GetComponent<BoxCollider>();
     ASSERT_NE(floor, nullptr);
-    const Vec3 bedMin = bed->transform().localPosition() + floor->center - floor->size * 0.5f;
-    const Vec3 bedMax = bed->transform().localPosition() + floor->center + floor->size * 0.5f;
+    const Vec3 bedMin = bed->transform().localPosition() + floor->center() - floor->size() * 0.5f;
+    const Vec3 bedMax = bed->transform().localPosition() + floor->center() + floor->size() * 0.5f;
     const Transform& start = *level.playerPosition;
     for (InactiveOnCollisionWithGround* piece : pieces) {
         EXPECT_NE(piece->gameObject().GetComponent<Rigidbody>(), nullptr);

@@ -174,13 +174,14 @@ protected:
         }
     }
 
-    GameAnswers Play(const std::string& script) {
+    // `options` go before the others (--headless for a run that prepares the data folder).
+    GameAnswers Play(const std::string& script, const std::string& options = "") {
         std::ofstream(work_ / "script.txt") << script;
         // No sound card on a CI machine: SDL's silent device stands in.
         const std::string command =
-            std::string("SDL_AUDIODRIVER=dummy '") + LOCKHAUL_BINARY + "' --seed 7 --script '" +
-            (work_ / "script.txt").string() + "' --data-dir '" + (work_ / "data").string() +
-            "' 2>'" +
+            std::string("SDL_AUDIODRIVER=dummy '") + LOCKHAUL_BINARY + "' " + options +
+            " --seed 7 --script '" + (work_ / "script.txt").string() + "' --data-dir '" +
+            (work_ / "data").string() + "' 2>'" +
             (shots_ /
              (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
               "_stderr.txt"))
@@ -206,6 +207,19 @@ protected:
         return run;
     }
 
+    // One answer per command, each "ok" but the ad network's (it may find nothing waiting).
+    static void ExpectEveryAnswerOk(const std::vector<std::string>& commands,
+                                    const GameAnswers& run) {
+        ASSERT_EQ(run.answers.size(), commands.size()) << run.Transcript();
+        for (size_t i = 0; i < commands.size(); ++i) {
+            const bool optional = commands[i].rfind("adnet", 0) == 0;
+            if (!optional) {
+                EXPECT_EQ(run.answers[i].rfind("ok", 0), 0u)
+                    << commands[i] << " -> " << run.answers[i];
+            }
+        }
+    }
+
     std::filesystem::path work_;
     std::filesystem::path shots_;
 };
@@ -215,13 +229,7 @@ TEST_F(WindowFlowTest, FromTheSplashToAMissionEveryScreenIsDrawn) {
     const std::vector<std::string> commands = Lines(script);
     const GameAnswers run = Play(script);
     ASSERT_EQ(run.exitCode, 0) << run.Transcript();
-    ASSERT_EQ(run.answers.size(), commands.size()) << run.Transcript();
-    for (size_t i = 0; i < commands.size(); ++i) {
-        const bool optional = commands[i].rfind("adnet", 0) == 0;
-        if (!optional) {
-            EXPECT_EQ(run.answers[i].rfind("ok", 0), 0u) << commands[i] << " -> " << run.answers[i];
-        }
-    }
+    ExpectEveryAnswerOk(commands, run);
     EXPECT_EQ(run.AnswerTo(commands, "quality"), "ok 3");
     // Whether the ad policy shows an interstitial on the way to the levels is its business; when
     // it does, the screenshot before its close is the test ad.
@@ -374,6 +382,80 @@ TEST_F(WindowFlowTest, GameplayShowsTheGateTheTownTrafficAndTheCabAtEachQuality)
     const auto cab = Picture::Load(shots_ / "20_cab_view.png");
     ASSERT_TRUE(chase && cab);
     EXPECT_GT(chase->MeanDifference(*cab), 8.0) << "the cab view looks like the chase view";
+}
+
+// Level 1 with a best run to race: the ghost driving off ahead of the truck at the start, then
+// hidden through the pause menu's switch with the world held still; then the best run watched,
+// with the replay's own buttons in place of the driving controls.
+std::string ReplayScript(const std::filesystem::path& shots) {
+    const std::string d = shots.string() + "/";
+    return "adnet mode manual\n"
+           "wait-scene MainMenu 20\n"
+           "pref set SelectedLevel int 0\n"
+           "call LoadingManager.LoadScene \"Gameplay\"\n"
+           "wait-scene Gameplay 40\n"
+           "frames 30\n"
+           "click Canvas/ObjectiveScreen/Panel/Close\n"
+           // The truck waits a lane to the left, so the ghost drives off beside it.
+           "move tag:Player -24.5 0.05 52 0\n"
+           "wait 3\n"
+           "active Ghost/Look\n"
+           "screenshot " +
+           d +
+           "30_ghost_beside_truck.png\n"
+           "click Canvas/HUD/PauseButton\n"
+           "click Canvas/PauseScreen/Panel/GhostOn\n"
+           "click Canvas/PauseScreen/Panel/Resume\n"
+           "frames 1\n"
+           "screenshot " +
+           d +
+           "31_ghost_off.png\n"
+           "call LoadingManager.LoadScene \"LevelSelection\"\n"
+           "wait-scene LevelSelection 40\n"
+           "frames 10\n"
+           "click Canvas/WatchBest\n"
+           "wait 2\n"
+           "active Canvas/ReplayHud/Badge\n"
+           "wait 1\n"
+           "screenshot " +
+           d +
+           "32_replay_hud.png\n"
+           "quit\n";
+}
+
+TEST_F(WindowFlowTest, TheGhostShowsBesideTheTruckAndAReplayShowsItsOwnButtons) {
+    // The best run to race, won by the autopilot on the headless game (in a second of work).
+    const GameAnswers prepared = Play(
+        "wait-scene MainMenu 20\npref set SelectedLevel int 0\n"
+        "call LoadingManager.LoadScene \"Gameplay\"\nwait-scene Gameplay 40\nframes 2\n"
+        "click Canvas/ObjectiveScreen/Panel/Close\nautopilot on\nwait 120\n"
+        "active Canvas/GameCompleteScreen\nexpect ok true\nquit\n",
+        "--headless");
+    ASSERT_EQ(prepared.exitCode, 0) << prepared.Transcript();
+
+    const std::string script = ReplayScript(shots_);
+    const std::vector<std::string> commands = Lines(script);
+    const GameAnswers run = Play(script);
+    ASSERT_EQ(run.exitCode, 0) << run.Transcript();
+    ExpectEveryAnswerOk(commands, run);
+    EXPECT_EQ(run.AnswerTo(commands, "active Ghost/Look"), "ok true");
+    EXPECT_EQ(run.AnswerTo(commands, "active Canvas/ReplayHud/Badge"), "ok true");
+
+    const auto ghost = Picture::Load(shots_ / "30_ghost_beside_truck.png");
+    const auto noGhost = Picture::Load(shots_ / "31_ghost_off.png");
+    const auto replay = Picture::Load(shots_ / "32_replay_hud.png");
+    ASSERT_TRUE(ghost && noGhost && replay);
+    // The same moment of a world held still, with and without the ghost: where it drives off,
+    // right of the truck and ahead, the picture changes and turns bluer.
+    const Region beside{0.5f, 0.3f, 0.7f, 0.52f};
+    EXPECT_GT(ghost->MeanDifference(*noGhost, beside), 3.0) << "the ghost does not show";
+    const Rgb with = ghost->Mean(beside);
+    const Rgb without = noGhost->Mean(beside);
+    EXPECT_GT(with.b - with.r, without.b - without.r + 5) << "the ghost is not its pale blue";
+    const Region lower{0.02f, 0.55f, 0.98f, 0.98f};
+    EXPECT_GT(replay->LumaSpread(lower), 4.0) << "32_replay_hud.png: a flat 3D view";
+    // The badge and the leave button along the bottom.
+    EXPECT_GT(replay->EdgeShare({0.35f, 0.85f, 1.0f, 1.0f}), 0.0015) << "no replay buttons";
 }
 
 }  // namespace

@@ -84,9 +84,9 @@ TEST_P(CountyKerbTest, FullThrottleAtFullLockAwayFromItGetsItFree) {
     float front = 0, halfWidth = 0;
     for (BoxCollider* box : truck->GetComponentsInChildren<BoxCollider>()) {
         const Transform& t = box->transform();
-        const Vec3 local = t.localPosition() + box->center;
-        front = std::max(front, local.z + box->size.z * 0.5f);
-        halfWidth = std::max(halfWidth, box->size.x * 0.5f);
+        const Vec3 local = t.localPosition() + box->center();
+        front = std::max(front, local.z + box->size().z * 0.5f);
+        halfWidth = std::max(halfWidth, box->size().x * 0.5f);
     }
     const Vec3 corner = along * front + right * halfWidth;
     const Vec3 start{kKerbX - corner.x - 0.05f, 0.6f, 140 - corner.z};

@@ -7,6 +7,7 @@
 #include "platform/engine/game_object.hpp"
 #include "support/case_names.hpp"
 #include "support/level_play.hpp"
+#include "support/replay_check.hpp"
 
 namespace lockhaul {
 namespace {
@@ -19,8 +20,7 @@ using testing::LevelResult;
 // engine from the closed objective screen until a result screen shows or the time runs out.
 class LevelWinnabilityTest : public testing::LevelPlayTest {
 protected:
-    LevelResult Play(int index) {
-        LevelPlay play(index);
+    LevelResult Play(LevelPlay& play) {
         if (!play.ok()) {
             return {};
         }
@@ -36,9 +36,25 @@ protected:
 // Cargo allowances of the level table, by level index.
 constexpr int kAllowance[15] = {0, 0, 2, 0, 2, 0, 1, 0, 2, 1, 1, 1, 1, 1, 0};
 
-TEST_P(LevelWinnabilityTest, TheAutopilotWinsWithAFifthOfTheTimeLeftAndTheCargoAllowed) {
+#ifdef LOCKHAUL_SANITIZED_TESTS
+// A replay costs as much again as the drive, five to ten CPU-seconds under the sanitizers: the
+// shortest cargo level (3) and the busiest (15) stand for the table there.
+bool Replayed(int index) {
+    return index == 2 || index == 14;
+}
+#else
+bool Replayed(int) {
+    return true;
+}
+#endif
+
+// The run is recorded as every mission is, and replayed afterwards: the level's one autopilot
+// drive serves both checks (a drive of every level is the dearest thing in the suite).
+TEST_P(LevelWinnabilityTest,
+       TheAutopilotWinsWithAFifthOfTheTimeLeftAndTheCargoAllowedAndItsRunReplaysAlike) {
     const int index = GetParam();
-    const LevelResult out = Play(index);
+    LevelPlay play(index);
+    const LevelResult out = Play(play);
     std::printf(
         "[ level %2d ] %s, %s, time left %.0f of %.0f sixtieths (%.0f%%), crates lost %d of %d\n",
         index + 1, out.vehicle.c_str(), out.completed ? "won" : (out.failed ? "failed" : "not won"),
@@ -46,6 +62,9 @@ TEST_P(LevelWinnabilityTest, TheAutopilotWinsWithAFifthOfTheTimeLeftAndTheCargoA
         out.piecesLost, out.pieces);
     ExpectWonWithAFifthOfTheTimeLeft(out);
     EXPECT_LE(out.piecesLost, kAllowance[index]);
+    if (play.ok() && Replayed(index)) {
+        testing::ExpectTheRunReplaysAlike(play, out);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelWinnability, LevelWinnabilityTest, ::testing::Range(0, 15),

@@ -28,8 +28,8 @@ protected:
         GameObject* ground = engine_.CreateObject("Ground");
         ground->SetTag("Ground");
         auto* box = ground->AddComponent<BoxCollider>();
-        box->size = {1000, 1, 1000};
-        box->center = {0, -0.5f, 0};
+        box->SetSize({1000, 1, 1000});
+        box->SetCenter({0, -0.5f, 0});
     }
 
     // A clockwise square lane loop, `side` metres a side, starting at the origin heading +Z.
@@ -50,8 +50,8 @@ protected:
         body->isKinematic = true;
         body->useGravity = false;
         auto* box = object.AddComponent<BoxCollider>();
-        box->size = size;
-        box->center = {0, size.y * 0.5f, 0};
+        box->SetSize(size);
+        box->SetCenter({0, size.y * 0.5f, 0});
     }
 
     TrafficCar* Car(TrafficRoute* route, float start, float speed = 0) {
@@ -78,8 +78,8 @@ protected:
         object->SetTag(tag);
         object->transform().SetPosition(at);
         auto* box = object->AddComponent<BoxCollider>();
-        box->size = {2.5f, 2, 2.5f};
-        box->center = {0, 1, 0};
+        box->SetSize({2.5f, 2, 2.5f});
+        box->SetCenter({0, 1, 0});
         return object;
     }
 
@@ -350,8 +350,8 @@ TEST_F(TrafficTest, PedestrianAtTheKerbWaitsForTheBodiesOfVehiclesNearTheCrossin
             holder = engine_.CreateObject("Body", &vehicle->transform());
         }
         auto* box = holder->AddComponent<BoxCollider>();
-        box->size = {1.8f, 1.45f, 4.2f};
-        box->center = {0, 0.725f, 0};
+        box->SetSize({1.8f, 1.45f, 4.2f});
+        box->SetCenter({0, 0.725f, 0});
         if (c.body == Body::TruckOnAChild) {
             // Its origin is 20 m from the crossing; its body, pushed forward, 2.5 m.
             vehicle->SetTag("Player");

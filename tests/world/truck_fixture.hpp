@@ -18,8 +18,8 @@ protected:
         body->isKinematic = true;
         body->useGravity = false;
         auto* box = object->AddComponent<BoxCollider>();
-        box->size = {1.8f, 1.45f, 4.2f};
-        box->center = {0, 0.725f, 0};
+        box->SetSize({1.8f, 1.45f, 4.2f});
+        box->SetCenter({0, 0.725f, 0});
         return object->AddComponent<TrafficCar>();
     }
 };

@@ -25,9 +25,9 @@ const std::filesystem::path kAssets = LOCKHAUL_ASSETS_DIR;
 constexpr float kFieldOfView = 60;
 constexpr float kNearClip = 0.3f;
 
-const std::set<std::string> kCabin = {"Dash",          "Binnacle",    "GaugeL",        "GaugeR",
-                                      "SteeringWheel", "SteeringHub", "SteeringSpoke", "Header",
-                                      "PillarL",       "PillarR",     "WindscreenPost"};
+const std::set<std::string> kCabin = {"Dash",    "Binnacle",      "GaugeL",
+                                      "GaugeR",  "SteeringWheel", "Header",
+                                      "PillarL", "PillarR",       "WindscreenPost"};
 
 // A vehicle's drawn triangles in world space, as the renderer culls them: only faces turned
 // towards the viewer are seen.

@@ -390,7 +390,7 @@ TEST_P(VehicleBedTest, BoardsAndTailgateStopACrateSlidingAcrossTheBed) {
     ASSERT_TRUE(prefab);
     GameObject* bed = engine.FindByPath(truck->name() + "/Bed");
     ASSERT_NE(bed, nullptr);
-    const Vec3 floor = bed->GetComponent<BoxCollider>()->size;
+    const Vec3 floor = bed->GetComponent<BoxCollider>()->size();
     const Vec3 middle = truck->transform().InverseTransformPoint(bed->transform().position());
     const float edge = 0.7f * 0.5f + floor.y * 0.5f + 0.01f;
     GameObject* box =

@@ -18,6 +18,7 @@
 #include "support/log_lines.hpp"
 #include "support/read_text.hpp"
 #include "worldgen/vehicle_builder.hpp"
+#include "worldgen/vehicle_traffic_builder.hpp"
 
 namespace lockhaul {
 namespace {
@@ -49,7 +50,8 @@ protected:
 };
 
 TEST_F(VehicleGenerated, CommittedTemplatesAreUpToDate) {
-    // Run build-*/vehicle_gen after changing assets/world/vehicles.json.
+    // Run build-*/vehicle_gen after changing assets/world/vehicles.json (the player's vehicles
+    // and the traffic's looks).
     ASSERT_FALSE(models_->empty());
     std::set<std::string> generated;
     for (const VehicleBuilder::Model& model : *models_) {
@@ -58,6 +60,20 @@ TEST_F(VehicleGenerated, CommittedTemplatesAreUpToDate) {
             << "assets/prefabs/" << model.file << ".json is stale";
         for (const auto& [name, text] : model.meshes) {
             generated.insert(name + ".obj");
+            EXPECT_TRUE(text == ReadText(kAssets / "meshes" / (name + ".obj")))
+                << "assets/meshes/" << name << ".obj is stale";
+        }
+    }
+    std::vector<VehicleTrafficBuilder::Model> traffic;
+    std::string error;
+    ASSERT_TRUE(VehicleTrafficBuilder::BuildFile(kAssets, traffic, error)) << error;
+    ASSERT_FALSE(traffic.empty());
+    for (const VehicleTrafficBuilder::Model& model : traffic) {
+        EXPECT_TRUE(VehicleBuilder::PrefabText(model.prefab) ==
+                    ReadText(kAssets / "prefabs" / (model.file + ".json")))
+            << "assets/prefabs/" << model.file << ".json is stale";
+        for (const auto& [name, text] : model.meshes) {
+            EXPECT_TRUE(generated.insert(name + ".obj").second) << name << " made twice";
             EXPECT_TRUE(text == ReadText(kAssets / "meshes" / (name + ".obj")))
                 << "assets/meshes/" << name << ".obj is stale";
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -95,6 +96,25 @@ TEST(VehicleShape, EachShapeFillsItsBoundsWoundOutwardWithNormalsThatAgree) {
          {-0.1f, -0.15f, -0.1f},
          {0.1f, 0.15f, 0.1f},
          true},
+        {"taper leaning back",
+         [] {
+             return VehicleShape::Tapered({{1.6f, 0.5f, 2}, 1.2f, 1, -0.3f});
+         },
+         {-0.8f, -0.25f, -1},
+         {0.8f, 0.25f, 1},
+         true},
+        {"taper wider at the top",
+         [] {
+             return VehicleShape::Tapered({{0.34f, 0.56f, 0.2f}, 0.44f, 0.24f, 0});
+         },
+         {-0.22f, -0.28f, -0.12f},
+         {0.22f, 0.28f, 0.12f},
+         true},
+        {"steering wheel",
+         [] { return VehicleShape::SteeringWheel(0.17f, 0.03f, 16); },
+         {-0.185f, -0.185f, -0.03f},
+         {0.185f, 0.185f, 0.03f},
+         true},
         // Open inside the sidewalls, where the hub closes it.
         {"tyre",
          [] { return VehicleShape::Tyre(0.5f, 0.4f, 12); },
@@ -154,6 +174,62 @@ TEST(VehicleShape, APaneIsSeenFromTheSideItFacesOnly) {
         const Vec3 extent = pane.boundsMax() - pane.boundsMin();
         EXPECT_FLOAT_EQ(extent[c.axis], 0);
         EXPECT_FLOAT_EQ(extent.y, c.axis == 1 ? 0 : 0.8f);
+    }
+}
+
+// Each window lies on its face of the glasshouse, a few millimetres out, inside the face's
+// edges, and faces away from the glasshouse, so it shows from outside and never through it.
+TEST(VehicleShape, WindowsSitJustOutsideTheGlasshouseFacesAndFaceOut) {
+    const VehicleShape::Taper taper{{1.5f, 0.5f, 2}, 1.2f, 1.1f, -0.3f};
+    const Mesh body = VehicleShape::Tapered(taper);
+    const Mesh windows = VehicleShape::Windows(taper, 0.07f);
+    // Front, back, and two a side.
+    ASSERT_EQ(windows.triangleCount(), 12u);
+    for (size_t t = 0; t < windows.triangleCount(); ++t) {
+        const Vec3 normal = glm::normalize(Face(windows, t));
+        for (int k = 0; k < 3; ++k) {
+            const Vec3 p = windows.positions[windows.indices[t * 3 + k]];
+            // The body's face it lies on: the one whose plane it is nearest, outside it.
+            float nearest = 1e9f;
+            Vec3 faceNormal(0);
+            for (size_t f = 0; f < body.triangleCount(); ++f) {
+                const Vec3 n = glm::normalize(Face(body, f));
+                const float out = glm::dot(p - body.positions[body.indices[f * 3]], n);
+                if (std::abs(out) < std::abs(nearest)) {
+                    nearest = out;
+                    faceNormal = n;
+                }
+            }
+            EXPECT_GT(nearest, 0.001f) << "window " << t << " is not in front of its face";
+            EXPECT_LT(nearest, 0.01f) << "window " << t << " stands off its face";
+            EXPECT_GT(glm::dot(normal, faceNormal), 0.999f) << "window " << t;
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_GT(p[axis], body.boundsMin()[axis] - 0.01f);
+                EXPECT_LT(p[axis], body.boundsMax()[axis] + 0.01f);
+            }
+        }
+    }
+    // The frame shows above and below every window: none reaches the roof or the foot.
+    for (const Vec3& p : windows.positions) {
+        EXPECT_LT(std::abs(p.y), 0.25f - 0.03f);
+    }
+}
+
+TEST(VehicleShape, AppendTurnsThenMovesAPart) {
+    Mesh mesh = VehicleShape::Pane(1, 1, 2, 1);
+    VehicleShape::Append(mesh, VehicleShape::Pane(1, 1, 2, 1), Vec3(5, 0, 0), Vec3(0, 90, 0));
+    ASSERT_EQ(mesh.triangleCount(), 4u);
+    // The copy, turned a quarter to the right, faces +X and stands about x = 5.
+    for (size_t t = 2; t < 4; ++t) {
+        EXPECT_GT(glm::dot(glm::normalize(Face(mesh, t)), Vec3(1, 0, 0)), 0.999f);
+    }
+    for (size_t i = 4; i < mesh.positions.size(); ++i) {
+        EXPECT_NEAR(mesh.positions[i].x, 5.0f, 1e-5f);
+        EXPECT_GT(glm::dot(mesh.normals[i], Vec3(1, 0, 0)), 0.999f);
+    }
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_LT(mesh.indices[i], 4u) << "the first part keeps its corners";
+        EXPECT_GE(mesh.indices[i + 6], 4u) << "the second part's corners come after";
     }
 }
 

@@ -40,8 +40,9 @@ constexpr float kMinDashDepth = 0.18f;
 constexpr float kMinEyeRoom = 0.6f;  // from the eye to the windscreen
 constexpr float kWheelRadius = 0.17f;
 constexpr float kWheelRim = 0.03f;
-constexpr float kWheelTilt = 25.0f;     // degrees, its top leaning away from the driver
-constexpr float kWheelRimDrop = 0.17f;  // the rim's top below the eye
+constexpr float kWheelTilt = 25.0f;       // degrees, its top leaning away from the driver
+constexpr float kWheelRimDrop = 0.17f;    // the rim's top below the eye
+constexpr float kWheelFullLock = 270.0f;  // degrees the steering wheel turns to full lock
 constexpr float kBinnacleWidth = 0.4f;
 constexpr float kBinnacleHeight = 0.12f;
 constexpr float kBinnacleSlope = 0.25f;
@@ -425,12 +426,8 @@ private:
             add(dx < 0 ? "GaugeL" : "GaugeR", "tube", {eye.x + dx, dashTop + rise * 0.5f, gaugeZ},
                 {gaugeSize, 0.012f, gaugeSize}, gauge, {90, 0, 0});
         }
-        const Vec3 wheel(eye.x, eye.y - kWheelRimDrop - kWheelRadius, front - depth - 0.04f);
-        add("SteeringWheel", "ring", wheel, {2 * kWheelRadius, 2 * kWheelRadius, kWheelRim}, rim,
-            {kWheelTilt, 0, 0});
-        add("SteeringHub", "bevel", wheel, {0.1f, 0.1f, 0.06f}, rim, {kWheelTilt, 0, 0});
-        add("SteeringSpoke", "box", wheel, {2 * kWheelRadius - 0.02f, 0.04f, 0.02f}, rim,
-            {kWheelTilt, 0, 0});
+        list.push_back(SteeringColumn(
+            {eye.x, eye.y - kWheelRimDrop - kWheelRadius, front - depth - 0.04f}, rim));
         add("Header", "box", {0, (top + roof) * 0.5f, front - kHeaderDepth * 0.5f},
             {width, roof - top, kHeaderDepth}, trim);
         const float pillar = width * 0.5f - glass;
@@ -443,6 +440,24 @@ private:
             }
         }
         return list;
+    }
+
+    // The steering wheel on its column, leaning with it; the wheel itself turns about the
+    // column with the vehicle's steering.
+    json SteeringColumn(const Vec3& at, const std::string& color) {
+        const int segments = d_.at("shapes").at("ringSegments");
+        const std::string mesh = "vehicle_steering_" + Mm(2 * kWheelRadius) + "_" + Mm(kWheelRim) +
+                                 "_" + std::to_string(segments);
+        (*meshes_)[mesh] =
+            VehicleShape::ObjText(VehicleShape::SteeringWheel(kWheelRadius, kWheelRim, segments));
+        json wheel = {{"name", "SteeringWheel"},
+                      {"components",
+                       {MeshRendererOf(mesh, color),
+                        {{"type", "SteeringWheelTurn"}, {"fullLockDegrees", kWheelFullLock}}}}};
+        return {{"name", "SteeringColumn"},
+                {"position", V(at)},
+                {"rotation", V(Vec3(kWheelTilt, 0, 0))},
+                {"children", {wheel}}};
     }
 
     // One model per wheel, left and right on every axle; the vehicle's wheel list points at them.

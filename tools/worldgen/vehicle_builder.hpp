@@ -16,11 +16,11 @@ namespace lockhaul {
 /// checkpoints ("Body", tagged "VehicleBody"), the open cargo bed where the chassis has one
 /// ("Bed", with low side boards and a tailgate when the chassis gives them), the model's parts, one
 /// wheel model per wheel that the vehicle turns and steers, a mudguard arch over each wheel, the
-/// cab's inside as the driver sees it from the cab view (dashboard, instruments, steering wheel,
-/// window frame), and the map camera. Shapes beyond the engine's primitives (bevelled boxes,
-/// arches, the steering wheel's rim, one-sided glass) are meshes the templates name,
-/// assets/meshes/vehicle_*.obj. The same input always gives the same bytes, so the committed
-/// files can be checked.
+/// cab's inside as the driver sees it from the cab view (dashboard, instruments, a steering wheel
+/// on its column that turns with the steering, window frame), and the map camera. Shapes beyond the
+/// engine's primitives (bevelled boxes, arches, the steering wheel, one-sided glass) are
+/// meshes the templates name, assets/meshes/vehicle_*.obj. The same input always gives the same
+/// bytes, so the committed files can be checked.
 class VehicleBuilder {
 public:
     struct Model {

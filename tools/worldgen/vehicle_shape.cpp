@@ -10,6 +10,9 @@ namespace {
 
 // A bevel deeper than this share of the smallest side would fold the box's faces over.
 constexpr float kMaxBevelShare = 0.4f;
+// Windows stand this far proud of their face, enough to win the depth test at a distance.
+constexpr float kGlassLift = 0.006f;
+constexpr float kMinTaperTop = 0.001f;
 
 uint32_t AddVertex(Mesh& mesh, Vec3 position, Vec3 normal) {
     mesh.positions.push_back(position);
@@ -177,6 +180,16 @@ Mesh VehicleShape::Ring(float radius, float thickness, int segments) {
     return mesh;
 }
 
+Mesh VehicleShape::SteeringWheel(float radius, float rim, int segments) {
+    const float r = std::abs(radius), t = std::abs(rim);
+    Mesh mesh = Ring(r, t, segments);
+    Append(mesh, BevelBox({0.1f, 0.1f, 0.06f}, 0.02f), Vec3(0));
+    // The bar and the spoke reach into the rim's section, so no gap shows where they meet it.
+    Append(mesh, BevelBox({2 * r, 0.04f, 0.02f}, 0), Vec3(0));
+    Append(mesh, BevelBox({0.04f, r, 0.02f}, 0), Vec3(0, -r * 0.5f, 0));
+    return mesh;
+}
+
 Mesh VehicleShape::Tyre(float radius, float width, int segments) {
     const float r = std::abs(radius), w = std::abs(width) * 0.5f;
     const float shoulder = std::min(w * 0.35f, r * 0.15f);
@@ -240,6 +253,93 @@ Mesh VehicleShape::Pane(float width, float height, int axis, int facing) {
     Mesh mesh;
     AddFlatQuad(mesh, {-du - dv, du - dv, du + dv, -du + dv}, normal);
     return mesh;
+}
+
+namespace {
+
+// One sloped face of a taper: its foot edge and its top edge, both running the same way, and
+// its outward normal.
+struct TaperFace {
+    Vec3 foot0, foot1, top0, top1;
+    Vec3 normal;
+    bool side;  // a side face, whose windows a pillar splits
+};
+
+std::vector<TaperFace> TaperFaces(const VehicleShape::Taper& t) {
+    const float h = std::abs(t.base.y) * 0.5f;
+    const float w = std::abs(t.base.x) * 0.5f, l = std::abs(t.base.z) * 0.5f;
+    const float tw = std::max(std::abs(t.topWidth), kMinTaperTop) * 0.5f;
+    const float tl = std::max(std::abs(t.topLength), kMinTaperTop) * 0.5f;
+    auto foot = [&](float sx, float sz) { return Vec3(sx * w, -h, sz * l); };
+    auto top = [&](float sx, float sz) { return Vec3(sx * tw, h, t.topShift + sz * tl); };
+    // A point inside the solid, to turn each face's normal outward.
+    const Vec3 inside(0, 0, t.topShift * 0.5f);
+    std::vector<TaperFace> faces;
+    auto add = [&](Vec3 f0, Vec3 f1, Vec3 t0, Vec3 t1, bool side) {
+        Vec3 n = glm::normalize(glm::cross(f1 - f0, t0 - f0));
+        if (glm::dot(n, (f0 + f1 + t0 + t1) * 0.25f - inside) < 0) {
+            n = -n;
+        }
+        faces.push_back({f0, f1, t0, t1, n, side});
+    };
+    add(foot(-1, 1), foot(1, 1), top(-1, 1), top(1, 1), false);
+    add(foot(1, -1), foot(-1, -1), top(1, -1), top(-1, -1), false);
+    add(foot(1, 1), foot(1, -1), top(1, 1), top(1, -1), true);
+    add(foot(-1, -1), foot(-1, 1), top(-1, -1), top(-1, 1), true);
+    return faces;
+}
+
+}  // namespace
+
+Mesh VehicleShape::Tapered(const Taper& taper) {
+    Mesh mesh;
+    const std::vector<TaperFace> faces = TaperFaces(taper);
+    for (const TaperFace& f : faces) {
+        AddFlatQuad(mesh, {f.foot0, f.foot1, f.top1, f.top0}, f.normal);
+    }
+    // The foot and the top close it: the corners of the front face and the back face.
+    const TaperFace& front = faces[0];
+    const TaperFace& back = faces[1];
+    AddFlatQuad(mesh, {front.foot0, front.foot1, back.foot0, back.foot1}, Vec3(0, -1, 0));
+    AddFlatQuad(mesh, {front.top0, front.top1, back.top0, back.top1}, Vec3(0, 1, 0));
+    return mesh;
+}
+
+Mesh VehicleShape::Windows(const Taper& taper, float frame) {
+    Mesh mesh;
+    const float border = std::abs(frame);
+    for (const TaperFace& f : TaperFaces(taper)) {
+        const float height = glm::length((f.top0 + f.top1) - (f.foot0 + f.foot1)) * 0.5f;
+        const float length = std::min(glm::length(f.foot1 - f.foot0), glm::length(f.top1 - f.top0));
+        const float v = std::min(border / std::max(height, 1e-4f), 1.0f / 3);
+        const float u = std::min(border / std::max(length, 1e-4f), 1.0f / 3);
+        auto at = [&](float a, float b) {
+            return glm::mix(glm::mix(f.foot0, f.foot1, a), glm::mix(f.top0, f.top1, a), b) +
+                   f.normal * kGlassLift;
+        };
+        auto pane = [&](float from, float to) {
+            AddFlatQuad(mesh, {at(from, v), at(to, v), at(to, 1 - v), at(from, 1 - v)}, f.normal);
+        };
+        if (f.side) {
+            pane(u, 0.5f - u * 0.5f);
+            pane(0.5f + u * 0.5f, 1 - u);
+        } else {
+            pane(u, 1 - u);
+        }
+    }
+    return mesh;
+}
+
+void VehicleShape::Append(Mesh& mesh, const Mesh& part, Vec3 offset, Vec3 degrees) {
+    const Quat turn = QuatFromEuler(degrees);
+    const auto first = static_cast<uint32_t>(mesh.positions.size());
+    for (size_t i = 0; i < part.positions.size(); ++i) {
+        mesh.positions.push_back(turn * part.positions[i] + offset);
+        mesh.normals.push_back(i < part.normals.size() ? turn * part.normals[i] : Vec3(0, 1, 0));
+    }
+    for (const uint32_t index : part.indices) {
+        mesh.indices.push_back(first + index);
+    }
 }
 
 std::string VehicleShape::ObjText(const Mesh& mesh) {

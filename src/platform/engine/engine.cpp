@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/engine/asset.hpp"
+#include "platform/engine/frame_clock.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/prefab.hpp"
 #include "platform/engine/registry.hpp"
@@ -227,6 +228,7 @@ void Engine::SetIndexed(GameObject& object, bool active) {
         byTag.erase(object.order_);
         byName.erase(object.order_);
     }
+    ++activeComponentChanges_;
     for (auto& c : object.components_) {
         auto& byType = activeByType_[typeid(*c)];
         if (active) {
@@ -275,6 +277,7 @@ void Engine::OnComponentAdded(GameObject& object, Component& component) {
         return;
     }
     activeByType_[typeid(component)].emplace(component.order_, &component);
+    ++activeComponentChanges_;
     Ref<Component> alive(&component);
     component.awoken_ = true;
     SafeHook(component, &Component::Awake, "Awake");
@@ -354,6 +357,7 @@ void Engine::DestroyImmediate(Component* component) {
     }
     routines_.StopAll(*component);
     activeByType_[typeid(*component)].erase(component->order_);
+    ++activeComponentChanges_;
     auto& list = object.components_;
     auto it =
         std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; });
@@ -623,6 +627,9 @@ void Engine::RunStarts() {
 }
 
 void Engine::Frame(double realDeltaSeconds) {
+    if (frameClock_) {
+        realDeltaSeconds = frameClock_->BeginFrame(*this, realDeltaSeconds);
+    }
     if (!(realDeltaSeconds >= 0)) {
         realDeltaSeconds = 0;
     }
@@ -665,6 +672,9 @@ void Engine::Frame(double realDeltaSeconds) {
     ForEachActive(kLateUpdateList, &Component::LateUpdate, "LateUpdate");
     for (size_t i = 0, made = subsystemOrder_.size(); i < made; ++i) {
         subsystemOrder_[i]->Present();
+    }
+    if (frameClock_) {
+        frameClock_->EndFrame(*this);
     }
     ProcessDestroys();
     AdvanceLoads();

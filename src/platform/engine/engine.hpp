@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 
 namespace lockhaul {
 
+class FrameClock;
 class Prefab;
 class SceneFile;
 
@@ -26,6 +28,8 @@ class SceneFile;
 /// game code reaches it through static helpers (Time, GameObject::Find, Instantiate, Destroy).
 ///
 /// One frame, in this order (Frame):
+///   0. the frame clock, when one is set, decides the frame's real time (a replay gives back
+///      the recorded one)
 ///   1. subsystems' FrameBegin (input)
 ///   2. Start of components that have not started
 ///   3. fixed steps: accumulated game time in steps of 0.02 s; each runs FixedUpdate on every
@@ -34,7 +38,7 @@ class SceneFile;
 ///   5. named calls that are due (Invoke, InvokeRepeating)
 ///   6. routines that are due
 ///   7. LateUpdate
-///   8. subsystems' Present (UI and drawing)
+///   8. subsystems' Present (UI and drawing), then the frame clock's EndFrame
 ///   9. end of frame: queued destroys, then a finished scene load replaces the scene
 class Engine {
 public:
@@ -113,6 +117,9 @@ public:
             out.push_back(dynamic_cast<T*>(c));
         }
     }
+    /// Counts the changes to which components are on active objects (added, removed, shown,
+    /// hidden): a caller that keeps a FindObjectsOfType list looks again only when it moved.
+    uint64_t activeComponentChanges() const { return activeComponentChanges_; }
     /// Root objects: persistent ones first, then the active scene's, in creation order.
     std::vector<GameObject*> Roots() const;
     /// The object at a path from the roots ("Canvas/Panel/Button"), inactive ones included.
@@ -130,6 +137,13 @@ public:
     float timeScale() const { return timeScale_; }
     void SetTimeScale(float scale);
     float fixedDeltaTime() const { return static_cast<float>(options_.fixedStepSeconds); }
+    /// Lets `clock` decide each frame's real time from the next frame on (null: the caller's
+    /// measure). Not owned; whoever sets it clears it before it goes.
+    void SetFrameClock(FrameClock* clock) { frameClock_ = clock; }
+    FrameClock* frameClock() const { return frameClock_; }
+    /// Drops the game time carried towards the next fixed step, so that the fixed steps of what
+    /// comes now fall on the same frames however the frames before went.
+    void RestartFixedSteps() { fixedAccumulator_ = 0; }
 
     // ---- scenes --------------------------------------------------------------------------
     /// Starts loading a shipped scene by name, replacing the current one when done. A name that
@@ -213,6 +227,7 @@ private:
     std::unordered_map<std::string, std::map<uint64_t, GameObject*>> activeByTag_;
     std::unordered_map<std::string, std::map<uint64_t, GameObject*>> activeByName_;
     std::unordered_map<std::type_index, std::map<uint64_t, Component*>> activeByType_;
+    uint64_t activeComponentChanges_ = 0;
     mutable std::vector<Component*> matching_;  // the last ActiveComponentsMatching
 
     // Stable lists of the components to run each frame, one per hook (FixedUpdate, Update,
@@ -257,6 +272,7 @@ private:
     long long frameCount_ = 0;
     float timeScale_ = 1;
     bool inFixedStep_ = false;
+    FrameClock* frameClock_ = nullptr;
 };
 
 /// Shorthands for game code, on the current engine.

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -124,28 +125,62 @@ private:
 
 namespace lockhaul::reflect {
 
+namespace detail {
+
+// The object a field is read from or written to: components come as Component*, records as
+// their own address.
+template <class C, class Raw>
+C* FieldOwner(Raw* owner) {
+    if constexpr (std::is_base_of_v<Component, std::remove_const_t<C>>) {
+        return static_cast<C*>(
+            static_cast<std::conditional_t<std::is_const_v<C>, const Component, Component>*>(
+                owner));
+    } else {
+        return static_cast<C*>(owner);
+    }
+}
+
+}  // namespace detail
+
 /// A field of a component or record, set from scene files and read by the driver.
 template <class C, class M>
 FieldInfo field(const char* name, M C::*member) {
     FieldInfo info;
     info.name = name;
     info.set = [member](void* owner, const Json& value, LoadContext& context) -> std::string {
-        C* object;
-        if constexpr (std::is_base_of_v<Component, C>) {
-            object = static_cast<C*>(static_cast<Component*>(owner));
-        } else {
-            object = static_cast<C*>(owner);
-        }
+        C* object = detail::FieldOwner<C>(owner);
         return FieldTraits<M>::Read(value, object->*member, context);
     };
     info.get = [member](const void* owner) -> Json {
-        const C* object;
-        if constexpr (std::is_base_of_v<Component, C>) {
-            object = static_cast<const C*>(static_cast<const Component*>(owner));
-        } else {
-            object = static_cast<const C*>(owner);
-        }
+        const C* object = detail::FieldOwner<const C>(owner);
         return FieldTraits<M>::Write(object->*member);
+    };
+    return info;
+}
+
+/// A field kept behind accessors, so that setting it from a scene file or the driver goes
+/// through the setter as game code does (a collider's setters tell the physics world). The value
+/// is read into a copy of the current one; a bad value leaves the field as it was.
+template <class C, class G, class S>
+FieldInfo field(const char* name, G (C::*getter)() const, void (C::*setter)(S)) {
+    using M = std::remove_cvref_t<G>;
+    static_assert(std::is_same_v<M, std::remove_cvref_t<S>>,
+                  "the getter and the setter take the same type");
+    FieldInfo info;
+    info.name = name;
+    info.set = [getter, setter](void* owner, const Json& value,
+                                LoadContext& context) -> std::string {
+        C* object = detail::FieldOwner<C>(owner);
+        M read = (object->*getter)();
+        std::string error = FieldTraits<M>::Read(value, read, context);
+        if (error.empty()) {
+            (object->*setter)(std::move(read));
+        }
+        return error;
+    };
+    info.get = [getter](const void* owner) -> Json {
+        const C* object = detail::FieldOwner<const C>(owner);
+        return FieldTraits<M>::Write((object->*getter)());
     };
     return info;
 }

@@ -4,10 +4,13 @@
 
 namespace lockhaul {
 
-LOCKHAUL_COMPONENT(BoxCollider, field("isTrigger", &BoxCollider::isTrigger),
-                   field("center", &BoxCollider::center), field("friction", &BoxCollider::friction),
-                   field("rollingFriction", &BoxCollider::rollingFriction),
-                   field("restitution", &BoxCollider::restitution),
-                   field("size", &BoxCollider::size));
+LOCKHAUL_COMPONENT(BoxCollider,
+                   field("isTrigger", &BoxCollider::isTrigger, &BoxCollider::SetTrigger),
+                   field("center", &BoxCollider::center, &BoxCollider::SetCenter),
+                   field("friction", &BoxCollider::friction, &BoxCollider::SetFriction),
+                   field("rollingFriction", &BoxCollider::rollingFriction,
+                         &BoxCollider::SetRollingFriction),
+                   field("restitution", &BoxCollider::restitution, &BoxCollider::SetRestitution),
+                   field("size", &BoxCollider::size, &BoxCollider::SetSize));
 
 }  // namespace lockhaul

@@ -8,8 +8,12 @@ namespace lockhaul {
 class BoxCollider : public Collider {
 public:
     /// Edge lengths in local metres.
-    Vec3 size{1, 1, 1};
+    const Vec3& size() const { return size_; }
+    void SetSize(const Vec3& localMetres) { SetValue(size_, localMetres); }
     ColliderShape shape() const override { return ColliderShape::Box; }
+
+private:
+    Vec3 size_{1, 1, 1};
 };
 
 }  // namespace lockhaul

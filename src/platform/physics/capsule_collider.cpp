@@ -4,13 +4,16 @@
 
 namespace lockhaul {
 
-LOCKHAUL_COMPONENT(CapsuleCollider, field("isTrigger", &CapsuleCollider::isTrigger),
-                   field("center", &CapsuleCollider::center),
-                   field("friction", &CapsuleCollider::friction),
-                   field("rollingFriction", &CapsuleCollider::rollingFriction),
-                   field("restitution", &CapsuleCollider::restitution),
-                   field("radius", &CapsuleCollider::radius),
-                   field("height", &CapsuleCollider::height),
-                   field("direction", &CapsuleCollider::direction));
+LOCKHAUL_COMPONENT(CapsuleCollider,
+                   field("isTrigger", &CapsuleCollider::isTrigger, &CapsuleCollider::SetTrigger),
+                   field("center", &CapsuleCollider::center, &CapsuleCollider::SetCenter),
+                   field("friction", &CapsuleCollider::friction, &CapsuleCollider::SetFriction),
+                   field("rollingFriction", &CapsuleCollider::rollingFriction,
+                         &CapsuleCollider::SetRollingFriction),
+                   field("restitution", &CapsuleCollider::restitution,
+                         &CapsuleCollider::SetRestitution),
+                   field("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius),
+                   field("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight),
+                   field("direction", &CapsuleCollider::direction, &CapsuleCollider::SetDirection));
 
 }  // namespace lockhaul

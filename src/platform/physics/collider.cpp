@@ -29,6 +29,12 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
+void Collider::Edited() {
+    if (world_) {
+        world_->Edited(*this);
+    }
+}
+
 void Collider::OnEnable() {
     Engine::Current().Subsystem<PhysicsWorld>().Register(*this);
 }

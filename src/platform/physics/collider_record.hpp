@@ -30,9 +30,12 @@ struct ColliderRecord {
     uint64_t id = 0;   // registration order; pairs are keyed and sorted by it
     size_t index = 0;  // slot in the world's list
     bool dirty = false;
+    // Its values were set since the last step's check (the collider's setters tell).
+    bool edited = false;
     ColliderShape kind = ColliderShape::Box;  // fixed by the component's type
-    // Slot in the world's list of settled static pieces (checked from a compact copy each step),
-    // or -1 while it is in the list of the others, checked from this record.
+    // Slot in the world's list of settled static pieces (checked from a compact copy after a
+    // move, and when set), or -1 while it is in the list of the others, checked from this record
+    // each step.
     int staticSlot = -1;
     size_t otherSlot = 0;
 

@@ -4,11 +4,14 @@
 
 namespace lockhaul {
 
-LOCKHAUL_COMPONENT(MeshCollider, field("isTrigger", &MeshCollider::isTrigger),
-                   field("center", &MeshCollider::center),
-                   field("friction", &MeshCollider::friction),
-                   field("rollingFriction", &MeshCollider::rollingFriction),
-                   field("restitution", &MeshCollider::restitution),
-                   field("mesh", &MeshCollider::mesh), field("convex", &MeshCollider::convex));
+LOCKHAUL_COMPONENT(MeshCollider,
+                   field("isTrigger", &MeshCollider::isTrigger, &MeshCollider::SetTrigger),
+                   field("center", &MeshCollider::center, &MeshCollider::SetCenter),
+                   field("friction", &MeshCollider::friction, &MeshCollider::SetFriction),
+                   field("rollingFriction", &MeshCollider::rollingFriction,
+                         &MeshCollider::SetRollingFriction),
+                   field("restitution", &MeshCollider::restitution, &MeshCollider::SetRestitution),
+                   field("mesh", &MeshCollider::mesh, &MeshCollider::SetMesh),
+                   field("convex", &MeshCollider::convex, &MeshCollider::SetConvex));
 
 }  // namespace lockhaul

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/engine/game_object.hpp"
@@ -16,6 +17,10 @@ namespace {
 
 // Rays longer than this (metres) are cut to it.
 constexpr float kMaxRayMetres = 100000.0f;
+// How far past the nearest hit so far (metres) a ray still looks into the broadphase trees:
+// Bullet's convex ray casts place a hit within about a centimetre, so a shape whose bounds
+// start further out can never come nearer.
+constexpr float kPastNearestMetres = 0.05f;
 
 bool UnderObject(const GameObject* object, const GameObject* ancestor) {
     for (const Transform* t = object ? &object->transform() : nullptr; t; t = t->parent()) {
@@ -77,6 +82,64 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 PhysicsQueries::PhysicsQueries(btCollisionWorld& world, std::function<void()> prepare)
     : world_(world), prepare_(std::move(prepare)) {}
 
+PhysicsQueries::~PhysicsQueries() = default;
+
+// As btCollisionWorld::rayTest, walking the broadphase trees in the same order, but passing over
+// the branches that start beyond the nearest hit found so far: Bullet's walk goes on to the
+// ray's end whatever it hit, and a look-ahead ray is long. The nearest hit is the same one.
+void PhysicsQueries::CastRay(const btVector3& from, const btVector3& to,
+                             btCollisionWorld::RayResultCallback& callback) const {
+    auto* broadphase = dynamic_cast<btDbvtBroadphase*>(world_.getBroadphase());
+    if (!broadphase) {
+        CastRay(from, to, callback);
+        return;
+    }
+    btVector3 direction = to - from;
+    const btScalar length = direction.length();
+    direction /= length;
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
+        signs[i] = inverse[i] < 0 ? 1 : 0;
+    }
+    const btTransform fromPlace(btQuaternion::getIdentity(), from);
+    const btTransform toPlace(btQuaternion::getIdentity(), to);
+    for (const btDbvt& tree : broadphase->m_sets) {
+        if (!tree.m_root) {
+            continue;
+        }
+        stack_.clear();
+        stack_.push_back(tree.m_root);
+        while (!stack_.empty()) {
+            if (callback.m_closestHitFraction == 0) {
+                return;
+            }
+            const btDbvtNode* node = stack_.back();
+            stack_.pop_back();
+            const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+            const btScalar reach =
+                std::min(length, callback.m_closestHitFraction * length + kPastNearestMetres);
+            btScalar enter = 1;
+            if (!btRayAabb2(from, inverse, signs, bounds, enter, 0, reach)) {
+                continue;
+            }
+            if (node->isinternal()) {
+                stack_.push_back(node->childs[0]);
+                stack_.push_back(node->childs[1]);
+                continue;
+            }
+            auto* object = static_cast<btCollisionObject*>(
+                static_cast<btBroadphaseProxy*>(node->data)->m_clientObject);
+            if (callback.needsCollision(object->getBroadphaseHandle())) {
+                btCollisionWorld::rayTestSingle(fromPlace, toPlace, object,
+                                                object->getCollisionShape(),
+                                                object->getWorldTransform(), callback);
+            }
+        }
+    }
+}
+
 bool PhysicsQueries::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                              RaycastHit& hit, const QueryFilter& filter) const {
     const float length = glm::length(direction);
@@ -108,7 +171,7 @@ bool PhysicsQueries::Raycast(const Vec3& origin, const Vec3& direction, float ma
         }
         return true;
     };
-    world_.rayTest(from, to, callback);
+    CastRay(from, to, callback);
     if (!callback.hasHit()) {
         return false;
     }

@@ -7,7 +7,9 @@
 #include "platform/physics/query_filter.hpp"
 #include "platform/physics/raycast_hit.hpp"
 
-class btCollisionWorld;
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+
+struct btDbvtNode;
 
 namespace lockhaul {
 
@@ -19,6 +21,9 @@ class Collider;
 class PhysicsQueries {
 public:
     PhysicsQueries(btCollisionWorld& world, std::function<void()> prepare);
+    ~PhysicsQueries();
+    PhysicsQueries(const PhysicsQueries&) = delete;
+    PhysicsQueries& operator=(const PhysicsQueries&) = delete;
 
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                  const QueryFilter& filter) const;
@@ -26,8 +31,13 @@ public:
                                          const QueryFilter& filter) const;
 
 private:
+    void CastRay(const btVector3& from, const btVector3& to,
+                 btCollisionWorld::RayResultCallback& callback) const;
+
     btCollisionWorld& world_;
     std::function<void()> prepare_;
+    // The broadphase branches still to look into, kept for its room.
+    mutable std::vector<const btDbvtNode*> stack_;
 };
 
 }  // namespace lockhaul

@@ -9,11 +9,9 @@
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/transform.hpp"
-#include "platform/physics/box_collider.hpp"
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/collision_object_tag.hpp"
 #include "platform/physics/physics_world.hpp"
-#include "platform/physics/sphere_collider.hpp"
 
 namespace lockhaul {
 namespace {
@@ -133,6 +131,20 @@ bool ChainUnchanged(const ColliderRecord& r) {
     return true;
 }
 
+// The world scale of `from` multiplied up in the order Walk does it, to the same bits, for a
+// collider on a body's object or below it.
+Vec3 WalkedScale(const Transform& from, const Transform& stop) {
+    Vec3 lossy(1, 1, 1);
+    for (const Transform* t = &from; t && t != &stop; t = t->parent()) {
+        lossy = t->localScale() * lossy;
+    }
+    Vec3 stopScale(1, 1, 1);
+    for (const Transform* a = &stop; a; a = a->parent()) {
+        stopScale = a->localScale() * stopScale;
+    }
+    return stopScale * lossy;
+}
+
 BodyPose Offset(const Vec3& offset) {
     return {offset, Quat(1, 0, 0, 0)};
 }
@@ -150,7 +162,7 @@ BodyParams ReadParams(const Rigidbody& rb) {
 }
 
 SurfaceMaterial MaterialAsSet(const Collider& c) {
-    return {c.friction, c.rollingFriction, c.restitution};
+    return {c.friction(), c.rollingFriction(), c.restitution()};
 }
 
 // Bit for bit, so that a value left at not-a-number does not count as a change every step.
@@ -196,21 +208,22 @@ void SwapRemove(std::vector<std::unique_ptr<Record>>& records, size_t index) {
     records.pop_back();
 }
 
-// How many pieces ahead the check asks for a piece's component and transform to be fetched.
+// How many pieces ahead the check after a move asks for a piece's first transform to be fetched.
 constexpr size_t kPrefetchAhead = 8;
+// Static pieces placed at once (a scene's worth) after which the broadphase's static tree is
+// built again from the top, and the steps until then.
+constexpr int kStaticTreeRebuildPieces = 64;
+constexpr int kStaticTreeRebuildSteps = 3;
 
 }  // namespace
 
-// A settled static piece (its own collision object, no body) as last placed: the values the
-// step's change check compares, side by side with the other pieces' so that the check streams
-// through them; any difference sends the piece through the full check of its record.
+// A settled static piece (its own collision object, no body) as last placed: its chain of
+// transforms and their change counts, side by side with the other pieces' so that the check
+// after a move streams through them; a difference sends the piece through the full check of its
+// record. Its values need no copy: the collider tells when they are set.
 struct StaticPiece {
     ColliderRecord* record = nullptr;
-    const Collider* collider = nullptr;
-    ColliderShape kind = ColliderShape::Box;
     uint32_t chainLength = 0;
-    ShapeKey key;
-    SurfaceMaterial setMaterial;
     const Transform* chain[kStaticChain] = {};
     uint32_t chainChanges[kStaticChain] = {};
 };
@@ -280,10 +293,6 @@ void PhysicsSync::MarkDirty(ColliderRecord& r) {
 
 void PhysicsSync::Snapshot(StaticPiece& p, const ColliderRecord& r) {
     p.record = const_cast<ColliderRecord*>(&r);
-    p.collider = r.collider;
-    p.kind = r.kind;
-    p.key = r.key;
-    p.setMaterial = r.setMaterial;
     p.chainLength = static_cast<uint32_t>(r.chain.size());
     for (size_t i = 0; i < r.chain.size(); ++i) {
         p.chain[i] = r.chain[i];
@@ -318,10 +327,11 @@ void PhysicsSync::ToOthers(ColliderRecord& r) {
     others_.push_back(&r);
 }
 
-// Moves a freshly placed piece to the static list when it is one.
+// Moves a freshly placed piece to the static list when it is one. Mesh pieces stay with the
+// others: their mesh may be edited in place, which no setter tells.
 void PhysicsSync::ToStatics(ColliderRecord& r) {
     if (r.staticSlot >= 0 || r.dirty || r.placement != ColliderRecord::Placement::Own || r.owner ||
-        r.chain.empty() || r.chain.size() > kStaticChain ||
+        r.kind == ColliderShape::Mesh || r.chain.empty() || r.chain.size() > kStaticChain ||
         r.chain.size() != r.chainChanges.size() || !Watch(r.chain)) {
         return;
     }
@@ -339,30 +349,20 @@ void PhysicsSync::Unlist(ColliderRecord& r) {
     }
 }
 
-// Whether nothing the full check looks at changed since the copy was taken. The chain is
-// only looked at when one of the watched transforms told of a change.
-bool PhysicsSync::PieceUnchanged(const StaticPiece& p, bool chainsMayHaveMoved) {
-    for (uint32_t i = 0; chainsMayHaveMoved && i < p.chainLength; ++i) {
+// Whether no transform of the piece's chain changed since the copy was taken.
+bool PhysicsSync::ChainUnmoved(const StaticPiece& p) {
+    for (uint32_t i = 0; i < p.chainLength; ++i) {
         if (p.chain[i]->changes() != p.chainChanges[i]) {
             return false;
         }
     }
-    return SameBits(MaterialAsSet(*p.collider), p.setMaterial) && SameShapeValues(p);
+    return true;
 }
 
-// The key comparison for the common kinds written out, without building a key.
-bool PhysicsSync::SameShapeValues(const StaticPiece& p) {
-    const Collider& c = *p.collider;
-    if (c.isTrigger != p.key.isTrigger || !(c.center == p.key.center)) {
-        return false;
-    }
-    switch (p.kind) {
-        case ColliderShape::Box:
-            return static_cast<const BoxCollider&>(c).size == p.key.dimensions;
-        case ColliderShape::Sphere:
-            return static_cast<const SphereCollider&>(c).radius == p.key.dimensions.x;
-        default:
-            return ShapeFactory::KeyOf(c, p.kind) == p.key;
+void PhysicsSync::Edited(ColliderRecord& r) {
+    if (!r.edited) {
+        r.edited = true;
+        edited_.push_back(&r);
     }
 }
 
@@ -471,7 +471,7 @@ void PhysicsSync::Place(ColliderRecord& r) {
     Collider& c = *r.collider;
     BodyRecord* owner = FindOwner(c);
     r.key = ShapeFactory::KeyOf(c, r.kind);
-    r.trigger = c.isTrigger;
+    r.trigger = c.isTrigger();
     ReadMaterial(r);
     const Transform* stop = owner && !r.trigger ? &owner->rigidbody->transform() : nullptr;
     BodyPose pose;
@@ -525,6 +525,7 @@ void PhysicsSync::Place(ColliderRecord& r) {
     r.placement = ColliderRecord::Placement::Own;
     if (group == kStaticGroup) {
         WakeAround(*r.object);
+        ++freshStatics_;
     }
     ToStatics(r);
 }
@@ -604,6 +605,7 @@ void PhysicsSync::BuildBody(BodyRecord& b) {
         Vec3 scale;
         m->chain.clear();
         Walk(m->collider->transform(), &rb.transform(), nullptr, &m->chain, relative, scale);
+        RememberChanges(*m);
         m->pose = toBody * relative * Offset(m->key.center * m->scale);
         solids.push_back(m);
     }
@@ -695,7 +697,9 @@ void PhysicsSync::SyncStructure() {
     // pairs form, so a scene loaded again would play out differently from its first run.
     if (world_.getNumCollisionObjects() == 0) {
         broadphase_.resetPool(&dispatcher_);
+        staticTreeRebuildIn_ = 0;
     }
+    freshStatics_ = 0;
     while (!dirtyColliders_.empty() || !dirtyBodies_.empty()) {
         std::vector<ColliderRecord*> colliderList;
         colliderList.swap(dirtyColliders_);
@@ -709,6 +713,19 @@ void PhysicsSync::SyncStructure() {
             b->dirty = false;
             BuildBody(*b);
         }
+    }
+    // A scene's worth at once, not pieces coming and going one by one during play.
+    if (freshStatics_ >= kStaticTreeRebuildPieces) {
+        staticTreeRebuildIn_ = kStaticTreeRebuildSteps;
+    }
+}
+
+// Bullet grows its tree of resting objects one insertion at a time, which leaves a scene's
+// worth of pieces in a poor tree: a ray or a moving body's pair search then looks into
+// many more boxes than a tree built from the top. Built once after a load, it stays good.
+void PhysicsSync::RebuildStaticTreeWhenDue() {
+    if (staticTreeRebuildIn_ > 0 && --staticTreeRebuildIn_ == 0) {
+        broadphase_.m_sets[1].optimizeTopDown();
     }
 }
 
@@ -741,6 +758,7 @@ void PhysicsSync::ChangeMaterial(ColliderRecord& r) {
 
 // Notices changed component values, scales, parents and child placements.
 void PhysicsSync::DetectChanges() {
+    RebuildStaticTreeWhenDue();
     for (const auto& owned : bodies_) {
         BodyRecord& b = *owned;
         if (b.dirty || !b.body) {
@@ -753,32 +771,44 @@ void PhysicsSync::DetectChanges() {
             ApplyTuning(b, p);
         }
     }
-    // The settled static pieces, most of a level, from their compact copies: their values
-    // every step (components are edited in place), their chains only after a move.
-    const bool moved = staticsMoved_;
-    staticsMoved_ = false;
-    for (size_t i = 0; i < statics_.size();) {
-        if (i + kPrefetchAhead < statics_.size()) {
-            const Collider* ahead = statics_[i + kPrefetchAhead].collider;
-            __builtin_prefetch(&ahead->isTrigger);
-            __builtin_prefetch(&ahead->restitution + 1);
+    // The settled static pieces, most of a level: those whose values were set, and all of them
+    // from their compact copies only after a watched transform moved.
+    for (ColliderRecord* r : edited_) {
+        if (r->staticSlot >= 0) {
+            const auto slot = static_cast<size_t>(r->staticSlot);
+            CheckCollider(*r);
+            if (r->staticSlot == static_cast<int>(slot)) {
+                Snapshot(statics_[slot], *r);
+            }
         }
-        if (PieceUnchanged(statics_[i], moved)) {
-            ++i;
-            continue;
-        }
-        ColliderRecord& r = *statics_[i].record;
-        CheckCollider(r);
-        // Still settled: take the new values. Gone to the others: the last piece took its
-        // slot and is checked next.
-        if (r.staticSlot == static_cast<int>(i)) {
-            Snapshot(statics_[i], r);
-            ++i;
+    }
+    if (staticsMoved_) {
+        staticsMoved_ = false;
+        for (size_t i = 0; i < statics_.size();) {
+            if (i + kPrefetchAhead < statics_.size()) {
+                __builtin_prefetch(statics_[i + kPrefetchAhead].chain[0]);
+            }
+            if (ChainUnmoved(statics_[i])) {
+                ++i;
+                continue;
+            }
+            ColliderRecord& r = *statics_[i].record;
+            CheckCollider(r);
+            // Still settled: take the new values. Gone to the others: the last piece took its
+            // slot and is checked next.
+            if (r.staticSlot == static_cast<int>(i)) {
+                Snapshot(statics_[i], r);
+                ++i;
+            }
         }
     }
     for (size_t i = 0; i < others_.size(); ++i) {
         CheckCollider(*others_[i]);
     }
+    for (ColliderRecord* r : edited_) {
+        r->edited = false;
+    }
+    edited_.clear();
 }
 
 // Notices a collider's changed values, scale, parents and placement.
@@ -787,19 +817,26 @@ void PhysicsSync::CheckCollider(ColliderRecord& r) {
         return;
     }
     Collider& c = *r.collider;
-    if (!(ShapeFactory::KeyOf(c, r.kind) == r.key)) {
+    // Values change through the setters, which tell; a mesh may also be edited in place.
+    const bool valuesMayDiffer = r.edited || r.kind == ColliderShape::Mesh;
+    if (valuesMayDiffer && !(ShapeFactory::KeyOf(c, r.kind) == r.key)) {
         MarkDirty(r);
         return;
     }
     if (r.placement == ColliderRecord::Placement::None) {
         return;
     }
-    if (!SameBits(MaterialAsSet(c), r.setMaterial)) {
+    if (valuesMayDiffer && !SameBits(MaterialAsSet(c), r.setMaterial)) {
         ChangeMaterial(r);
     }
     const bool member = r.placement == ColliderRecord::Placement::Member;
-    // Most of a level's pieces never move: their chains tell so without the arithmetic.
+    // Most of a level's pieces never move: their chains tell so without the arithmetic. A
+    // member sits still on its body unless its chain moved or a scale above it changed.
     if (!member && ChainUnchanged(r)) {
+        return;
+    }
+    if (member && (r.chain.empty() || ChainUnchanged(r)) &&
+        WalkedScale(c.transform(), r.owner->rigidbody->transform()) == r.scale) {
         return;
     }
     const Transform* stop = member ? &r.owner->rigidbody->transform() : nullptr;
@@ -818,6 +855,7 @@ void PhysicsSync::CheckCollider(ColliderRecord& r) {
         }
         const BodyPose child =
             Offset(-b.params.centerOfMass) * pose * Offset(r.key.center * r.scale);
+        RememberChanges(r);
         if (child.Differs(r.pose, kChildTolerance)) {
             if (b.compound && r.childIndex >= 0) {
                 r.pose = child;
@@ -1106,6 +1144,9 @@ void PhysicsSync::Remove(Collider& collider) {
     Unlist(*r);
     if (r->dirty) {
         std::erase(dirtyColliders_, r);
+    }
+    if (r->edited) {
+        std::erase(edited_, r);
     }
     collider.record_ = nullptr;
     collider.world_ = nullptr;

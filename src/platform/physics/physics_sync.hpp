@@ -22,8 +22,9 @@ class PhysicsWorld;
 struct StaticPiece;
 
 /// Keeps a physics world's Bullet objects in step with the Collider and Rigidbody components:
-/// builds and rebuilds bodies and shapes, notices changed values and moved transforms (settled
-/// static pieces from compact copies, told by their transforms when one moved), pushes placements
+/// builds and rebuilds bodies and shapes, notices changed values (told by the colliders) and moved
+/// transforms (settled static pieces from compact copies, told by their transforms when one
+/// moved), pushes placements
 /// before a step, writes the dynamic bodies back after it, and reads the touching pairs.
 class PhysicsSync final : TransformWatcher {
 public:
@@ -38,6 +39,8 @@ public:
     void Add(Collider& collider);
     /// Starts keeping a Rigidbody; false (with an error) when its object already has one.
     bool Add(Rigidbody& rigidbody);
+    /// A collider's values were set: its record is checked at the next DetectChanges.
+    void Edited(ColliderRecord& r);
     /// Forgets a collider, taking its Bullet object out of the world.
     void Remove(Collider& collider);
     /// Forgets a Rigidbody; its colliders become static (or join a parent's body) at the next
@@ -88,8 +91,7 @@ private:
     void ToOthers(ColliderRecord& r);
     void ToStatics(ColliderRecord& r);
     void Unlist(ColliderRecord& r);
-    static bool PieceUnchanged(const StaticPiece& p, bool chainsMayHaveMoved);
-    static bool SameShapeValues(const StaticPiece& p);
+    static bool ChainUnmoved(const StaticPiece& p);
     void OnTransformChanged(Transform&) override;
     void OnTransformDestroyed(Transform& transform) override;
     bool Watch(const std::vector<const Transform*>& chain);
@@ -110,6 +112,7 @@ private:
     void Teleport(BodyRecord& b, const BodyPose& objectPose, bool keepVelocity);
     void WriteBody(BodyRecord& b, int depth);
     Vec3 VelocityAt(const ColliderRecord& r, const btVector3& point) const;
+    void RebuildStaticTreeWhenDue();
     void ForEachInSubtree(GameObject& object, const std::function<void(GameObject&)>& visit);
 
     PhysicsWorld* owner_;
@@ -124,6 +127,8 @@ private:
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     std::vector<ColliderRecord*> dirtyColliders_;
+    // Records whose values were set since the last DetectChanges.
+    std::vector<ColliderRecord*> edited_;
     std::vector<BodyRecord*> dirtyBodies_;
     // Every registered collider is in exactly one of these two: the settled static pieces, and
     // all the others (members of bodies, riding triggers, unbuilt or deep pieces).
@@ -135,6 +140,10 @@ private:
     bool staticsMoved_ = true;
     // Bodies to write back this step with their depth below the root, kept for its capacity.
     std::vector<std::pair<int, BodyRecord*>> writeOrder_;
+    // Static pieces placed by the last SyncStructure, and the steps until the broadphase's
+    // static tree is rebuilt (Bullet moves new pieces into that tree two steps after they come).
+    int freshStatics_ = 0;
+    int staticTreeRebuildIn_ = 0;
     uint64_t nextColliderId_ = 1;
     int nextBodyId_ = 1;
     std::vector<Candidate> candidates_;

@@ -121,6 +121,12 @@ void PhysicsWorld::Forget(Collider& collider) {
     Leave(collider, false);
 }
 
+void PhysicsWorld::Edited(Collider& collider) {
+    if (collider.record_) {
+        impl_->sync.Edited(*collider.record_);
+    }
+}
+
 void PhysicsWorld::Register(Rigidbody& rigidbody) {
     if (!rigidbody.record_) {
         impl_->sync.Add(rigidbody);

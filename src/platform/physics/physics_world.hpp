@@ -85,6 +85,8 @@ public:
     void Unregister(Collider& collider);
     /// Removes a collider that is being freed without hooks (the engine shutting down).
     void Forget(Collider& collider);
+    /// A registered collider's values were set: the next step looks at them.
+    void Edited(Collider& collider);
     void Register(Rigidbody& rigidbody);
     void Unregister(Rigidbody& rigidbody);
     void Forget(Rigidbody& rigidbody);

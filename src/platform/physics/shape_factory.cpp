@@ -52,25 +52,25 @@ ShapeKey ShapeFactory::KeyOf(const Collider& collider) {
 
 ShapeKey ShapeFactory::KeyOf(const Collider& collider, ColliderShape kind) {
     ShapeKey key;
-    key.center = collider.center;
-    key.isTrigger = collider.isTrigger;
+    key.center = collider.center();
+    key.isTrigger = collider.isTrigger();
     switch (kind) {
         case ColliderShape::Box:
-            key.dimensions = static_cast<const BoxCollider&>(collider).size;
+            key.dimensions = static_cast<const BoxCollider&>(collider).size();
             break;
         case ColliderShape::Sphere:
-            key.dimensions.x = static_cast<const SphereCollider&>(collider).radius;
+            key.dimensions.x = static_cast<const SphereCollider&>(collider).radius();
             break;
         case ColliderShape::Capsule: {
             const auto& capsule = static_cast<const CapsuleCollider&>(collider);
-            key.dimensions = Vec3(capsule.radius, capsule.height, float(capsule.direction));
+            key.dimensions = Vec3(capsule.radius(), capsule.height(), float(capsule.direction()));
             break;
         }
         case ColliderShape::Mesh: {
             const auto& meshCollider = static_cast<const MeshCollider&>(collider);
-            key.mesh = meshCollider.mesh.get();
-            key.meshVersion = meshCollider.mesh ? meshCollider.mesh->version : 0;
-            key.convex = meshCollider.convex;
+            key.mesh = meshCollider.mesh().get();
+            key.meshVersion = meshCollider.mesh() ? meshCollider.mesh()->version : 0;
+            key.convex = meshCollider.convex();
             break;
         }
     }
@@ -87,7 +87,7 @@ BuiltShape ShapeFactory::Make(const Collider& collider, const Vec3& rawScale, bo
     }
     switch (collider.shape()) {
         case ColliderShape::Box: {
-            const Vec3 size = static_cast<const BoxCollider&>(collider).size;
+            const Vec3 size = static_cast<const BoxCollider&>(collider).size();
             if (!Finite(size) || size.x < 0 || size.y < 0 || size.z < 0) {
                 error = Where(collider, "BoxCollider") + "size must be finite and not negative";
                 return built;
@@ -100,7 +100,7 @@ BuiltShape ShapeFactory::Make(const Collider& collider, const Vec3& rawScale, bo
             return built;
         }
         case ColliderShape::Sphere: {
-            const float radius = static_cast<const SphereCollider&>(collider).radius;
+            const float radius = static_cast<const SphereCollider&>(collider).radius();
             if (!std::isfinite(radius) || radius < 0) {
                 error =
                     Where(collider, "SphereCollider") + "radius must be finite and not negative";
@@ -113,22 +113,22 @@ BuiltShape ShapeFactory::Make(const Collider& collider, const Vec3& rawScale, bo
         }
         case ColliderShape::Capsule: {
             const auto& capsule = static_cast<const CapsuleCollider&>(collider);
-            if (!std::isfinite(capsule.radius) || !std::isfinite(capsule.height) ||
-                capsule.radius < 0 || capsule.height < 0) {
+            if (!std::isfinite(capsule.radius()) || !std::isfinite(capsule.height()) ||
+                capsule.radius() < 0 || capsule.height() < 0) {
                 error = Where(collider, "CapsuleCollider") +
                         "radius and height must be finite and not negative";
                 return built;
             }
-            if (capsule.direction < 0 || capsule.direction > 2) {
+            if (capsule.direction() < 0 || capsule.direction() > 2) {
                 error =
                     Where(collider, "CapsuleCollider") + "direction must be 0 (X), 1 (Y) or 2 (Z)";
                 return built;
             }
-            const int axis = capsule.direction;
+            const int axis = capsule.direction();
             const float along = scale[axis];
             const float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
-            const float radius = std::max(capsule.radius * across, kMinExtentMetres);
-            const float cylinder = std::max(capsule.height * along - 2 * radius, 0.0f);
+            const float radius = std::max(capsule.radius() * across, kMinExtentMetres);
+            const float cylinder = std::max(capsule.height() * along - 2 * radius, 0.0f);
             if (axis == 0) {
                 built.shape = std::make_unique<btCapsuleShapeX>(radius, cylinder);
             } else if (axis == 1) {
@@ -140,7 +140,7 @@ BuiltShape ShapeFactory::Make(const Collider& collider, const Vec3& rawScale, bo
         }
         case ColliderShape::Mesh: {
             const auto& meshCollider = static_cast<const MeshCollider&>(collider);
-            const std::shared_ptr<Mesh>& mesh = meshCollider.mesh;
+            const std::shared_ptr<Mesh>& mesh = meshCollider.mesh();
             if (!mesh || mesh->positions.empty()) {
                 error = Where(collider, "MeshCollider") + "no mesh, or the mesh has no points";
                 return built;
@@ -152,7 +152,7 @@ BuiltShape ShapeFactory::Make(const Collider& collider, const Vec3& rawScale, bo
                     return built;
                 }
             }
-            if (convexOnly || meshCollider.convex) {
+            if (convexOnly || meshCollider.convex()) {
                 auto hull = std::make_unique<btConvexHullShape>();
                 for (const Vec3& p : mesh->positions) {
                     hull->addPoint(ToBullet(p), false);

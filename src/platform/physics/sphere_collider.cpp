@@ -4,11 +4,12 @@
 
 namespace lockhaul {
 
-LOCKHAUL_COMPONENT(SphereCollider, field("isTrigger", &SphereCollider::isTrigger),
-                   field("center", &SphereCollider::center),
-                   field("friction", &SphereCollider::friction),
-                   field("rollingFriction", &SphereCollider::rollingFriction),
-                   field("restitution", &SphereCollider::restitution),
-                   field("radius", &SphereCollider::radius));
+LOCKHAUL_COMPONENT(
+    SphereCollider, field("isTrigger", &SphereCollider::isTrigger, &SphereCollider::SetTrigger),
+    field("center", &SphereCollider::center, &SphereCollider::SetCenter),
+    field("friction", &SphereCollider::friction, &SphereCollider::SetFriction),
+    field("rollingFriction", &SphereCollider::rollingFriction, &SphereCollider::SetRollingFriction),
+    field("restitution", &SphereCollider::restitution, &SphereCollider::SetRestitution),
+    field("radius", &SphereCollider::radius, &SphereCollider::SetRadius));
 
 }  // namespace lockhaul

@@ -8,8 +8,12 @@ namespace lockhaul {
 class SphereCollider : public Collider {
 public:
     /// Local metres.
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void SetRadius(float localMetres) { SetValue(radius_, localMetres); }
     ColliderShape shape() const override { return ColliderShape::Sphere; }
+
+private:
+    float radius_ = 0.5f;
 };
 
 }  // namespace lockhaul

@@ -28,10 +28,10 @@ SurfaceMaterial SurfaceMaterial::Of(const Collider& collider, std::string& error
     const SurfaceMaterial defaults;
     std::string bad;
     SurfaceMaterial m;
-    m.friction = Checked(collider.friction, defaults.friction, "friction", bad);
+    m.friction = Checked(collider.friction(), defaults.friction, "friction", bad);
     m.rollingFriction =
-        Checked(collider.rollingFriction, defaults.rollingFriction, "rollingFriction", bad);
-    m.restitution = Checked(collider.restitution, defaults.restitution, "restitution", bad);
+        Checked(collider.rollingFriction(), defaults.rollingFriction, "rollingFriction", bad);
+    m.restitution = Checked(collider.restitution(), defaults.restitution, "restitution", bad);
     if (!bad.empty()) {
         error = collider.typeName() + " on '" + collider.gameObject().Path() + "': " + bad +
                 " must be a finite number, not negative; using the default";

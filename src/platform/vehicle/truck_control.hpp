@@ -30,6 +30,8 @@ struct TruckControl {
 
     bool idle() const { return throttle <= 0 && brake <= 0 && !handbrake; }
 
+    bool operator==(const TruckControl&) const = default;
+
 private:
     static float Clean(float value, float low, float high) {
         return std::isfinite(value) ? std::clamp(value, low, high) : 0.0f;

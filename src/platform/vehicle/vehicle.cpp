@@ -15,6 +15,7 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/vehicle/driving_controls.hpp"
 #include "platform/vehicle/player_drive_input.hpp"
+#include "platform/vehicle/vehicle_control_tap.hpp"
 #include "platform/vehicle/vehicle_raycaster.hpp"
 
 namespace lockhaul {
@@ -153,6 +154,9 @@ void Vehicle::Update() {
 
 void Vehicle::FixedUpdate() {
     Build();
+    if (controlTap_) {
+        control = controlTap_->OnFixedStep(*this, control);
+    }
     if (impl_->vehicle) {
         Drive(Time::fixedDeltaTime());
     }

@@ -14,6 +14,7 @@ class btRaycastVehicle;
 namespace lockhaul {
 
 class DrivingControls;
+class VehicleControlTap;
 
 /// A wheeled vehicle on the Rigidbody of its object: a Bullet raycast vehicle whose wheels are
 /// suspension rays with tyre friction. Every fixed step it turns `control` into engine force,
@@ -83,6 +84,11 @@ public:
     void FixedUpdate() override;
     void LateUpdate() override;
 
+    /// Lets `tap` see and replace `control` on every fixed step (null: none). Not owned; whoever
+    /// sets it clears it before it goes.
+    void SetControlTap(VehicleControlTap* tap) { controlTap_ = tap; }
+    VehicleControlTap* controlTap() const { return controlTap_; }
+
     /// Speed along the vehicle's forward axis, m/s (negative backwards); 0 before the first step.
     float forwardSpeed() const;
     /// The steered wheels' current angle, degrees (positive to the right).
@@ -110,6 +116,7 @@ private:
     std::unique_ptr<Impl> impl_;
     float steerAngle_ = 0;
     Ref<DrivingControls> controls_;
+    VehicleControlTap* controlTap_ = nullptr;
 };
 
 }  // namespace lockhaul

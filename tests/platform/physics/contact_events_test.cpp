@@ -126,7 +126,7 @@ TEST_F(PhysicsContactEventsTest,
     ball->transform().SetPosition(Vec3(-4, 0, 0));
     auto* rb = ball->AddComponent<Rigidbody>();
     rb->useGravity = false;
-    ball->AddComponent<SphereCollider>()->radius = 0.5f;
+    ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
     Record(ball);
     rb->SetVelocity(Vec3(5, 0, 0));
     Seconds(2);
@@ -270,7 +270,7 @@ TEST_P(HookSafetyTest, ObjectRemovedByAHookHearsNothingMoreAndIsNotHeardOfAfterw
     // The wrecker comes before the recorder on the ground, so the recorder's turn follows it.
     GameObject* ground = engine.CreateObject("Ground");
     ground->transform().SetPosition(Vec3(0, -0.5f, 0));
-    ground->AddComponent<BoxCollider>()->size = Vec3(40, 1, 40);
+    ground->AddComponent<BoxCollider>()->SetSize(Vec3(40, 1, 40));
     auto* wrecker = ground->AddComponent<Wrecker>();
     Record(ground);
     GameObject* first = Box("First", Vec3(-2, 1, 0), Vec3(1, 1, 1), true);
@@ -349,7 +349,7 @@ public:
         GameObject* spawned = Engine::Current().CreateObject("Spawned");
         spawned->transform().SetPosition(Vec3(0, 1.2f, 0));  // inside, above the ball's way
         spawned->AddComponent<Rigidbody>()->useGravity = false;
-        spawned->AddComponent<BoxCollider>()->size = Vec3(0.5f, 0.5f, 0.5f);
+        spawned->AddComponent<BoxCollider>()->SetSize(Vec3(0.5f, 0.5f, 0.5f));
         auto* recorder = spawned->AddComponent<ContactRecorder>();
         recorder->label = "Spawned";
         if (GameObject* h = hide.Get()) {

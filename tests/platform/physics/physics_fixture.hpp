@@ -90,7 +90,7 @@ protected:
         if (rigid) {
             object->AddComponent<Rigidbody>();
         }
-        object->AddComponent<BoxCollider>()->size = size;
+        object->AddComponent<BoxCollider>()->SetSize(size);
         Record(object);
         return object;
     }
@@ -105,7 +105,7 @@ protected:
     /// A static trigger box.
     GameObject* Zone(const std::string& name, const Vec3& position, const Vec3& size) {
         GameObject* zone = Box(name, position, size, false);
-        zone->GetComponent<BoxCollider>()->isTrigger = true;
+        zone->GetComponent<BoxCollider>()->SetTrigger(true);
         return zone;
     }
 

@@ -3,10 +3,15 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "physics_fixture.hpp"
+#include "platform/physics/bullet_convert.hpp"
+#include "platform/physics/collision_object_tag.hpp"
 
 namespace lockhaul::testing {
 namespace {
@@ -100,6 +105,80 @@ TEST_F(PhysicsRaycastTest, FilterCanHitTriggersOrSkipAnObjectAndItsChildren) {
     EXPECT_EQ(&hit.collider->gameObject(), ground);
     ASSERT_TRUE(physics().Raycast(Vec3(10, 10, 0), kDown, 100, hit));
     EXPECT_EQ(hit.rigidbody, truck->GetComponent<Rigidbody>());
+}
+
+// A crowd of boxes and balls, turned every way, some on kinematic bodies, and long rays through
+// it every way: each finds the nearest hit that trying in turn every object whose box it
+// crosses finds, though it walks the broadphase trees (built again once the crowd settled) and
+// stops looking past the nearest hit so far.
+TEST_F(PhysicsTest, RaysFindTheNearestHitOfAllTheObjects) {
+    std::mt19937 dice(17);
+    std::uniform_real_distribution<float> across(-40, 40);
+    std::uniform_real_distribution<float> up(0, 8);
+    std::uniform_real_distribution<float> extent(0.2f, 4);
+    std::uniform_real_distribution<float> angle(0, 180);
+    for (int i = 0; i < 160; ++i) {
+        GameObject* object = engine.CreateObject("Piece" + std::to_string(i));
+        object->transform().SetPosition(Vec3(across(dice), up(dice), across(dice)));
+        object->transform().SetRotation(QuatFromEuler(Vec3(angle(dice), angle(dice), 0)));
+        if (i % 5 == 0) {
+            object->AddComponent<Rigidbody>()->isKinematic = true;
+        }
+        if (i % 3 == 0) {
+            object->AddComponent<SphereCollider>()->SetRadius(extent(dice) * 0.5f);
+        } else {
+            object->AddComponent<BoxCollider>()->SetSize(Vec3(extent(dice), extent(dice), 1));
+        }
+    }
+    // Long enough for Bullet to have taken the static pieces into its tree of resting objects
+    // and for that tree to have been built again from the top.
+    Steps(6);
+    btCollisionWorld& world = *physics().world();
+    int hits = 0;
+    for (int i = 0; i < 400; ++i) {
+        const Vec3 from(across(dice), up(dice), across(dice));
+        const Vec3 direction = Vec3(across(dice), up(dice), across(dice)) - from;
+        const float length = glm::length(direction);
+        // The same end as the query works out, so that both cast the very same ray.
+        const Vec3 to = from + direction / length * length;
+        SCOPED_TRACE(i);
+        RaycastHit hit;
+        const bool ours = physics().Raycast(from, direction, length, hit);
+        // Every object whose broadphase box the ray crosses, tried in turn, without the trees.
+        btCollisionWorld::ClosestRayResultCallback bullet(ToBullet(from), ToBullet(to));
+        const btTransform fromPlace(btQuaternion::getIdentity(), ToBullet(from));
+        const btTransform toPlace(btQuaternion::getIdentity(), ToBullet(to));
+        const btVector3 unit = ToBullet(direction / length);
+        btVector3 inverse;
+        unsigned int signs[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            inverse[axis] = unit[axis] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / unit[axis];
+            signs[axis] = inverse[axis] < 0 ? 1 : 0;
+        }
+        for (int k = 0; k < world.getNumCollisionObjects(); ++k) {
+            btCollisionObject* object = world.getCollisionObjectArray()[k];
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+            btScalar enter = 1;
+            if (btRayAabb2(ToBullet(from), inverse, signs, bounds, enter, 0, length)) {
+                btCollisionWorld::rayTestSingle(fromPlace, toPlace, object,
+                                                object->getCollisionShape(),
+                                                object->getWorldTransform(), bullet);
+            }
+        }
+        ASSERT_EQ(ours, bullet.hasHit());
+        if (!ours) {
+            continue;
+        }
+        ++hits;
+        EXPECT_NEAR(hit.distance, bullet.m_closestHitFraction * length, 1e-5f);
+        const btCollisionObject* body = hit.rigidbody ? hit.rigidbody->bulletBody() : nullptr;
+        EXPECT_EQ(body != nullptr, bullet.m_collisionObject->getUserIndex() == kBodyObject);
+        if (body) {
+            EXPECT_EQ(body, bullet.m_collisionObject);
+        }
+    }
+    EXPECT_GT(hits, 100) << "the crowd stands in the way of many of them";
 }
 
 TEST_F(PhysicsRaycastTest, SeesBodiesAddedSinceTheLastStep) {

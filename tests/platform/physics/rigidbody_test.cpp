@@ -157,7 +157,7 @@ TEST_F(PhysicsRigidbodyTest, ScaleAndChildOffsetsShapeTheBody) {
     rb->freezeRotation = true;
     GameObject* foot = engine.CreateObject("Foot", &lopsided->transform());
     foot->transform().SetLocalPosition(Vec3(1, -0.5f, 0));
-    foot->AddComponent<SphereCollider>()->radius = 0.25f;
+    foot->AddComponent<SphereCollider>()->SetRadius(0.25f);
     Seconds(3);
     EXPECT_NEAR(big->transform().position().y, 1.0f, 0.03f);
     EXPECT_NEAR(lopsided->transform().position().y, 0.75f, 0.03f);
@@ -170,15 +170,15 @@ TEST_F(PhysicsRigidbodyTest, CapsuleAlongItsAxisRestsAtItsRadiusOrHalfHeight) {
     lying->transform().SetPosition(Vec3(-3, 2, 0));
     lying->AddComponent<Rigidbody>()->freezeRotation = true;
     auto* c = lying->AddComponent<CapsuleCollider>();
-    c->radius = 0.3f;
-    c->height = 2.0f;
-    c->direction = 0;
+    c->SetRadius(0.3f);
+    c->SetHeight(2.0f);
+    c->SetDirection(0);
     GameObject* standing = engine.CreateObject("Standing");
     standing->transform().SetPosition(Vec3(3, 2, 0));
     standing->AddComponent<Rigidbody>()->freezeRotation = true;
     auto* s = standing->AddComponent<CapsuleCollider>();
-    s->radius = 0.3f;
-    s->height = 2.0f;
+    s->SetRadius(0.3f);
+    s->SetHeight(2.0f);
     Seconds(3);
     EXPECT_NEAR(lying->transform().position().y, 0.3f, 0.03f);
     EXPECT_NEAR(standing->transform().position().y, 1.0f, 0.03f);
@@ -189,7 +189,7 @@ TEST_F(PhysicsRigidbodyTest, StaticMeshColliderHoldsABoxOnItsTriangles) {
     mesh->positions = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
     mesh->indices = {0, 2, 1, 0, 3, 2};
     GameObject* road = engine.CreateObject("Road");
-    road->AddComponent<MeshCollider>()->mesh = mesh;
+    road->AddComponent<MeshCollider>()->SetMesh(mesh);
     road->SetTag("Ground");
     GameObject* box = Box("Box", Vec3(0, 2, 0), Vec3(1, 1, 1), true);
     Seconds(3);
@@ -211,7 +211,7 @@ TEST_F(PhysicsRigidbodyTest, MeshColliderOnABodyCollidesAsItsConvexHull) {
     GameObject* block = engine.CreateObject("Block");
     block->transform().SetPosition(Vec3(0, 3, 0));
     block->AddComponent<Rigidbody>();
-    block->AddComponent<MeshCollider>()->mesh = cube;
+    block->AddComponent<MeshCollider>()->SetMesh(cube);
     Seconds(3);
     EXPECT_NEAR(block->transform().position().y, 0.5f, 0.03f);
     EXPECT_EQ(Log::TakeRecorded().size(), 0u) << "no complaints about the mesh";
@@ -374,7 +374,7 @@ TEST_F(PhysicsRigidbodyTest, BadValuesAreReportedAndLoseNothing) {
         << errors;
     EXPECT_NEAR(box->transform().position().y, 0.5f, 0.03f) << "still simulated, with mass 1";
     EXPECT_TRUE(std::isfinite(box->transform().position().x));
-    broken->GetComponent<BoxCollider>()->size = Vec3(1, 1, 1);
+    broken->GetComponent<BoxCollider>()->SetSize(Vec3(1, 1, 1));
     Steps(1);
     RaycastHit hit;
     EXPECT_TRUE(physics().Raycast(Vec3(5, 5, 0), Vec3(0, -1, 0), 10, hit));

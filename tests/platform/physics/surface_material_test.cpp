@@ -61,9 +61,9 @@ class SurfaceSlideTest : public PhysicsTest, public ::testing::WithParamInterfac
 // A box pushed at 5 m/s slides v^2 / (2 mu g), mu being the two surfaces' friction multiplied.
 TEST_P(SurfaceSlideTest, ABoxSlidesAsFarAsItsCombinedFrictionAllows) {
     const SlideCase& c = GetParam();
-    Ground()->GetComponent<BoxCollider>()->friction = c.groundFriction;
+    Ground()->GetComponent<BoxCollider>()->SetFriction(c.groundFriction);
     GameObject* box = Box("Box", Vec3(-15, 0.5f, 0), Vec3(1, 1, 1), true);
-    box->GetComponent<BoxCollider>()->friction = c.boxFriction;
+    box->GetComponent<BoxCollider>()->SetFriction(c.boxFriction);
     Steps(5);
     box->GetComponent<Rigidbody>()->SetVelocity(Vec3(5, 0, 0));
     Seconds(6);
@@ -93,11 +93,11 @@ class SurfaceBounceTest : public PhysicsTest, public ::testing::WithParamInterfa
 // A ball dropped from 2 m comes back up to 2 m times the square of the restitutions' product.
 TEST_P(SurfaceBounceTest, ABallBouncesAsHighAsItsCombinedRestitutionAllows) {
     const BounceCase& c = GetParam();
-    Ground()->GetComponent<BoxCollider>()->restitution = c.groundRestitution;
+    Ground()->GetComponent<BoxCollider>()->SetRestitution(c.groundRestitution);
     GameObject* ball = engine.CreateObject("Ball");
     ball->transform().SetPosition(Vec3(0, 2.5f, 0));
     ball->AddComponent<Rigidbody>();
-    ball->AddComponent<SphereCollider>()->restitution = c.ballRestitution;
+    ball->AddComponent<SphereCollider>()->SetRestitution(c.ballRestitution);
     Record(ball);
     // Falls 2 m in 0.64 s; the first rebound's top comes within a second after that.
     Seconds(0.75);
@@ -124,7 +124,7 @@ TEST_F(SurfaceMaterialTest, RollingFrictionStopsARollingBall) {
         GameObject* ball = engine.CreateObject("Ball");
         ball->transform().SetPosition(Vec3(-15, 0.5f, 0));
         auto* body = ball->AddComponent<Rigidbody>();
-        ball->AddComponent<SphereCollider>()->rollingFriction = rollingFriction;
+        ball->AddComponent<SphereCollider>()->SetRollingFriction(rollingFriction);
         Steps(5);
         body->SetVelocity(Vec3(3, 0, 0));
         body->SetAngularVelocity(Vec3(0, 0, -6));  // rolling, not sliding
@@ -144,15 +144,15 @@ TEST_F(SurfaceMaterialTest, AChangedFrictionTakesEffectOnWhatRestsThere) {
     // A 20-degree ramp holds a box while the combined friction is above tan 20 (0.36).
     GameObject* ramp = Box("Ramp", Vec3(0, 0, 0), Vec3(20, 1, 6), false);
     ramp->transform().SetRotation(QuatFromEuler(Vec3(0, 0, 20)));
-    ramp->GetComponent<BoxCollider>()->friction = 1;
+    ramp->GetComponent<BoxCollider>()->SetFriction(1);
     GameObject* box =
         Box("Box", ramp->transform().TransformPoint(Vec3(0, 1, 0)), Vec3(1, 1, 1), true);
     box->transform().SetRotation(ramp->transform().rotation());
-    box->GetComponent<BoxCollider>()->friction = 1;
+    box->GetComponent<BoxCollider>()->SetFriction(1);
     Seconds(3);
     const Vec3 held = box->transform().position();
     EXPECT_LT(glm::length(box->GetComponent<Rigidbody>()->velocity()), 0.05f);
-    ramp->GetComponent<BoxCollider>()->friction = 0.2f;
+    ramp->GetComponent<BoxCollider>()->SetFriction(0.2f);
     Seconds(2);
     EXPECT_GT(glm::distance(box->transform().position(), held), 1.0f) << "it slid down";
 }
@@ -170,14 +170,14 @@ class SurfaceChildTest : public PhysicsTest, public ::testing::WithParamInterfac
 
 TEST_P(SurfaceChildTest, EachColliderOfABodyTouchesWithItsOwnMaterial) {
     const ChildCase& c = GetParam();
-    Ground()->GetComponent<BoxCollider>()->friction = 1;
+    Ground()->GetComponent<BoxCollider>()->SetFriction(1);
     GameObject* sled = engine.CreateObject("Sled");
     sled->transform().SetPosition(Vec3(-15, 0, 0));
     sled->AddComponent<Rigidbody>();
     GameObject* upper = Box("Upper", Vec3(-15, 1.5f, 0), Vec3(1, 1, 1), false, &sled->transform());
     GameObject* lower = Box("Lower", Vec3(-15, 0.5f, 0), Vec3(1, 1, 1), false, &sled->transform());
-    upper->GetComponent<BoxCollider>()->friction = c.upperFriction;
-    lower->GetComponent<BoxCollider>()->friction = c.lowerFriction;
+    upper->GetComponent<BoxCollider>()->SetFriction(c.upperFriction);
+    lower->GetComponent<BoxCollider>()->SetFriction(c.lowerFriction);
     Steps(5);
     sled->GetComponent<Rigidbody>()->SetVelocity(Vec3(5, 0, 0));
     Seconds(6);
@@ -195,8 +195,8 @@ TEST_F(SurfaceMaterialTest, BadValuesAreReportedAndTheDefaultsUsed) {
     Ground();
     GameObject* box = Box("Box", Vec3(0, 0.5f, 0), Vec3(1, 1, 1), true);
     auto* collider = box->GetComponent<BoxCollider>();
-    collider->friction = std::numeric_limits<float>::quiet_NaN();
-    collider->restitution = -1;
+    collider->SetFriction(std::numeric_limits<float>::quiet_NaN());
+    collider->SetRestitution(-1);
     Seconds(1);
     std::string errors;
     for (const Log::Line& line : Log::TakeRecorded()) {
@@ -218,16 +218,16 @@ TEST_F(SurfaceMaterialTest, BadValuesAreReportedAndTheDefaultsUsed) {
 // pull outwards is under a tenth of g against a friction of 0.64, so the stack turns with the
 // slab and stays where it stands on it.
 TEST_F(SurfaceMaterialTest, AStackOnATurningBodyStaysWhereItStands) {
-    Ground()->GetComponent<BoxCollider>()->friction = 0;
+    Ground()->GetComponent<BoxCollider>()->SetFriction(0);
     GameObject* slab = Box("Slab", Vec3(0, 0.5f, 0), Vec3(10, 1, 10), true);
     auto* slabBody = slab->GetComponent<Rigidbody>();
     slabBody->mass = 8000;
-    slab->GetComponent<BoxCollider>()->friction = 0.8f;
+    slab->GetComponent<BoxCollider>()->SetFriction(0.8f);
     GameObject* lower = Box("Lower", Vec3(3, 1.5f, 0), Vec3(1, 1, 1), true);
     GameObject* upper = Box("Upper", Vec3(3, 2.5f, 0), Vec3(1, 1, 1), true);
     for (GameObject* box : {lower, upper}) {
         box->GetComponent<Rigidbody>()->mass = 40;
-        box->GetComponent<BoxCollider>()->friction = 0.8f;
+        box->GetComponent<BoxCollider>()->SetFriction(0.8f);
     }
     Seconds(1);
     for (int frame = 0; frame < 6 * 60; ++frame) {

@@ -55,7 +55,7 @@ protected:
         GameObject* ground = engine.CreateObject("Ground");
         ground->SetTag("Ground");
         ground->transform().SetPosition(Vec3(0, -0.5f, 0));
-        ground->AddComponent<BoxCollider>()->size = Vec3(4000, 1, 4000);
+        ground->AddComponent<BoxCollider>()->SetSize(Vec3(4000, 1, 4000));
     }
     void TearDown() override {
         PlayerDriveInput::HoldDriverInput(0, 0);
