@@ -7,12 +7,18 @@
 #include <sys/resource.h>
 #include <time.h>
 
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <optional>
+#include <span>
 
 #include "platform/app/automation_driver.hpp"
 #include "platform/app/game_start.hpp"
+#include "platform/app/gles_attributes.hpp"
+#include "platform/app/launch_clock.hpp"
+#include "platform/app/ui_cover.hpp"
 #include "platform/audio/audio_mixer.hpp"
 #include "platform/engine/application.hpp"
 #include "platform/engine/command_registry.hpp"
@@ -22,6 +28,7 @@
 #include "platform/render/render_list.hpp"
 #include "platform/render/render_quality.hpp"
 #include "platform/render/screenshot.hpp"
+#include "platform/render/texture.hpp"
 #include "platform/render/ui_painter.hpp"
 #include "platform/ui/input_field.hpp"
 #include "platform/ui/screen.hpp"
@@ -31,16 +38,6 @@ namespace lockhaul {
 namespace {
 
 WindowedApp* current = nullptr;
-
-// Taken while the program's statics are made, just before main: the start the launch figures
-// ("first drawn N ms after start") count from.
-const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
-
-double MillisecondsSinceStart() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                     processStart)
-        .count();
-}
 
 // Without vertical sync (some drivers, a virtual display) frames are paced to about this rate.
 constexpr double kPacedFrameSeconds = 1.0 / 120.0;
@@ -107,6 +104,12 @@ const CommandRegistry::Registrar kRenderStats("render-stats",
 
 }  // namespace
 
+void WindowedApp::LogStartupStep(const char* step) {
+    Log::Info(std::string("Window: ") + step + " " +
+              std::to_string(std::lround(LaunchClock::MillisecondsSinceLaunch())) +
+              " ms after start");
+}
+
 WindowedApp::WindowedApp(BackendOptions options) : options_(std::move(options)) {}
 
 WindowedApp::~WindowedApp() {
@@ -132,6 +135,11 @@ bool WindowedApp::CreateContext() {
 }
 
 bool WindowedApp::Open() {
+    LaunchClock::MillisecondsSinceLaunch();  // reads the launch time before anything is timed
+    // Rasterising the fonts takes about as long as SDL and the graphics driver take to load, so
+    // it runs beside them; the interface's context is made once it is done (FinishFonts).
+    fontAtlas_ = std::make_unique<ImFontAtlas>();
+    fontsBaked_ = std::async(std::launch::async, [this] { fonts_.Load(*fontAtlas_); });
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -139,17 +147,7 @@ bool WindowedApp::Open() {
         Log::Error(std::string("No window: ") + SDL_GetError());
         return false;
     }
-    // Controllers and sensors are extras: a machine without them still plays.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    SDL_InitSubSystem(SDL_INIT_SENSOR);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    GlesAttributes::Request();
     window_ = SDL_CreateWindow(options_.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, options_.windowWidth, options_.windowHeight,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -157,25 +155,49 @@ bool WindowedApp::Open() {
         Log::Error(std::string("No window: ") + SDL_GetError());
         return false;
     }
+    LogStartupStep("created");
     if (!CreateContext()) {
         return false;
     }
     Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
               " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    LogStartupStep("GL ready");
 
-    imgui_ = ImGui::CreateContext();
+    SDL_AddEventWatch(&WindowedApp::WatchLifecycle, this);
+    UpdateDrawableSize();
+    current = this;
+    return true;
+}
+
+void WindowedApp::FinishFonts() {
+    fontsBaked_.get();
+    imgui_ = ImGui::CreateContext(fontAtlas_.get());
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
-    fonts_.Load(*io.Fonts);
+}
 
-    SDL_AddEventWatch(&WindowedApp::WatchLifecycle, this);
+void WindowedApp::OpenTheRest() {
+    restOpened_ = true;
+    // Controllers and sensors are extras: a machine without them still plays.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_InitSubSystem(SDL_INIT_SENSOR);
     input_.Open();
-    UpdateDrawableSize();
+    // The splash plays no sound; the main menu's music is the first.
     AudioMixer::UseSdl();
-    current = this;
-    return true;
+    // The 3D view's shaders, which the splash does not use, build during its wait instead of in
+    // the main menu's first frame.
+    if (Drawable()) {
+        scene_.PrepareShaders();
+        // The driver builds its mipmap generation on the first texture upload: one tiny upload
+        // now takes that from the main menu's first frame.
+        std::string error;
+        if (const auto tiny =
+                Texture::FromPixels(4, 4, std::vector<unsigned char>(64, 255), error)) {
+            cache_.TextureFor(*tiny);
+        }
+    }
 }
 
 int WindowedApp::WatchLifecycle(void* app, SDL_Event* event) {
@@ -196,12 +218,16 @@ void WindowedApp::Close() {
     if (Drawable()) {
         ReleaseGpu();
     }
+    if (fontsBaked_.valid()) {
+        fontsBaked_.wait();  // the atlas is the worker's until it is done
+    }
     if (imgui_) {
         ImGui::DestroyContext(imgui_);
         imgui_ = nullptr;
     }
+    fontAtlas_.reset();
     input_.Close();
-    if (window_ || context_) {
+    if (restOpened_) {
         AudioMixer::UseNull();
     }
     if (context_) {
@@ -393,17 +419,30 @@ void WindowedApp::RunFrame(double realDeltaSeconds) {
         editing ? SDL_StartTextInput() : SDL_StopTextInput();
     }
     engine_->Frame(realDeltaSeconds);
+    arrivals_.SceneRan(engine_->activeSceneName(), engine_->activeSceneId(),
+                       LaunchClock::MillisecondsSinceLaunch());
     ads_.Advance(realDeltaSeconds);
     lastFrameSeconds_ = realDeltaSeconds;
     if (Drawable()) {
         Draw();
         SDL_GL_SwapWindow(window_);
-        if (engine_->activeSceneName() != firstDrawnScene_) {
-            firstDrawnScene_ = engine_->activeSceneName();
-            Log::Info("Window: scene " + firstDrawnScene_ + " first drawn " +
-                      std::to_string(std::lround(MillisecondsSinceStart())) + " ms after start");
-        }
+        arrivals_.FramePresented(arrivals_.WaitingForInput() && SceneTakesInput(),
+                                 LaunchClock::MillisecondsSinceLaunch());
     }
+    if (!restOpened_) {
+        OpenTheRest();  // after the first frame, so the splash shows as soon as it can
+    }
+}
+
+bool WindowedApp::SceneTakesInput() const {
+    // While a scene arrives the loader's screen, a persistent object over the whole screen,
+    // swallows presses; so does an ad creative.
+    if (WindowedAdOverlay::Covering()) {
+        return false;
+    }
+    return !UiCover::PersistentObjectCatchesPressAt(
+        UiSystem::Current(), Vec2(static_cast<float>(drawableWidth_) * 0.5f,
+                                  static_cast<float>(drawableHeight_) * 0.5f));
 }
 
 void WindowedApp::Draw() {
@@ -412,9 +451,16 @@ void WindowedApp::Draw() {
     UiSystem& ui = UiSystem::Current();
     ui.Refresh();
 
-    const RenderQuality quality = RenderQuality::Current(width, height);
-    const FrameView frame = RenderList::Collect(*engine_, quality, &batcher_);
-    scene_.Draw(frame, cache_, width, height);
+    // Under a full-screen cover (the loading screen) neither the 3D view nor the interface
+    // beneath it is drawn: nothing of them shows through.
+    const std::optional<size_t> cover = UiCover::TopCover(ui.elements(), width, height);
+    if (cover) {
+        scene_.Draw(FrameView{}, cache_, width, height);  // the clear only
+    } else {
+        const RenderQuality quality = RenderQuality::Current(width, height);
+        const FrameView frame = RenderList::Collect(*engine_, quality, &batcher_);
+        scene_.Draw(frame, cache_, width, height);
+    }
 
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
@@ -434,7 +480,8 @@ void WindowedApp::Draw() {
     const UiPainter::Context context{
         cache_, fonts_, now - caretSince_,
         width,  height, Vec2(io.Fonts->TexUvWhitePixel.x, io.Fonts->TexUvWhitePixel.y)};
-    UiPainter::Paint(*ImGui::GetBackgroundDrawList(), ui.elements(), context);
+    UiPainter::Paint(*ImGui::GetBackgroundDrawList(),
+                     std::span<const UiElement>(ui.elements()).subspan(cover.value_or(0)), context);
     ads_.Paint(*ImGui::GetForegroundDrawList(), fonts_, width, height);
     devOverlay_.Draw(*engine_, cache_, meter_);
     ImGui::Render();
@@ -511,6 +558,7 @@ int WindowedApp::Run() {
         Close();
         return 1;
     }
+    FinishFonts();
     if (options_.scriptPath.empty()) {
         // A player's taps on the store and privacy links open the system browser; a script's
         // stay in the record only, so a test run never starts one.

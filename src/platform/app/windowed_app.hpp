@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <string>
 
 #include "platform/app/backend_options.hpp"
+#include "platform/app/scene_arrival_log.hpp"
 #include "platform/app/sdl_input.hpp"
 #include "platform/app/windowed_ad_overlay.hpp"
 #include "platform/app/windowed_dev_overlay.hpp"
@@ -18,6 +20,7 @@
 struct SDL_Window;
 union SDL_Event;
 struct ImGuiContext;
+struct ImFontAtlas;
 
 namespace lockhaul {
 
@@ -39,6 +42,11 @@ class InputField;
 ///   4. the ad creatives advance by the same real seconds;
 ///   5. drawing, unless the app is in the background: the 3D view of every camera, the UI, the
 ///      ads, the developer overlay; then the buffers swap.
+/// Start-up puts the splash on screen first: the fonts rasterise on a worker while SDL, the
+/// window and the GL context open; the first scene loads; the first frame is drawn; only then do
+/// controllers, sensors, the sound device and the 3D shaders open (the splash needs none).
+/// Under a full-screen opaque cover (the loading screen) the 3D view and the interface beneath
+/// it are not drawn.
 /// In the background (a phone's home button, a minimised window) no GL call is made; the
 /// interactive loop waits for events and resumes with a fresh clock. A lost GL context is made
 /// again and every GPU copy is rebuilt from the CPU side.
@@ -61,6 +69,8 @@ public:
 
 private:
     bool Open();
+    void FinishFonts();
+    void OpenTheRest();
     void Close();
     bool CreateContext();
     void DropGpu();
@@ -72,6 +82,8 @@ private:
     void UpdateDrawableSize();
     void RunFrame(double realDeltaSeconds);
     void Draw();
+    bool SceneTakesInput() const;
+    static void LogStartupStep(const char* step);
     int RunInteractive();
     int RunScript();
 
@@ -86,6 +98,9 @@ private:
     StaticBatcher batcher_;
     DrawDataRenderer drawData_;
     UiFonts fonts_;
+    std::unique_ptr<ImFontAtlas> fontAtlas_;  // the interface context's, shared with it
+    std::future<void> fontsBaked_;            // the worker rasterising the fonts into it
+    bool restOpened_ = false;                 // controllers, sound and 3D shaders (OpenTheRest)
     WindowedAdOverlay ads_;
     WindowedDevOverlay devOverlay_;
     int drawableWidth_ = 1;
@@ -98,11 +113,11 @@ private:
     bool resumed_ = false;  // back from the background: the frame clock restarts
     double lastFrameSeconds_ = 1.0 / 60.0;
     FrameTimeMeter meter_;
-    uint64_t lastFrameStart_ = 0;             // SDL performance counter at the last frame's start
-    double lastFrameThreadSeconds_ = 0;       // this thread's CPU time then
-    double lastFrameProcessSeconds_ = 0;      // and the whole process's
-    RenderStats drawnStats_;                  // what the last drawn frame issued
-    std::string firstDrawnScene_;             // the scene whose first drawn frame was logged last
+    uint64_t lastFrameStart_ = 0;         // SDL performance counter at the last frame's start
+    double lastFrameThreadSeconds_ = 0;   // this thread's CPU time then
+    double lastFrameProcessSeconds_ = 0;  // and the whole process's
+    RenderStats drawnStats_;              // what the last drawn frame issued
+    SceneArrivalLog arrivals_;
     const InputField* caretField_ = nullptr;  // compared only, never followed
     std::string caretText_;
     double caretSince_ = 0;

@@ -31,6 +31,9 @@ public:
     /// Draws `frame` into the window's framebuffer (`windowWidth` x `windowHeight` pixels),
     /// clearing it first. Leaves the window's framebuffer bound with a full-window viewport.
     void Draw(const FrameView& frame, GpuCache& cache, int windowWidth, int windowHeight);
+    /// Builds the 3D shaders now if they are not built yet (else the first Draw with a camera
+    /// does); false, with an error line once, when they do not build. Context current.
+    bool PrepareShaders() { return Prepare(); }
     /// Deletes the GL objects (context current).
     void Release();
     /// Forgets the GL objects without GL calls (the context is gone); they are rebuilt on the

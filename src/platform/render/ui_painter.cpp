@@ -272,7 +272,7 @@ std::vector<UiPainter::Line> UiPainter::LayoutText(const ImFont& font, float pix
     return lines;
 }
 
-void UiPainter::Paint(ImDrawList& list, const std::vector<UiElement>& elements,
+void UiPainter::Paint(ImDrawList& list, std::span<const UiElement> elements,
                       const Context& context) {
     for (const UiElement& element : elements) {
         if (element.image) {

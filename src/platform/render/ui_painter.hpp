@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +33,7 @@ public:
     };
 
     /// Paints `elements` in order into `list`.
-    static void Paint(ImDrawList& list, const std::vector<UiElement>& elements,
+    static void Paint(ImDrawList& list, std::span<const UiElement> elements,
                       const Context& context);
 
     /// One laid-out line of a label: its bytes in the text, its top-left corner on the screen
