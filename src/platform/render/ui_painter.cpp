@@ -87,12 +87,54 @@ UiRect Intersection(const UiRect& a, const UiRect& b) {
 // clockwise on the screen from the top one, as ImGui walks a rect's outline.
 bool OutsideEdge(const UiRect& hole, int edge, const ImVec2& p) {
     switch (edge & 3) {
-        case 0: return p.y <= hole.y;
-        case 1: return p.x >= hole.xMax();
-        case 2: return p.y >= hole.yMax();
-        default: return p.x <= hole.x;
+        case 0:
+            return p.y <= hole.y;
+        case 1:
+            return p.x >= hole.xMax();
+        case 2:
+            return p.y >= hole.yMax();
+        default:
+            return p.x <= hole.x;
     }
 }
+
+// Whether layers can leave out `middle`: anti-aliased fills (whose outlines they keep) and room
+// for the few vertices they add below the 16-bit index limit.
+bool CanLeaveOut(const ImDrawList& list, const UiRect& middle) {
+    constexpr unsigned kRoom = 2048;
+    return middle.width >= 1 && middle.height >= 1 &&
+           (list.Flags & ImDrawListFlags_AntiAliasedFill) &&
+           (sizeof(ImDrawIdx) > 2 || list._VtxCurrentIdx + kRoom < (1u << 16));
+}
+
+// Colours blended one over another in turn, as one: drawn once where all of them cover a pixel,
+// it gives what they give (to within a step of the frame buffer's 8-bit rounding).
+class BlendStack {
+public:
+    void Over(ImU32 color) {
+        const float alpha = Channel(color, IM_COL32_A_SHIFT);
+        const int shifts[3] = {IM_COL32_R_SHIFT, IM_COL32_G_SHIFT, IM_COL32_B_SHIFT};
+        for (int c = 0; c < 3; ++c) {
+            premultiplied_[c] = Channel(color, shifts[c]) * alpha + premultiplied_[c] * (1 - alpha);
+        }
+        transmitted_ *= 1 - alpha;
+    }
+    ImU32 Color() const {
+        const float alpha = 1 - transmitted_;
+        if (alpha <= 0) {
+            return 0;
+        }
+        return ToImColor({premultiplied_[0] / alpha, premultiplied_[1] / alpha,
+                          premultiplied_[2] / alpha, alpha});
+    }
+
+private:
+    static float Channel(ImU32 color, int shift) {
+        return static_cast<float>((color >> shift) & 0xFF) / 255.0f;
+    }
+    float premultiplied_[3] = {0, 0, 0};
+    float transmitted_ = 1;
+};
 
 void PaintImage(ImDrawList& list, const UiElement& element, const UiPainter::Context& context) {
     const Image& image = *element.image;
@@ -140,35 +182,57 @@ void PaintImage(ImDrawList& list, const UiElement& element, const UiPainter::Con
     }
     const bool button = widget && widget->IsInteractable();
     const bool pressed = button && widget->pressed();
-    if (!widget && rounding > 0 && color.a > 0.6f && rect.width > 80 * scale &&
-        rect.height > 80 * scale) {
-        // A soft drop shadow under floating panels.
+    const ImU32 fill = ToImColor(color);
+    const bool shadow = !widget && rounding > 0 && color.a > 0.6f && rect.width > 80 * scale &&
+                        rect.height > 80 * scale;
+    const bool bevel = button && !pressed && rounding > 0;
+    // A soft drop shadow under floating panels, three layers; a bevel under a button.
+    constexpr int kMaxUnder = 3;
+    UiRect under[kMaxUnder];
+    ImU32 underColor[kMaxUnder];
+    float underRounding[kMaxUnder];
+    int layers = 0;
+    if (shadow) {
         const float drop = 6 * scale;
-        // An opaque panel hides its shadow's middle, so only the visible band is filled.
-        const UiRect hidden =
-            Opaque(ToImColor(color)) ? UiPainter::SolidCore(rect, rounding) : UiRect{};
         for (int i = 3; i >= 1; --i) {
             const float grow = static_cast<float>(i) * 3 * scale;
-            UiPainter::FillRectAround(
-                list, {rect.x - grow, rect.y - grow + drop, rect.width + 2 * grow,
-                       rect.height + 2 * grow},
-                rounding + grow, IM_COL32(0, 0, 0, static_cast<int>(18 * color.a)), hidden);
+            under[layers] = {rect.x - grow, rect.y - grow + drop, rect.width + 2 * grow,
+                             rect.height + 2 * grow};
+            underRounding[layers] = rounding + grow;
+            underColor[layers++] = IM_COL32(0, 0, 0, static_cast<int>(18 * color.a));
         }
+    } else if (bevel) {
+        under[layers] = {rect.x, rect.y + kBevelDepth * scale, rect.width, rect.height};
+        underRounding[layers] = rounding;
+        underColor[layers++] = ToImColor({color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, color.a});
     }
-    if (button && !pressed && rounding > 0) {
-        const Color edge{color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, color.a};
-        // Only the strip below an opaque button shows.
-        const UiRect hidden =
-            Opaque(ToImColor(color)) ? UiPainter::SolidCore(rect, rounding) : UiRect{};
-        UiPainter::FillRectAround(list,
-                                  {rect.x, rect.y + kBevelDepth * scale, rect.width, rect.height},
-                                  rounding, ToImColor(edge), hidden);
+    // Where every layer and the panel cover a pixel, the layers are left out: under an opaque
+    // panel nothing of them shows, under a see-through one they are blended in once, together
+    // with the panel, instead of one pixel pass each.
+    UiRect middle = UiPainter::SolidCore(rect, rounding);
+    for (int i = 0; i < layers; ++i) {
+        middle = Intersection(middle, UiPainter::SolidCore(under[i], underRounding[i]));
+    }
+    const bool cut = layers > 0 && CanLeaveOut(list, middle);
+    BlendStack stack;
+    for (int i = 0; i < layers; ++i) {
+        if (UiPainter::FillRectAround(list, under[i], underRounding[i], underColor[i],
+                                      cut ? middle : UiRect{})) {
+            stack.Over(underColor[i]);
+        }
     }
     if (pressed) {
         rect.y += kPressedDrop * scale;
     }
-    list.AddRectFilled(ImVec2(rect.x, rect.y), ImVec2(rect.xMax(), rect.yMax()), ToImColor(color),
-                       rounding);
+    if (cut && !Opaque(fill) && UiPainter::FillRectAround(list, rect, rounding, fill, middle)) {
+        stack.Over(fill);
+        list.PrimReserve(6, 4);
+        list.PrimRect(ImVec2(middle.x, middle.y), ImVec2(middle.xMax(), middle.yMax()),
+                      stack.Color());
+    } else {
+        list.AddRectFilled(ImVec2(rect.x, rect.y), ImVec2(rect.xMax(), rect.yMax()), fill,
+                           rounding);
+    }
     if (button && rounding > 0 && rect.height > 24 * scale) {
         // A faint sheen on a button's upper half reads as a raised key.
         list.AddRectFilled(ImVec2(rect.x, rect.y), ImVec2(rect.xMax(), rect.y + rect.height * 0.5f),
@@ -246,14 +310,14 @@ UiRect UiPainter::SolidCore(const UiRect& rect, float rounding) {
     return {rect.x + inset, rect.y + inset, width, height};
 }
 
-void UiPainter::FillRectAround(ImDrawList& list, const UiRect& rect, float rounding,
-                               unsigned color, const UiRect& hole) {
+bool UiPainter::FillRectAround(ImDrawList& list, const UiRect& rect, float rounding, unsigned color,
+                               const UiRect& hole) {
     const int firstVtx = list.VtxBuffer.Size;
     const int firstIdx = list.IdxBuffer.Size;
     list.AddRectFilled(ImVec2(rect.x, rect.y), ImVec2(rect.xMax(), rect.yMax()), color, rounding);
     const UiRect cut = Intersection(SolidCore(rect, rounding), hole);
     if (cut.width < 1 || cut.height < 1) {
-        return;
+        return false;
     }
     // ImGui's anti-aliased convex fill writes an inner and an outer vertex per outline point,
     // then a fan over the inner ones followed by the fringe's quads; anything else (no
@@ -265,7 +329,7 @@ void UiPainter::FillRectAround(ImDrawList& list, const UiRect& rect, float round
     if (points < 3 || points > kMaxPoints || list.VtxBuffer.Size - firstVtx != 2 * points ||
         list.IdxBuffer.Size - firstIdx != fanIndices + 6 * points ||
         (!wideIndices && list._VtxCurrentIdx + 4 >= (1u << 16))) {
-        return;
+        return false;
     }
     const unsigned base = list._VtxCurrentIdx - 2 * points;
     const ImDrawVert* inner = list.VtxBuffer.Data + firstVtx;  // every other one
@@ -301,7 +365,7 @@ void UiPainter::FillRectAround(ImDrawList& list, const UiRect& rect, float round
                                              OutsideEdge(cut, j, outer(first + k + 1)));
         const bool canCorner = j < 4 && OutsideEdge(cut, j, outer(first + k));
         if (!canOuter && !canCorner) {
-            return;  // the hole reaches the outline here: keep the whole fill
+            return false;  // the hole reaches the outline here: keep the whole fill
         }
         band[written++] = outerIndex(k);
         if (canOuter && (!canCorner || outerTurn(k + 1) <= cornerTurn(j + 1))) {
@@ -322,10 +386,12 @@ void UiPainter::FillRectAround(ImDrawList& list, const UiRect& rect, float round
         list.PrimWriteVtx(corner, whiteUv, color);
     }
     ImDrawIdx* indices = list.IdxBuffer.Data + firstIdx;
-    std::memmove(indices, indices + fanIndices, 6 * static_cast<size_t>(points) * sizeof(ImDrawIdx));
+    std::memmove(indices, indices + fanIndices,
+                 6 * static_cast<size_t>(points) * sizeof(ImDrawIdx));
     for (int i = 0; i < written; ++i) {
         indices[6 * points + i] = static_cast<ImDrawIdx>(band[i]);
     }
+    return true;
 }
 
 std::vector<UiPainter::Line> UiPainter::LayoutText(const ImFont& font, float pixelSize,

@@ -63,8 +63,9 @@ public:
     /// does, with the same vertices along every edge, but leaves the fill out inside `hole`
     /// (clipped to the rect's solid core): for a layer that something opaque covers straight
     /// after, since software GL pays for every blended pixel. Pixels outside the hole come out
-    /// exactly as before. An empty hole, or one the triangulation cannot go around, fills it all.
-    static void FillRectAround(ImDrawList& list, const UiRect& rect, float rounding, unsigned color,
+    /// exactly as before. Returns whether the hole was left out; an empty one, or one the
+    /// triangulation cannot go around, fills it all.
+    static bool FillRectAround(ImDrawList& list, const UiRect& rect, float rounding, unsigned color,
                                const UiRect& hole);
 };
 

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "platform/engine/log.hpp"
+#include "platform/render/gpu_cache.hpp"
 #include "platform/render/ui_fonts.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/ui_element.hpp"
 
 namespace lockhaul {
 namespace {
@@ -147,12 +150,12 @@ protected:
     }
 
     static constexpr int kSize = 96;
-    using Image = std::vector<std::array<float, 3>>;
+    using Pixels = std::vector<std::array<float, 3>>;
 
     // The list's triangles blended over black in order, source alpha over, each pixel sampled
     // just off its centre (so no centre lies on a shared edge), as GL draws the interface.
-    static Image Composite(const ImDrawList& list) {
-        Image image(kSize * kSize, {0, 0, 0});
+    static Pixels Composite(const ImDrawList& list) {
+        Pixels image(kSize * kSize, {0, 0, 0});
         for (int t = 0; t + 2 < list.IdxBuffer.Size; t += 3) {
             const ImDrawVert* v[3];
             for (int i = 0; i < 3; ++i) {
@@ -232,7 +235,7 @@ TEST_F(RenderUiFillTest, ALayerWithAHoleLooksTheSameUnderAnOpaqueCover) {
         const float fullArea = DrawnArea(list_);
         list_.AddRectFilled(ImVec2(c.cover.x, c.cover.y), ImVec2(c.cover.xMax(), c.cover.yMax()),
                             panel, c.coverRounding);
-        const Image expected = Composite(list_);
+        const Pixels expected = Composite(list_);
 
         list_._ResetForNewFrame();
         UiPainter::FillRectAround(list_, c.layer, c.layerRounding, shadow,
@@ -240,7 +243,7 @@ TEST_F(RenderUiFillTest, ALayerWithAHoleLooksTheSameUnderAnOpaqueCover) {
         const float aroundArea = DrawnArea(list_);
         list_.AddRectFilled(ImVec2(c.cover.x, c.cover.y), ImVec2(c.cover.xMax(), c.cover.yMax()),
                             panel, c.coverRounding);
-        const Image actual = Composite(list_);
+        const Pixels actual = Composite(list_);
 
         int differing = 0;
         for (size_t i = 0; i < expected.size(); ++i) {
@@ -301,6 +304,52 @@ TEST_F(RenderUiFillTest, TheBandCoversTheFillLessTheHoleOnce) {
             band += twice;
         }
         EXPECT_NEAR(std::fabs(band) / 2, std::fabs(fan) / 2 - holeArea, 0.05f) << c.rect.width;
+    }
+}
+
+// A floating panel and its three-layer shadow painted, see-through as the driving screen's
+// panels are or opaque as a dialog's: the picture is what the layers blended in turn give, to
+// within one step of 8-bit colour, and fewer pixels are drawn.
+TEST_F(RenderUiFillTest, APanelsShadowLooksTheSameBlendedOnceUnderIt) {
+    GpuCache cache;
+    UiFonts fonts;
+    const UiPainter::Context context{cache, fonts, 0, 400, 300, Vec2(0, 0)};
+    for (float alpha : {0.72f, 1.0f}) {
+        Image image;
+        image.color = {0.13f, 0.16f, 0.2f, alpha};
+        UiElement element;
+        element.image = &image;
+        element.scale = 0.5f;
+        element.rect = {12, 10, 70, 60};
+
+        // Grey behind, so the shadow has something to darken.
+        list_._ResetForNewFrame();
+        list_.AddRectFilled(ImVec2(0, 0), ImVec2(kSize, kSize), IM_COL32(150, 160, 170, 255));
+        const float rounding = UiPainter::PanelRounding(element.rect, 0.5f, 400, 300);
+        for (float grow : {4.5f, 3.0f, 1.5f}) {
+            list_.AddRectFilled(ImVec2(12 - grow, 10 - grow + 3), ImVec2(82 + grow, 70 + grow + 3),
+                                IM_COL32(0, 0, 0, static_cast<int>(18 * alpha)), rounding + grow);
+        }
+        list_.AddRectFilled(ImVec2(12, 10), ImVec2(82, 70),
+                            ImGui::ColorConvertFloat4ToU32(ImVec4(0.13f, 0.16f, 0.2f, alpha)),
+                            rounding);
+        const Pixels expected = Composite(list_);
+        const float layeredArea = DrawnArea(list_);
+
+        list_._ResetForNewFrame();
+        list_.AddRectFilled(ImVec2(0, 0), ImVec2(kSize, kSize), IM_COL32(150, 160, 170, 255));
+        UiPainter::Paint(list_, std::span<const UiElement>(&element, 1), context);
+        const Pixels actual = Composite(list_);
+        const float paintedArea = DrawnArea(list_);
+
+        float worst = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            for (int c = 0; c < 3; ++c) {
+                worst = std::max(worst, std::fabs(expected[i][c] - actual[i][c]));
+            }
+        }
+        EXPECT_LE(worst * 255, 1.0f) << alpha;
+        EXPECT_LT(paintedArea, layeredArea - 2 * 50 * 40) << alpha;
     }
 }
 
