@@ -3,9 +3,11 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/render/gpu_cache.hpp"
 #include "platform/render/image_fill.hpp"
@@ -71,6 +73,69 @@ void DrawFan(ImDrawList& list, const std::vector<Vec2>& fan, const UiRect& rect,
     }
 }
 
+bool Opaque(ImU32 color) {
+    return ((color >> IM_COL32_A_SHIFT) & 0xFF) == 0xFF;
+}
+
+UiRect Intersection(const UiRect& a, const UiRect& b) {
+    const float x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+    const float xMax = std::min(a.xMax(), b.xMax()), yMax = std::min(a.yMax(), b.yMax());
+    return {x, y, std::max(0.0f, xMax - x), std::max(0.0f, yMax - y)};
+}
+
+// Whether `p` lies on the outer side of (or on) edge `edge` of `hole`, the edges numbered
+// clockwise on the screen from the top one, as ImGui walks a rect's outline.
+bool OutsideEdge(const UiRect& hole, int edge, const ImVec2& p) {
+    switch (edge & 3) {
+        case 0:
+            return p.y <= hole.y;
+        case 1:
+            return p.x >= hole.xMax();
+        case 2:
+            return p.y >= hole.yMax();
+        default:
+            return p.x <= hole.x;
+    }
+}
+
+// Whether layers can leave out `middle`: anti-aliased fills (whose outlines they keep) and room
+// for the few vertices they add below the 16-bit index limit.
+bool CanLeaveOut(const ImDrawList& list, const UiRect& middle) {
+    constexpr unsigned kRoom = 2048;
+    return middle.width >= 1 && middle.height >= 1 &&
+           (list.Flags & ImDrawListFlags_AntiAliasedFill) &&
+           (sizeof(ImDrawIdx) > 2 || list._VtxCurrentIdx + kRoom < (1u << 16));
+}
+
+// Colours blended one over another in turn, as one: drawn once where all of them cover a pixel,
+// it gives what they give (to within a step of the frame buffer's 8-bit rounding).
+class BlendStack {
+public:
+    void Over(ImU32 color) {
+        const float alpha = Channel(color, IM_COL32_A_SHIFT);
+        const int shifts[3] = {IM_COL32_R_SHIFT, IM_COL32_G_SHIFT, IM_COL32_B_SHIFT};
+        for (int c = 0; c < 3; ++c) {
+            premultiplied_[c] = Channel(color, shifts[c]) * alpha + premultiplied_[c] * (1 - alpha);
+        }
+        transmitted_ *= 1 - alpha;
+    }
+    ImU32 Color() const {
+        const float alpha = 1 - transmitted_;
+        if (alpha <= 0) {
+            return 0;
+        }
+        return ToImColor({premultiplied_[0] / alpha, premultiplied_[1] / alpha,
+                          premultiplied_[2] / alpha, alpha});
+    }
+
+private:
+    static float Channel(ImU32 color, int shift) {
+        return static_cast<float>((color >> shift) & 0xFF) / 255.0f;
+    }
+    float premultiplied_[3] = {0, 0, 0};
+    float transmitted_ = 1;
+};
+
 void PaintImage(ImDrawList& list, const UiElement& element, const UiPainter::Context& context) {
     const Image& image = *element.image;
     const Selectable* widget = element.selectable;
@@ -117,28 +182,57 @@ void PaintImage(ImDrawList& list, const UiElement& element, const UiPainter::Con
     }
     const bool button = widget && widget->IsInteractable();
     const bool pressed = button && widget->pressed();
-    if (!widget && rounding > 0 && color.a > 0.6f && rect.width > 80 * scale &&
-        rect.height > 80 * scale) {
-        // A soft drop shadow under floating panels.
+    const ImU32 fill = ToImColor(color);
+    const bool shadow = !widget && rounding > 0 && color.a > 0.6f && rect.width > 80 * scale &&
+                        rect.height > 80 * scale;
+    const bool bevel = button && !pressed && rounding > 0;
+    // A soft drop shadow under floating panels, three layers; a bevel under a button.
+    constexpr int kMaxUnder = 3;
+    UiRect under[kMaxUnder];
+    ImU32 underColor[kMaxUnder];
+    float underRounding[kMaxUnder];
+    int layers = 0;
+    if (shadow) {
         const float drop = 6 * scale;
         for (int i = 3; i >= 1; --i) {
             const float grow = static_cast<float>(i) * 3 * scale;
-            list.AddRectFilled(ImVec2(rect.x - grow, rect.y - grow + drop),
-                               ImVec2(rect.xMax() + grow, rect.yMax() + grow + drop),
-                               IM_COL32(0, 0, 0, static_cast<int>(18 * color.a)), rounding + grow);
+            under[layers] = {rect.x - grow, rect.y - grow + drop, rect.width + 2 * grow,
+                             rect.height + 2 * grow};
+            underRounding[layers] = rounding + grow;
+            underColor[layers++] = IM_COL32(0, 0, 0, static_cast<int>(18 * color.a));
         }
+    } else if (bevel) {
+        under[layers] = {rect.x, rect.y + kBevelDepth * scale, rect.width, rect.height};
+        underRounding[layers] = rounding;
+        underColor[layers++] = ToImColor({color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, color.a});
     }
-    if (button && !pressed && rounding > 0) {
-        const Color edge{color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, color.a};
-        list.AddRectFilled(ImVec2(rect.x, rect.y + kBevelDepth * scale),
-                           ImVec2(rect.xMax(), rect.yMax() + kBevelDepth * scale), ToImColor(edge),
-                           rounding);
+    // Where every layer and the panel cover a pixel, the layers are left out: under an opaque
+    // panel nothing of them shows, under a see-through one they are blended in once, together
+    // with the panel, instead of one pixel pass each.
+    UiRect middle = UiPainter::SolidCore(rect, rounding);
+    for (int i = 0; i < layers; ++i) {
+        middle = Intersection(middle, UiPainter::SolidCore(under[i], underRounding[i]));
+    }
+    const bool cut = layers > 0 && CanLeaveOut(list, middle);
+    BlendStack stack;
+    for (int i = 0; i < layers; ++i) {
+        if (UiPainter::FillRectAround(list, under[i], underRounding[i], underColor[i],
+                                      cut ? middle : UiRect{})) {
+            stack.Over(underColor[i]);
+        }
     }
     if (pressed) {
         rect.y += kPressedDrop * scale;
     }
-    list.AddRectFilled(ImVec2(rect.x, rect.y), ImVec2(rect.xMax(), rect.yMax()), ToImColor(color),
-                       rounding);
+    if (cut && !Opaque(fill) && UiPainter::FillRectAround(list, rect, rounding, fill, middle)) {
+        stack.Over(fill);
+        list.PrimReserve(6, 4);
+        list.PrimRect(ImVec2(middle.x, middle.y), ImVec2(middle.xMax(), middle.yMax()),
+                      stack.Color());
+    } else {
+        list.AddRectFilled(ImVec2(rect.x, rect.y), ImVec2(rect.xMax(), rect.yMax()), fill,
+                           rounding);
+    }
     if (button && rounding > 0 && rect.height > 24 * scale) {
         // A faint sheen on a button's upper half reads as a raised key.
         list.AddRectFilled(ImVec2(rect.x, rect.y), ImVec2(rect.xMax(), rect.y + rect.height * 0.5f),
@@ -203,6 +297,101 @@ float UiPainter::PanelRounding(const UiRect& rect, float scale, int screenWidth,
     }
     return std::max(0.0f,
                     std::min(kPanelRounding * scale, 0.25f * std::min(rect.width, rect.height)));
+}
+
+UiRect UiPainter::SolidCore(const UiRect& rect, float rounding) {
+    // A rect inset by r(1 - 1/sqrt 2) has its corners on the arcs; two pixels more clear the
+    // anti-aliased fringe and the arcs' chords.
+    const float inset = std::max(rounding, 0.0f) * (1 - 0.70710678f) + 2;
+    const float width = rect.width - 2 * inset, height = rect.height - 2 * inset;
+    if (!(width > 0 && height > 0)) {
+        return {rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f, 0, 0};
+    }
+    return {rect.x + inset, rect.y + inset, width, height};
+}
+
+bool UiPainter::FillRectAround(ImDrawList& list, const UiRect& rect, float rounding, unsigned color,
+                               const UiRect& hole) {
+    const int firstVtx = list.VtxBuffer.Size;
+    const int firstIdx = list.IdxBuffer.Size;
+    list.AddRectFilled(ImVec2(rect.x, rect.y), ImVec2(rect.xMax(), rect.yMax()), color, rounding);
+    const UiRect cut = Intersection(SolidCore(rect, rounding), hole);
+    if (cut.width < 1 || cut.height < 1) {
+        return false;
+    }
+    // ImGui's anti-aliased convex fill writes an inner and an outer vertex per outline point,
+    // then a fan over the inner ones followed by the fringe's quads; anything else (no
+    // anti-aliasing, a plain rect) is left as it is.
+    const int points = (list.VtxBuffer.Size - firstVtx) / 2;
+    const int fanIndices = (points - 2) * 3;
+    constexpr int kMaxPoints = 256;
+    const bool wideIndices = sizeof(ImDrawIdx) > 2;
+    if (points < 3 || points > kMaxPoints || list.VtxBuffer.Size - firstVtx != 2 * points ||
+        list.IdxBuffer.Size - firstIdx != fanIndices + 6 * points ||
+        (!wideIndices && list._VtxCurrentIdx + 4 >= (1u << 16))) {
+        return false;
+    }
+    const unsigned base = list._VtxCurrentIdx - 2 * points;
+    const ImDrawVert* inner = list.VtxBuffer.Data + firstVtx;  // every other one
+    auto outer = [&](int k) { return inner[2 * (k % points)].pos; };
+    const ImVec2 corners[4] = {ImVec2(cut.x, cut.y), ImVec2(cut.xMax(), cut.y),
+                               ImVec2(cut.xMax(), cut.yMax()), ImVec2(cut.x, cut.yMax())};
+
+    // The band between the outline and the hole, triangulated by walking both clockwise by
+    // angle about the hole's centre; each step keeps its new diagonal clear of the hole.
+    const Vec2 centre = cut.center();
+    const float twoPi = 6.28318531f;
+    const float start = std::atan2(corners[0].y - centre.y, corners[0].x - centre.x);
+    auto turn = [&](const ImVec2& p) {
+        const float a = std::atan2(p.y - centre.y, p.x - centre.x) - start;
+        return a < 0 ? a + twoPi : a;
+    };
+    int first = 0;
+    for (int k = 1; k < points; ++k) {
+        if (turn(outer(k)) < turn(outer(first))) {
+            first = k;
+        }
+    }
+    auto outerTurn = [&](int k) {
+        return k == points ? turn(outer(first)) + twoPi : turn(outer(first + k));
+    };
+    auto cornerTurn = [&](int j) { return j == 4 ? twoPi : turn(corners[j]); };
+    std::array<unsigned, 3 * (kMaxPoints + 4)> band{};
+    const unsigned cornerBase = base + 2 * static_cast<unsigned>(points);
+    auto outerIndex = [&](int k) { return base + 2 * static_cast<unsigned>((first + k) % points); };
+    int k = 0, j = 0, written = 0;
+    while (k < points || j < 4) {
+        const bool canOuter = k < points && (OutsideEdge(cut, j + 3, outer(first + k + 1)) ||
+                                             OutsideEdge(cut, j, outer(first + k + 1)));
+        const bool canCorner = j < 4 && OutsideEdge(cut, j, outer(first + k));
+        if (!canOuter && !canCorner) {
+            return false;  // the hole reaches the outline here: keep the whole fill
+        }
+        band[written++] = outerIndex(k);
+        if (canOuter && (!canCorner || outerTurn(k + 1) <= cornerTurn(j + 1))) {
+            band[written++] = outerIndex(k + 1);
+            band[written++] = cornerBase + static_cast<unsigned>(j % 4);
+            ++k;
+        } else {
+            band[written++] = cornerBase + static_cast<unsigned>((j + 1) % 4);
+            band[written++] = cornerBase + static_cast<unsigned>(j % 4);
+            ++j;
+        }
+    }
+
+    // Swap the fan for the band: the fringe moves up to where the fan began.
+    const ImVec2 whiteUv = inner[0].uv;
+    list.PrimReserve(written - fanIndices, 4);
+    for (const ImVec2& corner : corners) {
+        list.PrimWriteVtx(corner, whiteUv, color);
+    }
+    ImDrawIdx* indices = list.IdxBuffer.Data + firstIdx;
+    std::memmove(indices, indices + fanIndices,
+                 6 * static_cast<size_t>(points) * sizeof(ImDrawIdx));
+    for (int i = 0; i < written; ++i) {
+        indices[6 * points + i] = static_cast<ImDrawIdx>(band[i]);
+    }
+    return true;
 }
 
 std::vector<UiPainter::Line> UiPainter::LayoutText(const ImFont& font, float pixelSize,

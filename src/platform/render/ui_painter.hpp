@@ -55,6 +55,18 @@ public:
     /// height (backgrounds and dimmers), else 14 layout units, at most a quarter of its shorter
     /// side.
     static float PanelRounding(const UiRect& rect, float scale, int screenWidth, int screenHeight);
+
+    /// The axis-aligned rect that a fill of `rect` with corners rounded by `rounding` (pixels)
+    /// covers fully, anti-aliased edges and corners left out; empty for a rect too small.
+    static UiRect SolidCore(const UiRect& rect, float rounding);
+    /// Fills `rect` with corners rounded by `rounding` in `color` as ImDrawList::AddRectFilled
+    /// does, with the same vertices along every edge, but leaves the fill out inside `hole`
+    /// (clipped to the rect's solid core): for a layer that something opaque covers straight
+    /// after, since software GL pays for every blended pixel. Pixels outside the hole come out
+    /// exactly as before. Returns whether the hole was left out; an empty one, or one the
+    /// triangulation cannot go around, fills it all.
+    static bool FillRectAround(ImDrawList& list, const UiRect& rect, float rounding, unsigned color,
+                               const UiRect& hole);
 };
 
 }  // namespace lockhaul

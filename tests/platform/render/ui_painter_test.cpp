@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <array>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/engine/log.hpp"
+#include "platform/render/gpu_cache.hpp"
 #include "platform/render/ui_fonts.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/ui_element.hpp"
 
 namespace lockhaul {
 namespace {
@@ -130,6 +137,219 @@ TEST_F(RenderUiPainterTest, PanelsAreRoundedExceptScreenCoveringOnes) {
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(UiPainter::PanelRounding(c.rect, c.scale, 1920, 1080), c.rounding)
             << c.rect.width << "x" << c.rect.height;
+    }
+}
+
+// A draw list as ImGui sets one up for a frame, anti-aliased fills on, with no context.
+class RenderUiFillTest : public ::testing::Test {
+protected:
+    RenderUiFillTest() : list_(&shared_) {
+        shared_.SetCircleTessellationMaxError(0.30f);
+        shared_.InitialFlags = ImDrawListFlags_AntiAliasedFill;
+        list_._ResetForNewFrame();
+    }
+
+    static constexpr int kSize = 96;
+    using Pixels = std::vector<std::array<float, 3>>;
+
+    // The list's triangles blended over black in order, source alpha over, each pixel sampled
+    // just off its centre (so no centre lies on a shared edge), as GL draws the interface.
+    static Pixels Composite(const ImDrawList& list) {
+        Pixels image(kSize * kSize, {0, 0, 0});
+        for (int t = 0; t + 2 < list.IdxBuffer.Size; t += 3) {
+            const ImDrawVert* v[3];
+            for (int i = 0; i < 3; ++i) {
+                v[i] = &list.VtxBuffer[list.IdxBuffer[t + i]];
+            }
+            const float area = Cross(v[0]->pos, v[1]->pos, v[2]->pos);
+            if (area == 0) {
+                continue;
+            }
+            for (int y = 0; y < kSize; ++y) {
+                for (int x = 0; x < kSize; ++x) {
+                    const ImVec2 p(x + 0.5f + 1e-3f, y + 0.5f + 2e-3f);
+                    const float w0 = Cross(v[1]->pos, v[2]->pos, p) / area;
+                    const float w1 = Cross(v[2]->pos, v[0]->pos, p) / area;
+                    const float w2 = 1 - w0 - w1;
+                    if (w0 < 0 || w1 < 0 || w2 < 0) {
+                        continue;
+                    }
+                    auto channel = [&](int shift) {
+                        auto c = [&](int i) { return (v[i]->col >> shift & 0xFF) / 255.0f; };
+                        return w0 * c(0) + w1 * c(1) + w2 * c(2);
+                    };
+                    const float alpha = channel(IM_COL32_A_SHIFT);
+                    std::array<float, 3>& pixel = image[y * kSize + x];
+                    const int shifts[3] = {IM_COL32_R_SHIFT, IM_COL32_G_SHIFT, IM_COL32_B_SHIFT};
+                    for (int c = 0; c < 3; ++c) {
+                        pixel[c] = channel(shifts[c]) * alpha + pixel[c] * (1 - alpha);
+                    }
+                }
+            }
+        }
+        return image;
+    }
+    // The pixels the list's triangles cover, overlaps counted as often as they are drawn.
+    static float DrawnArea(const ImDrawList& list) {
+        float sum = 0;
+        for (int t = 0; t + 2 < list.IdxBuffer.Size; t += 3) {
+            sum += std::fabs(Cross(list.VtxBuffer[list.IdxBuffer[t]].pos,
+                                   list.VtxBuffer[list.IdxBuffer[t + 1]].pos,
+                                   list.VtxBuffer[list.IdxBuffer[t + 2]].pos)) /
+                   2;
+        }
+        return sum;
+    }
+    static float Cross(const ImVec2& a, const ImVec2& b, const ImVec2& c) {
+        return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    }
+
+    ImDrawListSharedData shared_;
+    ImDrawList list_;
+};
+
+// A shadow or bevel layer left out under the opaque panel drawn over it: the picture is the same
+// to the last bit of colour, and the pixels drawn fewer.
+TEST_F(RenderUiFillTest, ALayerWithAHoleLooksTheSameUnderAnOpaqueCover) {
+    struct Case {
+        const char* name;
+        UiRect layer;
+        float layerRounding;
+        UiRect cover;
+        float coverRounding;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"shadow dropped below", {8, 14, 70, 60}, 17, {14, 10, 58, 48}, 14, true},
+        {"bevel a strip below", {10, 25, 60, 40}, 12, {10, 20, 60, 40}, 12, true},
+        {"rounding past the half", {20, 20, 60, 40}, 30, {22, 22, 56, 36}, 30, true},
+        {"square corners, a plain quad", {5, 5, 80, 80}, 0, {20, 20, 50, 50}, 0, false},
+        {"cover off to one side", {10, 10, 40, 40}, 8, {45, 45, 40, 40}, 8, false},
+        {"cover too small for a core", {10, 10, 60, 60}, 10, {40, 40, 3, 3}, 1, false},
+    };
+    for (const Case& c : cases) {
+        const ImU32 shadow = IM_COL32(0, 0, 0, 54), panel = IM_COL32(200, 120, 40, 255);
+        list_._ResetForNewFrame();
+        list_.AddRectFilled(ImVec2(c.layer.x, c.layer.y), ImVec2(c.layer.xMax(), c.layer.yMax()),
+                            shadow, c.layerRounding);
+        const float fullArea = DrawnArea(list_);
+        list_.AddRectFilled(ImVec2(c.cover.x, c.cover.y), ImVec2(c.cover.xMax(), c.cover.yMax()),
+                            panel, c.coverRounding);
+        const Pixels expected = Composite(list_);
+
+        list_._ResetForNewFrame();
+        UiPainter::FillRectAround(list_, c.layer, c.layerRounding, shadow,
+                                  UiPainter::SolidCore(c.cover, c.coverRounding));
+        const float aroundArea = DrawnArea(list_);
+        list_.AddRectFilled(ImVec2(c.cover.x, c.cover.y), ImVec2(c.cover.xMax(), c.cover.yMax()),
+                            panel, c.coverRounding);
+        const Pixels actual = Composite(list_);
+
+        int differing = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            for (int ch = 0; ch < 3; ++ch) {
+                differing += std::fabs(expected[i][ch] - actual[i][ch]) > 1e-4f;
+            }
+        }
+        EXPECT_EQ(differing, 0) << c.name;
+        if (c.saves) {
+            const UiRect cut = UiPainter::SolidCore(c.cover, c.coverRounding);
+            EXPECT_LT(aroundArea, fullArea - 0.5f * cut.width * cut.height) << c.name;
+        } else {
+            EXPECT_FLOAT_EQ(aroundArea, fullArea) << c.name;
+        }
+    }
+}
+
+// The band around the hole is a proper triangulation: its triangles wind one way and together
+// cover the fill's area less the hole's, once, so nothing is drawn twice or missed.
+TEST_F(RenderUiFillTest, TheBandCoversTheFillLessTheHoleOnce) {
+    struct Case {
+        UiRect rect;
+        float rounding;
+        UiRect hole;
+    };
+    const Case cases[] = {
+        {{0, 0, 300, 120}, 14, {10, 10, 280, 100}},
+        {{-9, -3, 318, 138}, 23, {4, 4, 292, 112}},  // a shadow's outer layer around a panel
+        {{0, 5, 200, 60}, 14, {0, 0, 200, 60}},      // a bevel and its button
+        {{0, 0, 40, 400}, 6, {5, 5, 30, 390}},
+    };
+    for (const Case& c : cases) {
+        list_._ResetForNewFrame();
+        list_.AddRectFilled(ImVec2(c.rect.x, c.rect.y), ImVec2(c.rect.xMax(), c.rect.yMax()),
+                            IM_COL32_WHITE, c.rounding);
+        const int fanTriangles = list_.VtxBuffer.Size / 2 - 2;
+        float fan = 0;
+        for (int t = 0; t < fanTriangles * 3; t += 3) {
+            fan += Cross(list_.VtxBuffer[list_.IdxBuffer[t]].pos,
+                         list_.VtxBuffer[list_.IdxBuffer[t + 1]].pos,
+                         list_.VtxBuffer[list_.IdxBuffer[t + 2]].pos);
+        }
+
+        list_._ResetForNewFrame();
+        UiPainter::FillRectAround(list_, c.rect, c.rounding, IM_COL32_WHITE, c.hole);
+        const int points = (list_.VtxBuffer.Size - 4) / 2;
+        ASSERT_EQ(list_.IdxBuffer.Size, 6 * points + 3 * (points + 4)) << c.rect.width;
+        const UiRect core = UiPainter::SolidCore(c.rect, c.rounding);
+        const float holeArea =
+            std::max(0.0f, std::min(core.xMax(), c.hole.xMax()) - std::max(core.x, c.hole.x)) *
+            std::max(0.0f, std::min(core.yMax(), c.hole.yMax()) - std::max(core.y, c.hole.y));
+        float band = 0;
+        for (int t = 6 * points; t < list_.IdxBuffer.Size; t += 3) {
+            const float twice = Cross(list_.VtxBuffer[list_.IdxBuffer[t]].pos,
+                                      list_.VtxBuffer[list_.IdxBuffer[t + 1]].pos,
+                                      list_.VtxBuffer[list_.IdxBuffer[t + 2]].pos);
+            EXPECT_GE(twice * (fan > 0 ? 1 : -1), 0) << c.rect.width << " at " << t;
+            band += twice;
+        }
+        EXPECT_NEAR(std::fabs(band) / 2, std::fabs(fan) / 2 - holeArea, 0.05f) << c.rect.width;
+    }
+}
+
+// A floating panel and its three-layer shadow painted, see-through as the driving screen's
+// panels are or opaque as a dialog's: the picture is what the layers blended in turn give, to
+// within one step of 8-bit colour, and fewer pixels are drawn.
+TEST_F(RenderUiFillTest, APanelsShadowLooksTheSameBlendedOnceUnderIt) {
+    GpuCache cache;
+    UiFonts fonts;
+    const UiPainter::Context context{cache, fonts, 0, 400, 300, Vec2(0, 0)};
+    for (float alpha : {0.72f, 1.0f}) {
+        Image image;
+        image.color = {0.13f, 0.16f, 0.2f, alpha};
+        UiElement element;
+        element.image = &image;
+        element.scale = 0.5f;
+        element.rect = {12, 10, 70, 60};
+
+        // Grey behind, so the shadow has something to darken.
+        list_._ResetForNewFrame();
+        list_.AddRectFilled(ImVec2(0, 0), ImVec2(kSize, kSize), IM_COL32(150, 160, 170, 255));
+        const float rounding = UiPainter::PanelRounding(element.rect, 0.5f, 400, 300);
+        for (float grow : {4.5f, 3.0f, 1.5f}) {
+            list_.AddRectFilled(ImVec2(12 - grow, 10 - grow + 3), ImVec2(82 + grow, 70 + grow + 3),
+                                IM_COL32(0, 0, 0, static_cast<int>(18 * alpha)), rounding + grow);
+        }
+        list_.AddRectFilled(ImVec2(12, 10), ImVec2(82, 70),
+                            ImGui::ColorConvertFloat4ToU32(ImVec4(0.13f, 0.16f, 0.2f, alpha)),
+                            rounding);
+        const Pixels expected = Composite(list_);
+        const float layeredArea = DrawnArea(list_);
+
+        list_._ResetForNewFrame();
+        list_.AddRectFilled(ImVec2(0, 0), ImVec2(kSize, kSize), IM_COL32(150, 160, 170, 255));
+        UiPainter::Paint(list_, std::span<const UiElement>(&element, 1), context);
+        const Pixels actual = Composite(list_);
+        const float paintedArea = DrawnArea(list_);
+
+        float worst = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            for (int c = 0; c < 3; ++c) {
+                worst = std::max(worst, std::fabs(expected[i][c] - actual[i][c]));
+            }
+        }
+        EXPECT_LE(worst * 255, 1.0f) << alpha;
+        EXPECT_LT(paintedArea, layeredArea - 2 * 50 * 40) << alpha;
     }
 }
 
