@@ -76,18 +76,33 @@ void GpuCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
         glGenBuffers(1, &gpu.indexBuffer);
     }
     const size_t count = mesh.positions.size();
-    std::vector<GpuVertex> vertices(count);
-    for (size_t i = 0; i < count; ++i) {
-        GpuVertex& v = vertices[i];
-        v.position = mesh.positions[i];
-        v.normal = i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0);
-        v.uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0, 0);
-        v.color = i < mesh.colors.size() ? mesh.colors[i] : 0xffffffffu;
-    }
+    const auto interleave = [&mesh, count](GpuVertex* vertices) {
+        for (size_t i = 0; i < count; ++i) {
+            GpuVertex& v = vertices[i];
+            v.position = mesh.positions[i];
+            v.normal = i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0);
+            v.uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0, 0);
+            v.color = i < mesh.colors.size() ? mesh.colors[i] : 0xffffffffu;
+        }
+    };
     glBindVertexArray(gpu.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
-                 vertices.data(), GL_STATIC_DRAW);
+    const auto vertexBytes = static_cast<GLsizeiptr>(count * sizeof(GpuVertex));
+    glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
+    // Written straight into the driver's buffer: a merged chunk's vertices are megabytes, and a
+    // staging copy of them would add to the peak while the level loads.
+    void* mapped = count > 0 ? glMapBufferRange(GL_ARRAY_BUFFER, 0, vertexBytes,
+                                                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT)
+                             : nullptr;
+    if (mapped) {
+        interleave(static_cast<GpuVertex*>(mapped));
+    }
+    if (!mapped || glUnmapBuffer(GL_ARRAY_BUFFER) == GL_FALSE) {
+        // No mapping (or its contents were lost): upload from a copy of our own.
+        std::vector<GpuVertex> vertices(count);
+        interleave(vertices.data());
+        glBufferData(GL_ARRAY_BUFFER, vertexBytes, vertices.data(), GL_STATIC_DRAW);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
     // Indices past the vertices would read outside the buffer; such a mesh draws nothing.
     bool indicesValid = true;
@@ -160,6 +175,11 @@ const GpuMesh& GpuCache::MeshFor(const Mesh& mesh) {
     }
     entry.lastUsed = frame_;
     return entry.gpu;
+}
+
+bool GpuCache::HoldsMesh(const Mesh& mesh) const {
+    auto it = meshes_.find(mesh.serial());
+    return it != meshes_.end() && it->second.gpu.vertexArray && it->second.version == mesh.version;
 }
 
 unsigned GpuCache::TextureFor(const Texture& texture) {

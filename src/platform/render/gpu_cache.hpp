@@ -40,6 +40,8 @@ public:
 
     /// The GPU copy of `mesh` (made or rebuilt as needed).
     const GpuMesh& MeshFor(const Mesh& mesh);
+    /// Whether the GPU copy of `mesh` at its current version is held now.
+    bool HoldsMesh(const Mesh& mesh) const;
     /// The GL texture of `texture`, with mipmaps; repeating or clamped as the texture says.
     unsigned TextureFor(const Texture& texture);
     /// The GL texture of a sprite's picture (clamped, mipmapped); a sprite whose file cannot be

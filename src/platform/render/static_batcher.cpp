@@ -7,6 +7,7 @@
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/mesh.hpp"
 #include "platform/engine/transform.hpp"
+#include "platform/render/gpu_cache.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh_renderer.hpp"
 
@@ -250,8 +251,32 @@ void StaticBatcher::EndFrame() {
     }
 }
 
+void StaticBatcher::FreeUploadedVertices(const GpuCache& cache) {
+    for (auto& state : chunks_) {
+        if (state->dirty || state->members.empty()) {
+            continue;
+        }
+        Mesh& mesh = *state->chunk.mesh;
+        const bool uploaded = cache.HoldsMesh(mesh);
+        if (state->freed && !uploaded) {
+            state->dirty = true;
+            anyDirty_ = true;
+        } else if (!state->freed && uploaded) {
+            // Swapped with empties: clear() alone would keep the capacity.
+            std::vector<Vec3>().swap(mesh.positions);
+            std::vector<Vec3>().swap(mesh.normals);
+            std::vector<Vec2>().swap(mesh.uvs);
+            std::vector<uint32_t>().swap(mesh.colors);
+            std::vector<uint8_t>().swap(mesh.layers);
+            std::vector<uint32_t>().swap(mesh.indices);
+            state->freed = true;
+        }
+    }
+}
+
 void StaticBatcher::Rebuild(ChunkState& state) {
     state.dirty = false;
+    state.freed = false;
     Mesh& out = *state.chunk.mesh;
     out.positions.clear();
     out.normals.clear();

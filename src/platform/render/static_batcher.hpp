@@ -11,6 +11,7 @@
 
 namespace lockhaul {
 
+class GpuCache;
 class Material;
 class Mesh;
 class MeshRenderer;
@@ -63,6 +64,11 @@ public:
     /// Ends the frame: renderers not offered leave their chunks, and chunks that changed are
     /// rebuilt.
     void EndFrame();
+    /// Where chunks are drawn on a GPU, before the frame's offers: frees the vertices of chunks
+    /// `cache` holds at their version (nothing else reads them), and marks for rebuilding, from
+    /// their members' meshes, those freed whose GPU copy is gone (a lost context, a copy unused
+    /// for a while). Headless nothing calls it and every chunk keeps its vertices.
+    void FreeUploadedVertices(const GpuCache& cache);
 
     /// Something moving with merged parts on it (a car, the truck, a walker): its world
     /// placement and the bounds of its merged parts in its own space.
@@ -142,6 +148,7 @@ private:
         Vec3 localMin{0, 0, 0};
         Vec3 localMax{0, 0, 0};
         bool dirty = false;
+        bool freed = false;  // vertices freed after upload; rebuilt when the GPU copy goes
     };
 
     void Reset(Record& record, const Look& look, const Mat4& model, MeshRenderer& renderer);
