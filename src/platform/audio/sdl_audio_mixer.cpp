@@ -113,9 +113,8 @@ Mix_Chunk* SdlAudioMixer::Prepare(const std::shared_ptr<const AudioClip>& clip, 
         return nullptr;
     }
     // SDL_mixer only reads through the pointer; its interface is not const.
-    prepared.chunk = Mix_QuickLoad_RAW(
-        reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples)),
-        static_cast<Uint32>(prepared.sampleCount * sizeof(int16_t)));
+    prepared.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples)),
+                                       static_cast<Uint32>(prepared.sampleCount * sizeof(int16_t)));
     if (!prepared.chunk) {
         return nullptr;
     }

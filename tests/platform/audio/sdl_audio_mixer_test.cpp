@@ -136,9 +136,9 @@ TEST_F(SdlAudioMixerTest, PlaysAClipInTheDeviceFormatFromItsOwnSamples) {
         float pitch;
         bool fromClip;
     };
-    for (const Case& c : {Case{rate, channels, 1.0f, true}, Case{rate, channels, 2.0f, false},
-                          Case{rate / 2, channels, 1.0f, false},
-                          Case{rate, otherChannels, 1.0f, false}}) {
+    for (const Case& c :
+         {Case{rate, channels, 1.0f, true}, Case{rate, channels, 2.0f, false},
+          Case{rate / 2, channels, 1.0f, false}, Case{rate, otherChannels, 1.0f, false}}) {
         const auto clip = Tone(rate / 10, c.rate, c.channels);
         const VoiceId voice = mixer->Play(clip, 1.0f, c.pitch, true);
         ASSERT_NE(voice, 0u);
