@@ -435,9 +435,9 @@ TEST_F(WindowRenderTest, MergedChunksFreeTheirVerticesAndComeBackAfterALostConte
     }
     ASSERT_EQ(batcher.chunks().size(), 1u);
     const Mesh& merged = *batcher.chunks()[0]->mesh;
-    ASSERT_GT(merged.positions.size(), 0u);
-    const Picture freed = frame();
     EXPECT_TRUE(merged.positions.empty() && merged.indices.empty()) << "kept after its upload";
+    EXPECT_GT(RowPixelsLike(uploaded, {255, 0, 0}), width_ / 10);
+    const Picture freed = frame();
     EXPECT_EQ(freed.rgba, uploaded.rgba) << "the GPU copy draws on";
     EXPECT_GT(RowPixelsLike(freed, {255, 0, 0}), width_ / 10);
 
@@ -447,7 +447,6 @@ TEST_F(WindowRenderTest, MergedChunksFreeTheirVerticesAndComeBackAfterALostConte
     scene_.Drop();
     const Picture rebuilt = frame();
     EXPECT_EQ(rebuilt.rgba, uploaded.rgba) << "the chunk is rebuilt from its members' meshes";
-    batcher.FreeUploadedVertices(cache_);
     EXPECT_TRUE(merged.positions.empty()) << "and freed again once uploaded";
 }
 

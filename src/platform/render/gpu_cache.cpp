@@ -172,9 +172,24 @@ const GpuMesh& GpuCache::MeshFor(const Mesh& mesh) {
         entry.bytes = MeshBytes(mesh, entry.gpu);
         meshBytes_ += entry.bytes;
         ++uploads_;
+        if (auto it = freeOnUpload_.find(mesh.serial()); it != freeOnUpload_.end()) {
+            if (const std::shared_ptr<Mesh> owned = it->second.lock()) {
+                // Swapped with empties: clear() alone would keep the capacity.
+                std::vector<Vec3>().swap(owned->positions);
+                std::vector<Vec3>().swap(owned->normals);
+                std::vector<Vec2>().swap(owned->uvs);
+                std::vector<uint32_t>().swap(owned->colors);
+                std::vector<uint8_t>().swap(owned->layers);
+                std::vector<uint32_t>().swap(owned->indices);
+            }
+        }
     }
     entry.lastUsed = frame_;
     return entry.gpu;
+}
+
+void GpuCache::FreeVerticesOnUpload(const std::shared_ptr<Mesh>& mesh) {
+    freeOnUpload_[mesh->serial()] = mesh;
 }
 
 bool GpuCache::HoldsMesh(const Mesh& mesh) const {
@@ -305,6 +320,9 @@ void GpuCache::EndFrame() {
     sweep(textures_);
     sweep(sprites_);
     sweep(arrays_);
+    for (auto it = freeOnUpload_.begin(); it != freeOnUpload_.end();) {
+        it = it->second.expired() ? freeOnUpload_.erase(it) : std::next(it);
+    }
 }
 
 void GpuCache::Release() {

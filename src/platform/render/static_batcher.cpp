@@ -174,6 +174,9 @@ void StaticBatcher::Join(Record& record, MeshRenderer* renderer) {
             chunks_.push_back(std::make_unique<ChunkState>());
             chunks_.back()->chunk.mesh = std::make_shared<Mesh>();
             chunks_.back()->chunk.material = std::make_shared<Material>();
+            if (gpu_) {
+                gpu_->FreeVerticesOnUpload(chunks_.back()->chunk.mesh);
+            }
         }
         index = spare;
         ChunkState& state = *chunks_[static_cast<size_t>(index)];
@@ -251,32 +254,26 @@ void StaticBatcher::EndFrame() {
     }
 }
 
-void StaticBatcher::FreeUploadedVertices(const GpuCache& cache) {
-    for (auto& state : chunks_) {
-        if (state->dirty || state->members.empty()) {
-            continue;
+void StaticBatcher::FreeUploadedVertices(GpuCache& cache) {
+    if (gpu_ != &cache) {
+        gpu_ = &cache;
+        for (auto& state : chunks_) {
+            cache.FreeVerticesOnUpload(state->chunk.mesh);
         }
-        Mesh& mesh = *state->chunk.mesh;
-        const bool uploaded = cache.HoldsMesh(mesh);
-        if (state->freed && !uploaded) {
+    }
+    for (auto& state : chunks_) {
+        const Mesh& mesh = *state->chunk.mesh;
+        // Members but no vertices: freed after an upload whose copy is gone now.
+        if (!state->dirty && !state->members.empty() && mesh.positions.empty() &&
+            !cache.HoldsMesh(mesh)) {
             state->dirty = true;
             anyDirty_ = true;
-        } else if (!state->freed && uploaded) {
-            // Swapped with empties: clear() alone would keep the capacity.
-            std::vector<Vec3>().swap(mesh.positions);
-            std::vector<Vec3>().swap(mesh.normals);
-            std::vector<Vec2>().swap(mesh.uvs);
-            std::vector<uint32_t>().swap(mesh.colors);
-            std::vector<uint8_t>().swap(mesh.layers);
-            std::vector<uint32_t>().swap(mesh.indices);
-            state->freed = true;
         }
     }
 }
 
 void StaticBatcher::Rebuild(ChunkState& state) {
     state.dirty = false;
-    state.freed = false;
     Mesh& out = *state.chunk.mesh;
     out.positions.clear();
     out.normals.clear();

@@ -64,11 +64,12 @@ public:
     /// Ends the frame: renderers not offered leave their chunks, and chunks that changed are
     /// rebuilt.
     void EndFrame();
-    /// Where chunks are drawn on a GPU, before the frame's offers: frees the vertices of chunks
-    /// `cache` holds at their version (nothing else reads them), and marks for rebuilding, from
-    /// their members' meshes, those freed whose GPU copy is gone (a lost context, a copy unused
-    /// for a while). Headless nothing calls it and every chunk keeps its vertices.
-    void FreeUploadedVertices(const GpuCache& cache);
+    /// Where chunks are drawn on a GPU, before the frame's offers: from now on `cache` frees a
+    /// chunk's vertices once it has uploaded them (nothing else reads them), and chunks whose
+    /// GPU copy is gone (a lost context, a copy unused for a while) are marked for rebuilding
+    /// from their members' meshes. Headless nothing calls it and every chunk keeps its vertices.
+    /// `cache` must outlive the batcher's use of it.
+    void FreeUploadedVertices(GpuCache& cache);
 
     /// Something moving with merged parts on it (a car, the truck, a walker): its world
     /// placement and the bounds of its merged parts in its own space.
@@ -148,7 +149,6 @@ private:
         Vec3 localMin{0, 0, 0};
         Vec3 localMax{0, 0, 0};
         bool dirty = false;
-        bool freed = false;  // vertices freed after upload; rebuilt when the GPU copy goes
     };
 
     void Reset(Record& record, const Look& look, const Mat4& model, MeshRenderer& renderer);
@@ -161,6 +161,7 @@ private:
     std::vector<const Chunk*> live_;
     std::vector<Rider> riders_;
     TextureLayers layers_;
+    GpuCache* gpu_ = nullptr;  // frees the chunks' vertices once uploaded
     uint64_t frame_ = 0;
     int merged_ = 0;
     bool anyDirty_ = false;
