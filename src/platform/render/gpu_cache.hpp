@@ -99,7 +99,7 @@ private:
     std::unordered_map<uint64_t, MeshEntry> meshes_;       // by Mesh::serial
     std::unordered_map<uint64_t, TextureEntry> textures_;  // by Texture::serial
     std::unordered_map<const Sprite*, SpriteEntry> sprites_;
-    std::unordered_map<uint64_t, TextureEntry> arrays_;  // by TextureLayers::serial
+    std::unordered_map<uint64_t, TextureEntry> arrays_;               // by TextureLayers::serial
     std::unordered_map<uint64_t, std::weak_ptr<Mesh>> freeOnUpload_;  // by Mesh::serial
     unsigned white_ = 0;
     long long frame_ = 0;
