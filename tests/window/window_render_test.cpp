@@ -414,5 +414,41 @@ TEST_F(WindowRenderTest, AfterALostContextEverythingIsRebuilt) {
     EXPECT_EQ(before.rgba, after.rgba);
 }
 
+TEST_F(WindowRenderTest, MergedChunksFreeTheirVerticesAndComeBackAfterALostContext) {
+    NoFog();
+    AddShape("box", {4, 1, 4}, {3, 0, 5}, {1, 0, 0, 1});
+    AddShape("box", {4, 1, 4}, {9, 0, 5}, {1, 0, 0, 1});
+    AddCamera({6, 10, 5}, {90, 0, 0});
+    StaticBatcher batcher;
+    // A frame as the game draws it: freeing what the last one uploaded, then offering.
+    const auto frame = [&] {
+        batcher.FreeUploadedVertices(cache_);
+        const FrameView view = RenderList::Collect(engine(), Quality(), &batcher);
+        scene_.Draw(view, cache_, width_, height_);
+        Picture picture{width_, height_, Screenshot::ReadFramebuffer(width_, height_)};
+        SDL_GL_SwapWindow(window_);
+        return picture;
+    };
+    Picture uploaded;
+    for (int i = 0; i <= StaticBatcher::kSettleFrames; ++i) {
+        uploaded = frame();
+    }
+    ASSERT_EQ(batcher.chunks().size(), 1u);
+    const Mesh& merged = *batcher.chunks()[0]->mesh;
+    EXPECT_TRUE(merged.positions.empty() && merged.indices.empty()) << "kept after its upload";
+    EXPECT_GT(RowPixelsLike(uploaded, {255, 0, 0}), width_ / 10);
+    const Picture freed = frame();
+    EXPECT_EQ(freed.rgba, uploaded.rgba) << "the GPU copy draws on";
+    EXPECT_GT(RowPixelsLike(freed, {255, 0, 0}), width_ / 10);
+
+    cache_.Release();
+    scene_.Release();
+    cache_.Drop();
+    scene_.Drop();
+    const Picture rebuilt = frame();
+    EXPECT_EQ(rebuilt.rgba, uploaded.rgba) << "the chunk is rebuilt from its members' meshes";
+    EXPECT_TRUE(merged.positions.empty()) << "and freed again once uploaded";
+}
+
 }  // namespace
 }  // namespace lockhaul

@@ -458,6 +458,7 @@ void WindowedApp::Draw() {
         scene_.Draw(FrameView{}, cache_, width, height);  // the clear only
     } else {
         const RenderQuality quality = RenderQuality::Current(width, height);
+        batcher_.FreeUploadedVertices(cache_);
         const FrameView frame = RenderList::Collect(*engine_, quality, &batcher_);
         scene_.Draw(frame, cache_, width, height);
     }

@@ -12,9 +12,11 @@
 namespace lockhaul {
 namespace {
 
-constexpr int kRequestedRate = 44100;
-constexpr int kRequestedChannels = 2;
-constexpr int kBufferFrames = 1024;
+// The format our sounds are made in (assets/audio: 22.05 kHz mono), so a clip plays from its own
+// samples with no converted copy; SDL converts the mix to the hardware in small buffers.
+constexpr int kRequestedRate = 22050;
+constexpr int kRequestedChannels = 1;
+constexpr int kBufferFrames = 512;  // about 23 ms at that rate, as 1024 frames at 44.1 kHz
 
 int MixVolume(float volume) {
     return static_cast<int>(std::lround(AudioMixer::ClampVolume(volume) * MIX_MAX_VOLUME));
@@ -78,7 +80,12 @@ SdlAudioMixer::PreparedKey SdlAudioMixer::KeyOf(const AudioClip& clip, float pit
 
 size_t SdlAudioMixer::PreparedBytes(const AudioClip& clip, float pitch) const {
     auto it = prepared_.find(KeyOf(clip, pitch));
-    return it == prepared_.end() ? 0 : it->second.samples.size() * sizeof(int16_t);
+    return it == prepared_.end() ? 0 : it->second.sampleCount * sizeof(int16_t);
+}
+
+bool SdlAudioMixer::PlaysFromClip(const AudioClip& clip, float pitch) const {
+    auto it = prepared_.find(KeyOf(clip, pitch));
+    return it != prepared_.end() && it->second.samples.empty();
 }
 
 Mix_Chunk* SdlAudioMixer::Prepare(const std::shared_ptr<const AudioClip>& clip, float pitch) {
@@ -86,16 +93,28 @@ Mix_Chunk* SdlAudioMixer::Prepare(const std::shared_ptr<const AudioClip>& clip, 
     if (auto it = prepared_.find(key); it != prepared_.end()) {
         return it->second.chunk;
     }
-    // Playing faster is the same as claiming the samples were recorded at a higher rate.
     Prepared prepared;
-    prepared.samples = PcmResampler::Convert(clip->samples(), clip->channels(),
-                                             clip->sampleRate() * (key.second / 100.0), deviceRate_,
-                                             deviceChannels_);
-    if (prepared.samples.empty()) {
+    const int16_t* samples = nullptr;
+    if (key.second == 100 && clip->sampleRate() == deviceRate_ &&
+        clip->channels() == deviceChannels_) {
+        // Already in the device's format: the chunk reads the clip's own (immutable) samples.
+        samples = clip->samples().data();
+        prepared.sampleCount = clip->samples().size();
+    } else {
+        // Playing faster is the same as claiming the samples were recorded at a higher rate.
+        prepared.samples = PcmResampler::Convert(clip->samples(), clip->channels(),
+                                                 clip->sampleRate() * (key.second / 100.0),
+                                                 deviceRate_, deviceChannels_);
+        prepared.samples.shrink_to_fit();
+        samples = prepared.samples.data();
+        prepared.sampleCount = prepared.samples.size();
+    }
+    if (prepared.sampleCount == 0) {
         return nullptr;
     }
-    prepared.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(prepared.samples.data()),
-                                       static_cast<Uint32>(prepared.samples.size() * 2));
+    // SDL_mixer only reads through the pointer; its interface is not const.
+    prepared.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples)),
+                                       static_cast<Uint32>(prepared.sampleCount * sizeof(int16_t)));
     if (!prepared.chunk) {
         return nullptr;
     }

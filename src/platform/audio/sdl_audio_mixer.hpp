@@ -14,8 +14,9 @@ struct Mix_Chunk;
 
 namespace lockhaul {
 
-/// The mixer of the windowed game, on SDL2_mixer. The device runs 16-bit stereo at the rate it
-/// offers (44.1 kHz asked). Each clip is converted once per pitch into that format by
+/// The mixer of the windowed game, on SDL2_mixer. The device runs 16-bit mono at the rate it
+/// offers (22.05 kHz asked, the format of our sounds). A clip already in that format plays from
+/// its own samples at pitch 1; otherwise it is converted once per pitch into that format by
 /// PcmResampler (pitch is applied as a change of the source rate, so it shifts speed and tone
 /// together, as a tape would) and kept for the run; each voice plays on a mixer channel of its
 /// own, a looping voice (music) repeating on its channel until stopped. More channels are
@@ -23,7 +24,7 @@ namespace lockhaul {
 /// taken from a sounding one.
 class SdlAudioMixer : public AudioMixer {
 public:
-    /// Opens the default sound device (44.1 kHz stereo requested); null with `error` set when it
+    /// Opens the default sound device (22.05 kHz mono requested); null with `error` set when it
     /// cannot open. SDL_AUDIODRIVER=dummy gives a silent device where there is no sound card.
     static std::unique_ptr<SdlAudioMixer> Open(std::string& error);
     ~SdlAudioMixer() override;
@@ -45,6 +46,8 @@ public:
     int deviceBytesPerFrame() const;
     /// Bytes of device-format sound prepared for `clip` at `pitch` (0 before its first play).
     size_t PreparedBytes(const AudioClip& clip, float pitch) const;
+    /// Whether `clip` at `pitch` plays from the clip's own samples, with no converted copy.
+    bool PlaysFromClip(const AudioClip& clip, float pitch) const;
     /// Mixer channels allocated so far.
     int channelCount() const { return static_cast<int>(channelVoice_.size()); }
 
@@ -53,8 +56,9 @@ public:
 
 private:
     struct Prepared {
-        std::shared_ptr<const AudioClip> clip;  // kept so the key's address stays this clip's
-        std::vector<int16_t> samples;           // device-format sound the chunk points into
+        std::shared_ptr<const AudioClip> clip;  // kept so the key's address (and samples) stay
+        std::vector<int16_t> samples;           // converted sound (empty: the chunk reads the clip)
+        size_t sampleCount = 0;                 // samples the chunk plays
         Mix_Chunk* chunk = nullptr;
     };
     using PreparedKey = std::pair<const AudioClip*, int>;  // clip, pitch in hundredths

@@ -76,18 +76,33 @@ void GpuCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
         glGenBuffers(1, &gpu.indexBuffer);
     }
     const size_t count = mesh.positions.size();
-    std::vector<GpuVertex> vertices(count);
-    for (size_t i = 0; i < count; ++i) {
-        GpuVertex& v = vertices[i];
-        v.position = mesh.positions[i];
-        v.normal = i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0);
-        v.uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0, 0);
-        v.color = i < mesh.colors.size() ? mesh.colors[i] : 0xffffffffu;
-    }
+    const auto interleave = [&mesh, count](GpuVertex* vertices) {
+        for (size_t i = 0; i < count; ++i) {
+            GpuVertex& v = vertices[i];
+            v.position = mesh.positions[i];
+            v.normal = i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0);
+            v.uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0, 0);
+            v.color = i < mesh.colors.size() ? mesh.colors[i] : 0xffffffffu;
+        }
+    };
     glBindVertexArray(gpu.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
-                 vertices.data(), GL_STATIC_DRAW);
+    const auto vertexBytes = static_cast<GLsizeiptr>(count * sizeof(GpuVertex));
+    glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
+    // Written straight into the driver's buffer: a merged chunk's vertices are megabytes, and a
+    // staging copy of them would add to the peak while the level loads.
+    void* mapped = count > 0 ? glMapBufferRange(GL_ARRAY_BUFFER, 0, vertexBytes,
+                                                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT)
+                             : nullptr;
+    if (mapped) {
+        interleave(static_cast<GpuVertex*>(mapped));
+    }
+    if (!mapped || glUnmapBuffer(GL_ARRAY_BUFFER) == GL_FALSE) {
+        // No mapping (or its contents were lost): upload from a copy of our own.
+        std::vector<GpuVertex> vertices(count);
+        interleave(vertices.data());
+        glBufferData(GL_ARRAY_BUFFER, vertexBytes, vertices.data(), GL_STATIC_DRAW);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
     // Indices past the vertices would read outside the buffer; such a mesh draws nothing.
     bool indicesValid = true;
@@ -157,9 +172,29 @@ const GpuMesh& GpuCache::MeshFor(const Mesh& mesh) {
         entry.bytes = MeshBytes(mesh, entry.gpu);
         meshBytes_ += entry.bytes;
         ++uploads_;
+        if (auto it = freeOnUpload_.find(mesh.serial()); it != freeOnUpload_.end()) {
+            if (const std::shared_ptr<Mesh> owned = it->second.lock()) {
+                // Swapped with empties: clear() alone would keep the capacity.
+                std::vector<Vec3>().swap(owned->positions);
+                std::vector<Vec3>().swap(owned->normals);
+                std::vector<Vec2>().swap(owned->uvs);
+                std::vector<uint32_t>().swap(owned->colors);
+                std::vector<uint8_t>().swap(owned->layers);
+                std::vector<uint32_t>().swap(owned->indices);
+            }
+        }
     }
     entry.lastUsed = frame_;
     return entry.gpu;
+}
+
+void GpuCache::FreeVerticesOnUpload(const std::shared_ptr<Mesh>& mesh) {
+    freeOnUpload_[mesh->serial()] = mesh;
+}
+
+bool GpuCache::HoldsMesh(const Mesh& mesh) const {
+    auto it = meshes_.find(mesh.serial());
+    return it != meshes_.end() && it->second.gpu.vertexArray && it->second.version == mesh.version;
 }
 
 unsigned GpuCache::TextureFor(const Texture& texture) {
@@ -285,6 +320,9 @@ void GpuCache::EndFrame() {
     sweep(textures_);
     sweep(sprites_);
     sweep(arrays_);
+    for (auto it = freeOnUpload_.begin(); it != freeOnUpload_.end();) {
+        it = it->second.expired() ? freeOnUpload_.erase(it) : std::next(it);
+    }
 }
 
 void GpuCache::Release() {

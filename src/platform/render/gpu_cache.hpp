@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -40,6 +41,11 @@ public:
 
     /// The GPU copy of `mesh` (made or rebuilt as needed).
     const GpuMesh& MeshFor(const Mesh& mesh);
+    /// Whether the GPU copy of `mesh` at its current version is held now.
+    bool HoldsMesh(const Mesh& mesh) const;
+    /// For a mesh nothing reads on the CPU once it is on the GPU (a merged chunk, whose owner
+    /// can build it again): its vertices and indices are freed each time it is uploaded.
+    void FreeVerticesOnUpload(const std::shared_ptr<Mesh>& mesh);
     /// The GL texture of `texture`, with mipmaps; repeating or clamped as the texture says.
     unsigned TextureFor(const Texture& texture);
     /// The GL texture of a sprite's picture (clamped, mipmapped); a sprite whose file cannot be
@@ -93,7 +99,8 @@ private:
     std::unordered_map<uint64_t, MeshEntry> meshes_;       // by Mesh::serial
     std::unordered_map<uint64_t, TextureEntry> textures_;  // by Texture::serial
     std::unordered_map<const Sprite*, SpriteEntry> sprites_;
-    std::unordered_map<uint64_t, TextureEntry> arrays_;  // by TextureLayers::serial
+    std::unordered_map<uint64_t, TextureEntry> arrays_;               // by TextureLayers::serial
+    std::unordered_map<uint64_t, std::weak_ptr<Mesh>> freeOnUpload_;  // by Mesh::serial
     unsigned white_ = 0;
     long long frame_ = 0;
     int64_t meshBytes_ = 0;

@@ -7,6 +7,7 @@
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/mesh.hpp"
 #include "platform/engine/transform.hpp"
+#include "platform/render/gpu_cache.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh_renderer.hpp"
 
@@ -173,6 +174,9 @@ void StaticBatcher::Join(Record& record, MeshRenderer* renderer) {
             chunks_.push_back(std::make_unique<ChunkState>());
             chunks_.back()->chunk.mesh = std::make_shared<Mesh>();
             chunks_.back()->chunk.material = std::make_shared<Material>();
+            if (gpu_) {
+                gpu_->FreeVerticesOnUpload(chunks_.back()->chunk.mesh);
+            }
         }
         index = spare;
         ChunkState& state = *chunks_[static_cast<size_t>(index)];
@@ -246,6 +250,24 @@ void StaticBatcher::EndFrame() {
                 rider->boundsMin = glm::min(rider->boundsMin, state->localMin);
                 rider->boundsMax = glm::max(rider->boundsMax, state->localMax);
             }
+        }
+    }
+}
+
+void StaticBatcher::FreeUploadedVertices(GpuCache& cache) {
+    if (gpu_ != &cache) {
+        gpu_ = &cache;
+        for (auto& state : chunks_) {
+            cache.FreeVerticesOnUpload(state->chunk.mesh);
+        }
+    }
+    for (auto& state : chunks_) {
+        const Mesh& mesh = *state->chunk.mesh;
+        // Members but no vertices: freed after an upload whose copy is gone now.
+        if (!state->dirty && !state->members.empty() && mesh.positions.empty() &&
+            !cache.HoldsMesh(mesh)) {
+            state->dirty = true;
+            anyDirty_ = true;
         }
     }
 }

@@ -11,6 +11,7 @@
 
 namespace lockhaul {
 
+class GpuCache;
 class Material;
 class Mesh;
 class MeshRenderer;
@@ -63,6 +64,12 @@ public:
     /// Ends the frame: renderers not offered leave their chunks, and chunks that changed are
     /// rebuilt.
     void EndFrame();
+    /// Where chunks are drawn on a GPU, before the frame's offers: from now on `cache` frees a
+    /// chunk's vertices once it has uploaded them (nothing else reads them), and chunks whose
+    /// GPU copy is gone (a lost context, a copy unused for a while) are marked for rebuilding
+    /// from their members' meshes. Headless nothing calls it and every chunk keeps its vertices.
+    /// `cache` must outlive the batcher's use of it.
+    void FreeUploadedVertices(GpuCache& cache);
 
     /// Something moving with merged parts on it (a car, the truck, a walker): its world
     /// placement and the bounds of its merged parts in its own space.
@@ -154,6 +161,7 @@ private:
     std::vector<const Chunk*> live_;
     std::vector<Rider> riders_;
     TextureLayers layers_;
+    GpuCache* gpu_ = nullptr;  // frees the chunks' vertices once uploaded
     uint64_t frame_ = 0;
     int merged_ = 0;
     bool anyDirty_ = false;

@@ -125,6 +125,33 @@ TEST_F(SdlAudioMixerTest, ConvertsEachClipToTheDeviceFormatOncePerPitch) {
     }
 }
 
+TEST_F(SdlAudioMixerTest, PlaysAClipInTheDeviceFormatFromItsOwnSamples) {
+    auto mixer = Open();
+    ASSERT_TRUE(mixer);
+    const int rate = mixer->deviceRate(), channels = mixer->deviceChannels();
+    const int otherChannels = channels == 1 ? 2 : 1;
+    struct Case {
+        int rate;
+        int channels;
+        float pitch;
+        bool fromClip;
+    };
+    for (const Case& c :
+         {Case{rate, channels, 1.0f, true}, Case{rate, channels, 2.0f, false},
+          Case{rate / 2, channels, 1.0f, false}, Case{rate, otherChannels, 1.0f, false}}) {
+        const auto clip = Tone(rate / 10, c.rate, c.channels);
+        const VoiceId voice = mixer->Play(clip, 1.0f, c.pitch, true);
+        ASSERT_NE(voice, 0u);
+        EXPECT_TRUE(mixer->IsPlaying(voice));
+        EXPECT_EQ(mixer->PlaysFromClip(*clip, c.pitch), c.fromClip)
+            << c.rate << " Hz, " << c.channels << " channels, pitch " << c.pitch;
+        if (c.fromClip) {
+            EXPECT_EQ(mixer->PreparedBytes(*clip, c.pitch), clip->samples().size() * 2);
+        }
+        mixer->Stop(voice);
+    }
+}
+
 TEST_F(SdlAudioMixerTest, GrowsItsChannelsAndNeverCutsASoundingVoice) {
     auto mixer = Open();
     ASSERT_TRUE(mixer);
