@@ -89,7 +89,7 @@ void WriteObject(const json& object, std::string& out) {
 
 bool CountyBuilder::Build(const nlohmann::json& description, Result& out, std::string& error) {
     out = Result{};
-    try {
+    return template_json::Guarded("county description", error, [&] {
         county::CountyLayout layout(description, out.graph);
         county::CountyProps props(layout);
         // The features share one dice, so they run in this order, always.
@@ -102,11 +102,7 @@ bool CountyBuilder::Build(const nlohmann::json& description, Result& out, std::s
         county::CountyRoadside(layout, props).Build();
         out.places = places.Table();
         out.prefab = Assemble(layout);
-    } catch (const std::exception& e) {
-        error = std::string("county description: ") + e.what();
-        return false;
-    }
-    return true;
+    });
 }
 
 bool CountyBuilder::BuildFile(const std::filesystem::path& path, Result& out, std::string& error) {

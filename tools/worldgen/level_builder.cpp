@@ -398,13 +398,8 @@ private:
 bool LevelBuilder::Build(const nlohmann::json& levels, const nlohmann::json& places,
                          std::vector<Level>& out, std::string& error) {
     out.clear();
-    try {
-        out = Generator(levels, places).Run();
-    } catch (const std::exception& e) {
-        error = std::string("level list: ") + e.what();
-        return false;
-    }
-    return true;
+    return template_json::Guarded("level list", error,
+                                  [&] { out = Generator(levels, places).Run(); });
 }
 
 bool LevelBuilder::BuildFiles(const std::filesystem::path& assets, std::vector<Level>& out,

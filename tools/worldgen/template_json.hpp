@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -72,6 +73,19 @@ inline bool ReadFile(const std::filesystem::path& path, nlohmann::json& out, std
     out = nlohmann::json::parse(in, nullptr, false);
     if (out.is_discarded()) {
         error = path.string() + " is not valid JSON";
+        return false;
+    }
+    return true;
+}
+
+/// Runs `build`, which throws on a bad description; false with `error` as "`what`: <reason>"
+/// when it did. Every generator reports its description's faults this way.
+template <typename Build>
+bool Guarded(std::string_view what, std::string& error, Build&& build) {
+    try {
+        build();
+    } catch (const std::exception& e) {
+        error = std::string(what) + ": " + e.what();
         return false;
     }
     return true;

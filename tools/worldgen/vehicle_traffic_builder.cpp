@@ -250,13 +250,8 @@ private:
 bool VehicleTrafficBuilder::Build(const nlohmann::json& description, std::vector<Model>& out,
                                   std::string& error) {
     out.clear();
-    try {
-        out = Generator(description).Run();
-    } catch (const std::exception& e) {
-        error = std::string("vehicle list: ") + e.what();
-        return false;
-    }
-    return true;
+    return template_json::Guarded("vehicle list", error,
+                                  [&] { out = Generator(description).Run(); });
 }
 
 bool VehicleTrafficBuilder::BuildFile(const std::filesystem::path& assets, std::vector<Model>& out,
