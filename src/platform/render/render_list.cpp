@@ -41,6 +41,10 @@ struct SpriteItem {
 
 constexpr float kBackdropMetres = 500;
 constexpr float kMinPixelRadius = 1;
+// Merged members whose size (StaticBatcher::MemberSize) would cover fewer pixels than this
+// from a chunk's nearest point are left out there: a crate, a kerb or a sign a few pixels
+// across in the fog costs its triangles and shows next to nothing.
+constexpr float kMinDetailPixels = 1.5f;
 
 bool Transparent(const MeshItem& item) {
     return item.renderer->ResolveMaterial().transparent() || item.renderer->color.a < 0.999f;
@@ -73,6 +77,20 @@ bool CoversAPixel(const Mat4& projection, const Mat4& viewProjection, int rectHe
     return pixels >= kMinPixelRadius;
 }
 
+// The smallest member worth drawing, metres, in a sphere seen through a view: one of this size
+// at the sphere's nearest depth covers kMinDetailPixels.
+float SmallestVisible(const Mat4& projection, const Mat4& viewProjection, int rectHeight,
+                      const Vec3& center, float radius) {
+    const bool orthographic = projection[3][3] == 1;
+    const float depth = orthographic ? 1 : (viewProjection * Vec4(center, 1)).w - radius;
+    const float scale = std::abs(projection[1][1]) * 0.5f * static_cast<float>(rectHeight);
+    if (depth <= 0 || scale <= 0) {
+        return 0;
+    }
+    return kMinDetailPixels * depth / scale;
+}
+
+// A chunk's list of all members (its first `indexCount` indices; the casters' list follows).
 MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
     MeshDraw draw;
     draw.mesh = chunk.mesh.get();
@@ -82,6 +100,7 @@ MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
     draw.distance = std::max(0.0f, glm::distance(eye, chunk.center) - chunk.radius);
     draw.castShadows = chunk.castShadows;
     draw.textureLayers = chunk.textureLayers;
+    draw.indexCount = chunk.indexCount;
     return draw;
 }
 
@@ -297,7 +316,13 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
                     SphereInView(viewProjection, chunk->center, chunk->radius) &&
                     CoversAPixel(view.projection, viewProjection, view.rect.height, chunk->center,
                                  chunk->radius)) {
-                    view.opaque.push_back(ChunkDraw(*chunk, view.position));
+                    MeshDraw draw = ChunkDraw(*chunk, view.position);
+                    draw.indexCount = chunk->IndexCountFor(
+                        SmallestVisible(view.projection, viewProjection, view.rect.height,
+                                        chunk->center, chunk->radius));
+                    if (draw.indexCount > 0) {
+                        view.opaque.push_back(draw);
+                    }
                 }
             }
         }
@@ -376,11 +401,30 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
             }
         }
         if (batcher) {
+            // Only the sub-cells of casters that reach into the light's box; neighbours in the
+            // casters' list join into one draw.
+            const Mat4& lightBox = frame.shadow.lightViewProjection;
             for (const StaticBatcher::Chunk* chunk : batcher->chunks()) {
-                if (chunk->castShadows &&
-                    SphereInView(frame.shadow.lightViewProjection, chunk->center, chunk->radius)) {
-                    MeshDraw draw = ChunkDraw(*chunk, shadowCamera->position);
-                    draw.indexCount = chunk->shadowIndexCount;
+                if (!chunk->castShadows || !SphereInView(lightBox, chunk->center, chunk->radius)) {
+                    continue;
+                }
+                MeshDraw draw = ChunkDraw(*chunk, shadowCamera->position);
+                draw.indexCount = 0;
+                for (int i = 0; i < chunk->shadowPartCount; ++i) {
+                    const auto& part = chunk->shadowParts[static_cast<size_t>(i)];
+                    if (!SphereInView(lightBox, part.center, part.radius)) {
+                        continue;
+                    }
+                    if (draw.indexCount > 0 && draw.firstIndex + draw.indexCount != part.firstIndex) {
+                        frame.shadow.casters.push_back(draw);
+                        draw.indexCount = 0;
+                    }
+                    if (draw.indexCount == 0) {
+                        draw.firstIndex = part.firstIndex;
+                    }
+                    draw.indexCount += part.indexCount;
+                }
+                if (draw.indexCount > 0) {
                     frame.shadow.casters.push_back(draw);
                 }
             }

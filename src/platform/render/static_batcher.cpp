@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/mesh.hpp"
@@ -242,6 +244,11 @@ void StaticBatcher::EndFrame() {
                 std::max({glm::length(Vec3(chunk.model[0])), glm::length(Vec3(chunk.model[1])),
                           glm::length(Vec3(chunk.model[2]))});
             chunk.radius = state->localRadius * scale;
+            // A rider's casters are one part: it is small, and all of it moves.
+            for (int i = 0; i < chunk.shadowPartCount; ++i) {
+                chunk.shadowParts[static_cast<size_t>(i)].center = chunk.center;
+                chunk.shadowParts[static_cast<size_t>(i)].radius = chunk.radius;
+            }
             auto rider = std::find_if(riders_.begin(), riders_.end(),
                                       [&](const Rider& r) { return r.anchor == state->anchor; });
             if (rider == riders_.end()) {
@@ -272,6 +279,55 @@ void StaticBatcher::FreeUploadedVertices(GpuCache& cache) {
     }
 }
 
+float StaticBatcher::MemberSize(const Vec3& boxMin, const Vec3& boxMax) {
+    Vec3 extent = glm::max(boxMax - boxMin, Vec3(0));
+    // Largest and middle of the three sides: the face the box shows at most.
+    if (extent.x < extent.y) {
+        std::swap(extent.x, extent.y);
+    }
+    if (extent.y < extent.z) {
+        std::swap(extent.y, extent.z);
+    }
+    if (extent.x < extent.y) {
+        std::swap(extent.x, extent.y);
+    }
+    return 0.5f * std::sqrt(extent.x * extent.y);
+}
+
+int StaticBatcher::DetailStepOf(float size) {
+    int step = 0;
+    for (float bound = 32; step + 1 < kDetailSteps && size < bound; bound *= 0.5f) {
+        ++step;
+    }
+    return step;
+}
+
+int StaticBatcher::Chunk::IndexCountFor(float smallest) const {
+    int count = 0;
+    for (int i = 0; i < detailStepCount; ++i) {
+        const DetailStep& step = detail[static_cast<size_t>(i)];
+        if (step.size < smallest) {
+            break;
+        }
+        count = step.indexCount;
+    }
+    return count;
+}
+
+namespace {
+
+// Morton order of a sub-cell, so the sub-cells of a square patch lie mostly side by side in
+// the casters' list and join into few draws.
+int SubCellOrder(int x, int z) {
+    int order = 0;
+    for (int bit = 0; bit < 4; ++bit) {
+        order |= ((x >> bit) & 1) << (2 * bit) | ((z >> bit) & 1) << (2 * bit + 1);
+    }
+    return order;
+}
+
+}  // namespace
+
 void StaticBatcher::Rebuild(ChunkState& state) {
     state.dirty = false;
     Mesh& out = *state.chunk.mesh;
@@ -281,17 +337,31 @@ void StaticBatcher::Rebuild(ChunkState& state) {
     out.colors.clear();
     out.layers.clear();
     out.indices.clear();
-    // Casters first, so the shadow pass draws the front of the index list.
-    std::stable_partition(state.members.begin(), state.members.end(),
-                          [this](MeshRenderer* m) { return records_.at(m).look.castShadows; });
-    state.chunk.castShadows = false;
-    state.chunk.shadowIndexCount = 0;
+    Chunk& chunk = state.chunk;
+    chunk.castShadows = false;
+    chunk.indexCount = 0;
+    chunk.shadowPartCount = 0;
+    chunk.detailStepCount = 0;
+
+    // Where each member's vertices went, its box and place in the two lists.
+    struct Placed {
+        const Record* record = nullptr;
+        uint32_t base = 0;
+        bool mirrored = false;
+        Vec3 lo{0, 0, 0}, hi{0, 0, 0};
+        float size = 0;
+        int subCell = 0;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(state.members.size());
     // Sized once: grown a member at a time, the vectors would hold up to twice what they use.
     size_t vertexCount = 0, indexCount = 0;
     for (MeshRenderer* member : state.members) {
-        const Mesh& mesh = *records_.at(member).look.mesh;
+        const Record& record = records_.at(member);
+        const Mesh& mesh = *record.look.mesh;
         vertexCount += mesh.positions.size();
-        indexCount += mesh.indices.size();
+        indexCount += mesh.indices.size() * (record.look.castShadows ? 2 : 1);
+        placed.push_back({&record});
     }
     out.positions.reserve(vertexCount);
     out.normals.reserve(vertexCount);
@@ -301,23 +371,29 @@ void StaticBatcher::Rebuild(ChunkState& state) {
         out.layers.reserve(vertexCount);
     }
     out.indices.reserve(indexCount);
-    for (MeshRenderer* member : state.members) {
-        const Record& record = records_.at(member);
-        const Look& look = record.look;
+    const Vec3 cellOrigin(static_cast<float>(state.key.cellX) * kCellMetres, 0,
+                          static_cast<float>(state.key.cellZ) * kCellMetres);
+    for (Placed& p : placed) {
+        const Look& look = p.record->look;
         if (look.castShadows) {
-            state.chunk.castShadows = true;
+            chunk.castShadows = true;
         }
         const int layer = state.key.layered ? std::max(0, layers_.Find(look.texture)) : 0;
-        const Mat4& place = record.relative;
+        const Mat4& place = p.record->relative;
         const Mesh& mesh = *look.mesh;
-        const auto base = static_cast<uint32_t>(out.positions.size());
+        p.base = static_cast<uint32_t>(out.positions.size());
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(place)));
         // A mirrored placement turns the winding round: swap two corners to keep faces outward.
-        const bool mirrored = glm::determinant(glm::mat3(place)) < 0;
+        p.mirrored = glm::determinant(glm::mat3(place)) < 0;
         const uint32_t color = PackColor({look.color.r * look.tint.r, look.color.g * look.tint.g,
                                           look.color.b * look.tint.b, look.color.a * look.tint.a});
+        p.lo = Vec3(std::numeric_limits<float>::max());
+        p.hi = Vec3(std::numeric_limits<float>::lowest());
         for (size_t i = 0; i < mesh.positions.size(); ++i) {
-            out.positions.push_back(Vec3(place * Vec4(mesh.positions[i], 1)));
+            const Vec3 at = Vec3(place * Vec4(mesh.positions[i], 1));
+            p.lo = glm::min(p.lo, at);
+            p.hi = glm::max(p.hi, at);
+            out.positions.push_back(at);
             const Vec3 n = i < mesh.normals.size() ? normalMatrix * mesh.normals[i] : Vec3(0, 1, 0);
             const float length = glm::length(n);
             out.normals.push_back(length > 1e-12f ? n / length : Vec3(0, 1, 0));
@@ -327,21 +403,74 @@ void StaticBatcher::Rebuild(ChunkState& state) {
                 out.layers.push_back(static_cast<uint8_t>(layer));
             }
         }
+        if (mesh.positions.empty()) {
+            p.lo = p.hi = Vec3(0);
+        }
+        p.size = MemberSize(p.lo, p.hi);
+        if (!state.anchor) {
+            const Vec3 middle = (p.lo + p.hi) * 0.5f - cellOrigin;
+            const auto sub = [](float metres) {
+                return std::clamp(static_cast<int>(std::floor(metres / (kCellMetres / kSubCells))),
+                                  0, kSubCells - 1);
+            };
+            p.subCell = SubCellOrder(sub(middle.x), sub(middle.z));
+        }
+    }
+    const auto appendTriangles = [&out](const Placed& p) {
+        const Mesh& mesh = *p.record->look.mesh;
         for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
             const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
             if (a >= mesh.positions.size() || b >= mesh.positions.size() ||
                 c >= mesh.positions.size()) {
                 continue;  // a broken triangle would read another member's vertices
             }
-            if (mirrored) {
-                out.indices.insert(out.indices.end(), {base + a, base + c, base + b});
+            if (p.mirrored) {
+                out.indices.insert(out.indices.end(), {p.base + a, p.base + c, p.base + b});
             } else {
-                out.indices.insert(out.indices.end(), {base + a, base + b, base + c});
+                out.indices.insert(out.indices.end(), {p.base + a, p.base + b, p.base + c});
             }
         }
-        if (look.castShadows) {
-            state.chunk.shadowIndexCount = static_cast<int>(out.indices.size());
+    };
+
+    // All members, largest first, in steps of size.
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.size > b.size; });
+    int lastStep = -1;
+    for (const Placed& p : placed) {
+        const int step = DetailStepOf(p.size);
+        if (step != lastStep) {
+            chunk.detail[static_cast<size_t>(chunk.detailStepCount++)].size = p.size;
+            lastStep = step;
         }
+        appendTriangles(p);
+        chunk.detail[static_cast<size_t>(chunk.detailStepCount - 1)].indexCount =
+            static_cast<int>(out.indices.size());
+    }
+    chunk.indexCount = static_cast<int>(out.indices.size());
+
+    // The casters again, by sub-cell.
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.subCell < b.subCell; });
+    for (size_t i = 0; i < placed.size();) {
+        size_t next = i;
+        Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+        const int first = static_cast<int>(out.indices.size());
+        for (; next < placed.size() && placed[next].subCell == placed[i].subCell; ++next) {
+            if (placed[next].record->look.castShadows) {
+                appendTriangles(placed[next]);
+                lo = glm::min(lo, placed[next].lo);
+                hi = glm::max(hi, placed[next].hi);
+            }
+        }
+        const int count = static_cast<int>(out.indices.size()) - first;
+        if (count > 0) {
+            Chunk::ShadowPart& part = chunk.shadowParts[static_cast<size_t>(chunk.shadowPartCount++)];
+            part.firstIndex = first;
+            part.indexCount = count;
+            part.center = (lo + hi) * 0.5f;
+            part.radius = glm::length(hi - lo) * 0.5f;
+        }
+        i = next;
     }
     ++out.version;
     const Vec3 lo = out.boundsMin(), hi = out.boundsMax();
@@ -349,10 +478,10 @@ void StaticBatcher::Rebuild(ChunkState& state) {
     state.localMin = lo;
     state.localMax = hi;
     state.localRadius = glm::length(hi - lo) * 0.5f;
-    state.chunk.model = Mat4(1);
-    state.chunk.center = state.localCenter;
-    state.chunk.radius = state.localRadius;
-    state.chunk.members = static_cast<int>(state.members.size());
+    chunk.model = Mat4(1);
+    chunk.center = state.localCenter;
+    chunk.radius = state.localRadius;
+    chunk.members = static_cast<int>(state.members.size());
 }
 
 }  // namespace lockhaul

@@ -29,13 +29,20 @@ class Transform;
 /// of one texture array, so one chunk holds all textured pieces and another the plain ones);
 /// chunks of the world are split further by grid cell (kCellMetres square) so they are culled
 /// apart. Colour, texture scale and array layer are baked into the chunk's vertices, which are in
-/// the anchor's space; the pieces that cast shadows come first in its triangles, so the shadow
-/// pass draws the front part of the same mesh. A member that moves against its anchor,
+/// the anchor's space. Its triangles come in two lists over the same vertices: first every
+/// member, largest first, so a far chunk draws only the front of it (what is big enough to see
+/// from there); then the members that cast shadows again, by sub-cell, so the shadow pass draws
+/// only the sub-cells in the shadow's reach. A member that moves against its anchor,
 /// changes or is no longer offered (switched off, destroyed) leaves its chunk, which is rebuilt at
 /// the end of the frame. Anything wider than two cells (the ground) is never merged. Works on
 /// the CPU copies only: the same headless.
 class StaticBatcher {
 public:
+    /// Sub-cells along each side of a world cell: the shadow pass picks casters by sub-cell.
+    static constexpr int kSubCells = 4;
+    /// Steps of member size in a chunk's list of all members (32 m and up, 16, ... 0.25, less).
+    static constexpr int kDetailSteps = 9;
+
     /// One merged mesh: everything of one look on one anchor (and, on the world, in one grid
     /// cell), in the anchor's coordinates.
     struct Chunk {
@@ -43,12 +50,34 @@ public:
         std::shared_ptr<Material> material;
         Mat4 model{1};  // the anchor's world placement this frame
         int layer = 0;
-        bool castShadows = true;   // whether any member casts
-        int shadowIndexCount = 0;  // the leading indices that belong to members casting shadows
+        bool castShadows = true;  // whether any member casts
+        int indexCount = 0;       // of the list of all members; the casters' list follows it
+        // The casters' list by sub-cell: each part's indices and the bounding sphere (world) of
+        // its members. Parts follow one another in the list, so neighbours join into one draw.
+        struct ShadowPart {
+            int firstIndex = 0;
+            int indexCount = 0;
+            Vec3 center{0, 0, 0};
+            float radius = 0;
+        };
+        std::array<ShadowPart, kSubCells * kSubCells> shadowParts{};
+        int shadowPartCount = 0;
+        // The list of all members falls into steps of size (halving from one to the next): the
+        // members of at least `size` metres (see MemberSize) are the first `indexCount`.
+        struct DetailStep {
+            float size = 0;  // the largest member's in the step
+            int indexCount = 0;
+        };
+        std::array<DetailStep, kDetailSteps> detail{};
+        int detailStepCount = 0;
         const TextureLayers* textureLayers = nullptr;  // set: textured from this array
         Vec3 center{0, 0, 0};                          // bounding sphere, world
         float radius = 0;
         int members = 0;
+
+        /// How many leading indices of the list of all members draw every member of at least
+        /// `smallest` metres (some smaller ones too, never a bigger one left out).
+        int IndexCountFor(float smallest) const;
     };
 
     StaticBatcher();
@@ -92,6 +121,14 @@ public:
     static constexpr int kSettleFrames = 20;
     static constexpr int kMaxSettleFrames = 20 * 64;
     static constexpr float kCellMetres = 120;
+
+    /// How big a member looks, metres, from its world box: half the square root of the box's
+    /// largest face. A lamp post or a kerb counts as the thin thing it is, not as the sphere
+    /// around it.
+    static float MemberSize(const Vec3& boxMin, const Vec3& boxMax);
+    /// The step of member size a member of `size` metres falls in: 0 for 32 m and up, one more
+    /// for each halving, kDetailSteps - 1 for the smallest.
+    static int DetailStepOf(float size);
     /// Parents looked at above a renderer; an anchor is never higher than this.
     static constexpr int kMaxDepth = 8;
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/engine/engine.hpp"
@@ -64,7 +68,7 @@ protected:
     size_t ChunkTriangles() const {
         size_t triangles = 0;
         for (const StaticBatcher::Chunk* chunk : batcher.chunks()) {
-            triangles += chunk->mesh->triangleCount();
+            triangles += static_cast<size_t>(chunk->indexCount / 3);
         }
         return triangles;
     }
@@ -89,7 +93,7 @@ TEST_F(StaticBatcherTest, StillBoxesOfOneLookInOneCellDrawAsOneMeshInWorldPlaces
     ASSERT_EQ(Opaque(frame).size(), 1u);
     EXPECT_EQ(batcher.mergedCount(), 3);
     const Mesh& merged = *Opaque(frame)[0].mesh;
-    EXPECT_EQ(merged.triangleCount(), 3 * kBoxTriangles);
+    EXPECT_EQ(Opaque(frame)[0].indexCount, static_cast<int>(3 * kBoxTriangles * 3));
     // World coordinates: the bounds span the three unit boxes.
     EXPECT_EQ(merged.boundsMin(), Vec3(0.5f, -0.5f, 0.5f));
     EXPECT_EQ(merged.boundsMax(), Vec3(9.5f, 2.5f, 7.5f));
@@ -194,7 +198,7 @@ TEST_F(StaticBatcherTest, PartsStillOnAMovingParentRideOnItAsOneMeshAndAWheelTha
     const Mat4 carPlace = car->transform().localToWorldMatrix();
     bool ridesOnCar = false;
     for (const MeshDraw& draw : Opaque(frame)) {
-        if (draw.mesh->triangleCount() == 2 * kBoxTriangles) {
+        if (draw.indexCount == static_cast<int>(2 * kBoxTriangles * 3)) {
             ridesOnCar = draw.model == carPlace;
             EXPECT_EQ(draw.mesh->boundsMin(), Vec3(-0.5f, 0.5f, -0.5f));
             EXPECT_EQ(draw.mesh->boundsMax(), Vec3(0.5f, 2.5f, 1.5f));
@@ -307,7 +311,7 @@ TEST_F(StaticBatcherTest, ALayeredChunkNamesEachVertexsPictureAndDrawsFromTheArr
     }
 }
 
-TEST_F(StaticBatcherTest, AChunksCastersComeFirstAndTheShadowPassDrawsOnlyThem) {
+TEST_F(StaticBatcherTest, TheShadowPassDrawsOnlyAChunksCasters) {
     GameObject* sun = engine.CreateObject("Sun");
     sun->AddComponent<Light>();
     sun->transform().SetEulerAngles({50, 30, 0});
@@ -325,15 +329,17 @@ TEST_F(StaticBatcherTest, AChunksCastersComeFirstAndTheShadowPassDrawsOnlyThem) 
     ASSERT_EQ(batcher.chunks().size(), 1u);
     const StaticBatcher::Chunk& chunk = *batcher.chunks()[0];
     EXPECT_TRUE(chunk.castShadows);
-    ASSERT_EQ(chunk.shadowIndexCount, static_cast<int>(kBoxTriangles * 3));
-    for (int i = 0; i < chunk.shadowIndexCount; ++i) {
-        EXPECT_NEAR(chunk.mesh->positions.at(chunk.mesh->indices[static_cast<size_t>(i)]).x, 1,
+    ASSERT_EQ(frame.shadow.casters.size(), 1u);
+    const MeshDraw& shadow = frame.shadow.casters[0];
+    ASSERT_EQ(shadow.indexCount, static_cast<int>(kBoxTriangles * 3));
+    for (int i = shadow.firstIndex; i < shadow.firstIndex + shadow.indexCount; ++i) {
+        EXPECT_NEAR(chunk.mesh->positions.at(chunk.mesh->indices.at(static_cast<size_t>(i))).x, 1,
                     0.6f);
     }
-    ASSERT_EQ(frame.shadow.casters.size(), 1u);
-    EXPECT_EQ(frame.shadow.casters[0].indexCount, chunk.shadowIndexCount);
     ASSERT_EQ(Opaque(frame).size(), 1u);
-    EXPECT_LT(Opaque(frame)[0].indexCount, 0) << "the main view draws all of it";
+    EXPECT_EQ(Opaque(frame)[0].firstIndex, 0);
+    EXPECT_EQ(Opaque(frame)[0].indexCount, static_cast<int>(3 * kBoxTriangles * 3))
+        << "the main view draws all of it";
 
     // With no caster left the chunk stays out of the shadow pass.
     caster->castShadows = false;
@@ -388,6 +394,219 @@ TEST_F(StaticBatcherTest, MergedFacesStayOutwardUnderAMirroringScaleAndKeepTheTe
     }
     EXPECT_EQ(largest, Vec2(3, 2));
 }
+
+
+// A chunk whose members spread over its cell: casters and not, big and small.
+class StaticBatcherLayoutTest : public StaticBatcherTest {
+protected:
+    MeshRenderer* AddPiece(const std::string& name, Vec3 at, Vec3 scale, bool casts) {
+        MeshRenderer* piece = AddBox(name, at);
+        piece->transform().SetLocalScale(scale);
+        piece->castShadows = casts;
+        return piece;
+    }
+    // The triangles (as sorted corner triples) of indices [first, first + count).
+    std::multiset<std::array<float, 9>> Triangles(const StaticBatcher::Chunk& chunk, int first,
+                                                   int count) const {
+        std::multiset<std::array<float, 9>> out;
+        const Mesh& mesh = *chunk.mesh;
+        for (int i = first; i + 2 < first + count; i += 3) {
+            std::array<Vec3, 3> corners;
+            for (int k = 0; k < 3; ++k) {
+                corners[static_cast<size_t>(k)] =
+                    mesh.positions.at(mesh.indices.at(static_cast<size_t>(i + k)));
+            }
+            std::sort(corners.begin(), corners.end(), [](const Vec3& a, const Vec3& b) {
+                return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+            });
+            out.insert({corners[0].x, corners[0].y, corners[0].z, corners[1].x, corners[1].y,
+                        corners[1].z, corners[2].x, corners[2].y, corners[2].z});
+        }
+        return out;
+    }
+    // Every member's triangles, placed in the world, or only the casters'.
+    std::multiset<std::array<float, 9>> Expected(bool castersOnly, float smallest = 0) const {
+        std::multiset<std::array<float, 9>> out;
+        for (const MeshRenderer* piece : pieces) {
+            if (!piece->isActiveAndEnabled() || (castersOnly && !piece->castShadows)) {
+                continue;
+            }
+            const Mat4 model = piece->transform().localToWorldMatrix();
+            const Vec3 half = Vec3(model * Vec4(0.5f, 0.5f, 0.5f, 0));
+            if (StaticBatcher::MemberSize(-glm::abs(half), glm::abs(half)) < smallest) {
+                continue;
+            }
+            const Vec3 middle = Vec3(model[3]);
+            for (const auto& triangle : triangles.at(piece)) {
+                std::array<float, 9> moved = triangle;
+                for (int k = 0; k < 9; k += 3) {
+                    moved[static_cast<size_t>(k)] += middle.x;
+                    moved[static_cast<size_t>(k + 1)] += middle.y;
+                    moved[static_cast<size_t>(k + 2)] += middle.z;
+                }
+                out.insert(moved);
+            }
+        }
+        return out;
+    }
+    // Checks the chunk's two lists against its members: all members once, largest first in
+    // steps, then each caster once, each part's triangles inside its sphere.
+    void ExpectLayout(const StaticBatcher::Chunk& chunk) {
+        EXPECT_EQ(Triangles(chunk, 0, chunk.indexCount), Expected(false));
+        std::multiset<std::array<float, 9>> shadow;
+        int next = chunk.indexCount;
+        for (int i = 0; i < chunk.shadowPartCount; ++i) {
+            const auto& part = chunk.shadowParts[static_cast<size_t>(i)];
+            EXPECT_EQ(part.firstIndex, next) << "parts follow one another, part " << i;
+            next = part.firstIndex + part.indexCount;
+            for (const auto& triangle : Triangles(chunk, part.firstIndex, part.indexCount)) {
+                for (int k = 0; k < 9; k += 3) {
+                    const Vec3 corner(triangle[static_cast<size_t>(k)],
+                                      triangle[static_cast<size_t>(k + 1)],
+                                      triangle[static_cast<size_t>(k + 2)]);
+                    EXPECT_LE(glm::distance(corner, part.center), part.radius + 1e-3f)
+                        << "part " << i;
+                }
+                shadow.insert(triangle);
+            }
+        }
+        EXPECT_EQ(next, static_cast<int>(chunk.mesh->indices.size()));
+        EXPECT_EQ(shadow, Expected(true));
+        for (float smallest : {0.0f, 0.4f, 1.0f, 3.0f, 9.0f, 100.0f}) {
+            const std::multiset<std::array<float, 9>> drawn =
+                Triangles(chunk, 0, chunk.IndexCountFor(smallest));
+            for (const auto& triangle : Expected(false, smallest)) {
+                EXPECT_EQ(drawn.count(triangle), 1u) << "at least " << smallest << " m";
+            }
+        }
+    }
+    void SetUpPieces() {
+        // One cell (0..120 on x and z), the pieces in different sub-cells; the unit box's own
+        // triangles, centred on the origin, are the reference.
+        const struct {
+            Vec3 at, scale;
+            bool casts;
+        } layout[] = {
+            {{10, 5, 10}, {20, 10, 20}, true},    // a building
+            {{100, 0, 10}, {1, 1, 1}, true},      // a crate far off
+            {{12, 0, 35}, {0.2f, 5, 0.2f}, true}, // a lamp post
+            {{70, 0, 70}, {10, 0.2f, 0.3f}, false},  // a kerb
+            {{40, 3, 100}, {6, 6, 6}, true},      // a shed
+            {{90, 0, 95}, {2, 2, 2}, false},      // a sign
+        };
+        for (const auto& piece : layout) {
+            pieces.push_back(AddPiece("Piece" + std::to_string(pieces.size()), piece.at,
+                                      piece.scale, piece.casts));
+        }
+        for (MeshRenderer* piece : pieces) {
+            // The piece's own triangles about its centre, from its mesh and scale.
+            const Mesh& mesh = *piece->ResolveMesh();
+            const Vec3 scale = piece->transform().localScale();
+            std::multiset<std::array<float, 9>>& own = triangles[piece];
+            for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+                std::array<Vec3, 3> corners;
+                for (size_t k = 0; k < 3; ++k) {
+                    corners[k] = mesh.positions[mesh.indices[i + k]] * scale;
+                }
+                std::sort(corners.begin(), corners.end(), [](const Vec3& a, const Vec3& b) {
+                    return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+                });
+                own.insert({corners[0].x, corners[0].y, corners[0].z, corners[1].x, corners[1].y,
+                            corners[1].z, corners[2].x, corners[2].y, corners[2].z});
+            }
+        }
+    }
+
+    std::vector<MeshRenderer*> pieces;
+    std::map<const MeshRenderer*, std::multiset<std::array<float, 9>>> triangles;
+};
+
+TEST_F(StaticBatcherLayoutTest, AChunkListsAllMembersLargestFirstThenItsCastersBySubCell) {
+    SetUpPieces();
+    Collect(StaticBatcher::kSettleFrames + 1);
+    ASSERT_EQ(batcher.chunks().size(), 1u);
+    const StaticBatcher::Chunk& chunk = *batcher.chunks()[0];
+    EXPECT_EQ(chunk.shadowPartCount, 4) << "four casters in four sub-cells";
+    ExpectLayout(chunk);
+
+    // Rebuilt after a caster and a non-caster leave, the lists still hold exactly the rest.
+    pieces[0]->SetEnabled(false);
+    pieces[3]->gameObject().SetActive(false);
+    Collect();
+    ASSERT_EQ(batcher.chunks().size(), 1u);
+    EXPECT_EQ(batcher.chunks()[0]->shadowPartCount, 3);
+    ExpectLayout(*batcher.chunks()[0]);
+}
+
+// What the shadow pass draws of one chunk: only the sub-cells that reach into the light's box
+// around the ground in front of the eye, neighbours in the casters' list joined.
+TEST_F(StaticBatcherTest, TheShadowPassDrawsOnlyTheSubCellsOfAChunkInTheShadowsReach) {
+    GameObject* sun = engine.CreateObject("Sun");
+    sun->AddComponent<Light>();
+    sun->transform().SetEulerAngles({60, 30, 0});
+    GameObject* eye = engine.FindObject("Eye");
+    eye->transform().SetPosition({10, 10, 5});
+    eye->transform().SetEulerAngles({20, 0, 0});
+    // One cell (0..120), sub-cells of 30 m: two casters in front of the eye in sub-cells next to
+    // each other in the list, one far across the cell.
+    AddBox("Near", {20, 0, 25});
+    AddBox("NearToo", {35, 0, 25});
+    AddBox("Far", {110, 0, 110});
+    RenderQuality quality = Quality();
+    quality.shadows = true;
+    quality.shadowMapSize = 256;
+    quality.shadowDistance = 60;
+    FrameView frame;
+    for (int i = 0; i < StaticBatcher::kSettleFrames + 1; ++i) {
+        frame = RenderList::Collect(engine, quality, &batcher);
+    }
+    ASSERT_EQ(batcher.chunks().size(), 1u);
+    const StaticBatcher::Chunk& chunk = *batcher.chunks()[0];
+    ASSERT_EQ(chunk.shadowPartCount, 3);
+    ASSERT_EQ(frame.shadow.casters.size(), 1u) << "the two near sub-cells in one draw";
+    const MeshDraw& draw = frame.shadow.casters[0];
+    EXPECT_EQ(draw.indexCount, static_cast<int>(2 * kBoxTriangles * 3));
+    for (int i = draw.firstIndex; i < draw.firstIndex + draw.indexCount; ++i) {
+        const Vec3 at = chunk.mesh->positions.at(chunk.mesh->indices.at(static_cast<size_t>(i)));
+        EXPECT_LT(at.z, 30) << "the far caster throws no shadow into the reach";
+    }
+}
+
+// A far chunk draws only members big enough to see from there; near, it draws all.
+struct DetailCase {
+    const char* name;
+    float eyeZ;
+    bool crateDrawn;
+};
+
+class StaticBatcherDetailTest : public StaticBatcherTest,
+                                public ::testing::WithParamInterface<DetailCase> {};
+
+TEST_P(StaticBatcherDetailTest, SmallMembersAreLeftOutWhereTheyWouldCoverNextToNoPixels) {
+    // 640x360, 60 degrees: a 1 m crate covers 1.5 pixels of radius 104 m away, a building 20 m
+    // wide 2 km away; the chunk's nearest point is 19 m nearer than its centre.
+    MeshRenderer* building = AddBox("Building", {20, 5, 500});
+    building->transform().SetLocalScale({20, 10, 20});
+    AddBox("Crate", {40, 0, 510});
+    GameObject* eye = engine.FindObject("Eye");
+    eye->transform().SetPosition({30, 5, GetParam().eyeZ});
+    eye->transform().SetEulerAngles({0, 0, 0});
+    const FrameView frame = Collect(StaticBatcher::kSettleFrames + 1);
+    ASSERT_EQ(batcher.chunks().size(), 1u);
+    ASSERT_EQ(Opaque(frame).size(), 1u) << "the building at least";
+    const int boxIndices = static_cast<int>(kBoxTriangles * 3);
+    EXPECT_EQ(Opaque(frame)[0].indexCount, GetParam().crateDrawn ? 2 * boxIndices : boxIndices);
+    EXPECT_EQ(batcher.chunks()[0]->indexCount, 2 * boxIndices) << "the crate stays in the chunk";
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, StaticBatcherDetailTest,
+                         ::testing::Values(DetailCase{"Near", 440, true},
+                                           DetailCase{"WithinTheCratesSize", 390, true},
+                                           DetailCase{"BeyondTheCratesSize", 360, false},
+                                           DetailCase{"Far", -1000, false}),
+                         [](const ::testing::TestParamInfo<DetailCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace
 }  // namespace lockhaul
