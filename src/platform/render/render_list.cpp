@@ -41,10 +41,6 @@ struct SpriteItem {
 
 constexpr float kBackdropMetres = 500;
 constexpr float kMinPixelRadius = 1;
-// Merged members whose size (StaticBatcher::MemberSize) would cover fewer pixels than this
-// from a chunk's nearest point are left out there: a crate, a kerb or a sign a few pixels
-// across in the fog costs its triangles and shows next to nothing.
-constexpr float kMinDetailPixels = 1.5f;
 
 bool Transparent(const MeshItem& item) {
     return item.renderer->ResolveMaterial().transparent() || item.renderer->color.a < 0.999f;
@@ -77,20 +73,17 @@ bool CoversAPixel(const Mat4& projection, const Mat4& viewProjection, int rectHe
     return pixels >= kMinPixelRadius;
 }
 
-// The smallest member worth drawing, metres, in a sphere seen through a view: one of this size
-// at the sphere's nearest depth covers kMinDetailPixels.
-float SmallestVisible(const Mat4& projection, const Mat4& viewProjection, int rectHeight,
-                      const Vec3& center, float radius) {
+// The pixels a metre covers at the nearest depth of a sphere seen through a view; 0 when the
+// sphere reaches the eye.
+float PixelsPerMetre(const Mat4& projection, const Mat4& viewProjection, int rectHeight,
+                     const Vec3& center, float radius) {
     const bool orthographic = projection[3][3] == 1;
     const float depth = orthographic ? 1 : (viewProjection * Vec4(center, 1)).w - radius;
     const float scale = std::abs(projection[1][1]) * 0.5f * static_cast<float>(rectHeight);
-    if (depth <= 0 || scale <= 0) {
-        return 0;
-    }
-    return kMinDetailPixels * depth / scale;
+    return depth > 0 && scale > 0 ? scale / depth : 0;
 }
 
-// A chunk's list of all members (its first `indexCount` indices; the casters' list follows).
+// A chunk, all of it in full (its leading indices; what is drawn far off and the casters follow).
 MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
     MeshDraw draw;
     draw.mesh = chunk.mesh.get();
@@ -100,7 +93,7 @@ MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
     draw.distance = std::max(0.0f, glm::distance(eye, chunk.center) - chunk.radius);
     draw.castShadows = chunk.castShadows;
     draw.textureLayers = chunk.textureLayers;
-    draw.indexCount = chunk.indexCount;
+    draw.indexCount = chunk.coarseFirst;
     return draw;
 }
 
@@ -317,9 +310,12 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
                     CoversAPixel(view.projection, viewProjection, view.rect.height, chunk->center,
                                  chunk->radius)) {
                     MeshDraw draw = ChunkDraw(*chunk, view.position);
-                    draw.indexCount = chunk->IndexCountFor(
-                        SmallestVisible(view.projection, viewProjection, view.rect.height,
-                                        chunk->center, chunk->radius));
+                    const StaticBatcher::Chunk::IndexRange drawn =
+                        chunk->DrawnRange(PixelsPerMetre(view.projection, viewProjection,
+                                                         view.rect.height, chunk->center,
+                                                         chunk->radius));
+                    draw.firstIndex = drawn.first;
+                    draw.indexCount = drawn.count;
                     if (draw.indexCount > 0) {
                         view.opaque.push_back(draw);
                     }

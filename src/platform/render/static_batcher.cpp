@@ -11,6 +11,7 @@
 #include "platform/engine/transform.hpp"
 #include "platform/render/gpu_cache.hpp"
 #include "platform/render/material.hpp"
+#include "platform/render/mesh_builder.hpp"
 #include "platform/render/mesh_renderer.hpp"
 
 namespace lockhaul {
@@ -291,7 +292,8 @@ float StaticBatcher::MemberSize(const Vec3& boxMin, const Vec3& boxMax) {
     if (extent.x < extent.y) {
         std::swap(extent.x, extent.y);
     }
-    return 0.5f * std::sqrt(extent.x * extent.y);
+    const float size = 0.5f * std::sqrt(extent.x * extent.y);
+    return std::isfinite(size) ? size : 0;
 }
 
 int StaticBatcher::DetailStepOf(float size) {
@@ -302,22 +304,51 @@ int StaticBatcher::DetailStepOf(float size) {
     return step;
 }
 
-int StaticBatcher::Chunk::IndexCountFor(float smallest) const {
-    int count = 0;
-    for (int i = 0; i < detailStepCount; ++i) {
-        const DetailStep& step = detail[static_cast<size_t>(i)];
+StaticBatcher::Chunk::IndexRange StaticBatcher::Chunk::DrawnRange(float pixelsPerMetre) const {
+    if (!(pixelsPerMetre > 0) || roundSize * pixelsPerMetre >= kCoarsePixels) {
+        return {0, coarseFirst};
+    }
+    const float smallest = kMinDetailPixels / pixelsPerMetre;
+    int first = coarseFirst;
+    for (int i = 0; i < restStepCount; ++i) {
+        const DetailStep& step = restSteps[static_cast<size_t>(i)];
+        if (step.size >= smallest) {
+            first = step.index;
+            break;
+        }
+    }
+    int end = coarseFirst;
+    for (int i = 0; i < coarseStepCount; ++i) {
+        const DetailStep& step = coarseSteps[static_cast<size_t>(i)];
         if (step.size < smallest) {
             break;
         }
-        count = step.indexCount;
+        end = step.index;
     }
-    return count;
+    return {first, end - first};
+}
+
+const Mesh* StaticBatcher::CoarseMesh(const MeshRenderer& renderer, const Mesh& full) {
+    const bool sphere = renderer.primitive == "sphere", cylinder = renderer.primitive == "cylinder";
+    if (renderer.mesh || !(sphere || cylinder)) {
+        return nullptr;
+    }
+    const Vec3 size = renderer.size;
+    auto [it, added] = coarseMeshes_.try_emplace({renderer.primitive, size.x, size.y});
+    if (added) {
+        // As MeshBuilder::Primitive fits them to the size: diameter x (and height y).
+        it->second = sphere ? MeshBuilder::Sphere(std::abs(size.x) / 2, kCoarseSides)
+                            : MeshBuilder::Cylinder(std::abs(size.x) / 2, std::abs(size.y),
+                                                    kCoarseSides);
+    }
+    const Mesh* coarse = it->second.get();
+    return coarse->indices.size() < full.indices.size() ? coarse : nullptr;
 }
 
 namespace {
 
 // Morton order of a sub-cell, so the sub-cells of a square patch lie mostly side by side in
-// the casters' list and join into few draws.
+// the casters' run and join into few draws.
 int SubCellOrder(int x, int z) {
     int order = 0;
     for (int bit = 0; bit < 4; ++bit) {
@@ -339,14 +370,16 @@ void StaticBatcher::Rebuild(ChunkState& state) {
     out.indices.clear();
     Chunk& chunk = state.chunk;
     chunk.castShadows = false;
-    chunk.indexCount = 0;
-    chunk.shadowPartCount = 0;
-    chunk.detailStepCount = 0;
+    chunk.roundSize = 0;
+    chunk.restStepCount = chunk.coarseStepCount = chunk.shadowPartCount = 0;
 
-    // Where each member's vertices went, its box and place in the two lists.
+    // Where each member's vertices went (and those of its version with fewer sides), its box
+    // and sub-cell.
     struct Placed {
         const Record* record = nullptr;
+        const Mesh* coarse = nullptr;
         uint32_t base = 0;
+        uint32_t coarseBase = 0;
         bool mirrored = false;
         Vec3 lo{0, 0, 0}, hi{0, 0, 0};
         float size = 0;
@@ -359,9 +392,12 @@ void StaticBatcher::Rebuild(ChunkState& state) {
     for (MeshRenderer* member : state.members) {
         const Record& record = records_.at(member);
         const Mesh& mesh = *record.look.mesh;
-        vertexCount += mesh.positions.size();
-        indexCount += mesh.indices.size() * (record.look.castShadows ? 2 : 1);
-        placed.push_back({&record});
+        Placed& p = placed.emplace_back();
+        p.record = &record;
+        p.coarse = CoarseMesh(*member, mesh);
+        vertexCount += mesh.positions.size() + (p.coarse ? p.coarse->positions.size() : 0);
+        indexCount += mesh.indices.size() * (record.look.castShadows ? 2 : 1) +
+                      (p.coarse ? p.coarse->indices.size() : 0);
     }
     out.positions.reserve(vertexCount);
     out.normals.reserve(vertexCount);
@@ -375,13 +411,9 @@ void StaticBatcher::Rebuild(ChunkState& state) {
                           static_cast<float>(state.key.cellZ) * kCellMetres);
     for (Placed& p : placed) {
         const Look& look = p.record->look;
-        if (look.castShadows) {
-            chunk.castShadows = true;
-        }
+        chunk.castShadows = chunk.castShadows || look.castShadows;
         const int layer = state.key.layered ? std::max(0, layers_.Find(look.texture)) : 0;
         const Mat4& place = p.record->relative;
-        const Mesh& mesh = *look.mesh;
-        p.base = static_cast<uint32_t>(out.positions.size());
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(place)));
         // A mirrored placement turns the winding round: swap two corners to keep faces outward.
         p.mirrored = glm::determinant(glm::mat3(place)) < 0;
@@ -389,35 +421,52 @@ void StaticBatcher::Rebuild(ChunkState& state) {
                                           look.color.b * look.tint.b, look.color.a * look.tint.a});
         p.lo = Vec3(std::numeric_limits<float>::max());
         p.hi = Vec3(std::numeric_limits<float>::lowest());
-        for (size_t i = 0; i < mesh.positions.size(); ++i) {
-            const Vec3 at = Vec3(place * Vec4(mesh.positions[i], 1));
-            p.lo = glm::min(p.lo, at);
-            p.hi = glm::max(p.hi, at);
-            out.positions.push_back(at);
-            const Vec3 n = i < mesh.normals.size() ? normalMatrix * mesh.normals[i] : Vec3(0, 1, 0);
-            const float length = glm::length(n);
-            out.normals.push_back(length > 1e-12f ? n / length : Vec3(0, 1, 0));
-            out.uvs.push_back((i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0)) * look.textureScale);
-            out.colors.push_back(color);
-            if (state.key.layered) {
-                out.layers.push_back(static_cast<uint8_t>(layer));
+        const auto appendVertices = [&](const Mesh& mesh, bool bounds) {
+            for (size_t i = 0; i < mesh.positions.size(); ++i) {
+                const Vec3 at = Vec3(place * Vec4(mesh.positions[i], 1));
+                if (bounds) {
+                    p.lo = glm::min(p.lo, at);
+                    p.hi = glm::max(p.hi, at);
+                }
+                out.positions.push_back(at);
+                const Vec3 n =
+                    i < mesh.normals.size() ? normalMatrix * mesh.normals[i] : Vec3(0, 1, 0);
+                const float length = glm::length(n);
+                out.normals.push_back(length > 1e-12f ? n / length : Vec3(0, 1, 0));
+                out.uvs.push_back((i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0)) *
+                                  look.textureScale);
+                out.colors.push_back(color);
+                if (state.key.layered) {
+                    out.layers.push_back(static_cast<uint8_t>(layer));
+                }
             }
+        };
+        p.base = static_cast<uint32_t>(out.positions.size());
+        appendVertices(*look.mesh, true);
+        if (p.coarse) {
+            p.coarseBase = static_cast<uint32_t>(out.positions.size());
+            appendVertices(*p.coarse, false);
         }
-        if (mesh.positions.empty()) {
+        if (look.mesh->positions.empty()) {
             p.lo = p.hi = Vec3(0);
         }
         p.size = MemberSize(p.lo, p.hi);
+        if (p.coarse) {
+            chunk.roundSize = std::max(chunk.roundSize, p.size);
+        }
         if (!state.anchor) {
             const Vec3 middle = (p.lo + p.hi) * 0.5f - cellOrigin;
             const auto sub = [](float metres) {
-                return std::clamp(static_cast<int>(std::floor(metres / (kCellMetres / kSubCells))),
-                                  0, kSubCells - 1);
+                const float at = std::floor(metres / (kCellMetres / kSubCells));
+                return std::isfinite(at) ? static_cast<int>(std::clamp(at, 0.0f, kSubCells - 1.0f))
+                                         : 0;
             };
             p.subCell = SubCellOrder(sub(middle.x), sub(middle.z));
         }
     }
-    const auto appendTriangles = [&out](const Placed& p) {
-        const Mesh& mesh = *p.record->look.mesh;
+    const auto appendTriangles = [&out](const Placed& p, bool coarse) {
+        const Mesh& mesh = coarse ? *p.coarse : *p.record->look.mesh;
+        const uint32_t base = coarse ? p.coarseBase : p.base;
         for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
             const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
             if (a >= mesh.positions.size() || b >= mesh.positions.size() ||
@@ -425,53 +474,76 @@ void StaticBatcher::Rebuild(ChunkState& state) {
                 continue;  // a broken triangle would read another member's vertices
             }
             if (p.mirrored) {
-                out.indices.insert(out.indices.end(), {p.base + a, p.base + c, p.base + b});
+                out.indices.insert(out.indices.end(), {base + a, base + c, base + b});
             } else {
-                out.indices.insert(out.indices.end(), {p.base + a, p.base + b, p.base + c});
+                out.indices.insert(out.indices.end(), {base + a, base + b, base + c});
             }
         }
     };
+    const auto here = [&out] { return static_cast<int>(out.indices.size()); };
 
-    // All members, largest first, in steps of size.
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const Placed& a, const Placed& b) { return a.size > b.size; });
-    int lastStep = -1;
-    for (const Placed& p : placed) {
-        const int step = DetailStepOf(p.size);
+    // The round members in full, then the rest from the smallest, each step marked where it
+    // starts.
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return (a.coarse != nullptr) != (b.coarse != nullptr) ? a.coarse != nullptr
+                                                              : a.size < b.size;
+    });
+    size_t i = 0;
+    for (; i < placed.size() && placed[i].coarse; ++i) {
+        appendTriangles(placed[i], false);
+    }
+    chunk.restFirst = here();
+    for (int lastStep = -1; i < placed.size(); ++i) {
+        const int step = DetailStepOf(placed[i].size);
         if (step != lastStep) {
-            chunk.detail[static_cast<size_t>(chunk.detailStepCount++)].size = p.size;
+            chunk.restSteps[static_cast<size_t>(chunk.restStepCount++)].index = here();
             lastStep = step;
         }
-        appendTriangles(p);
-        chunk.detail[static_cast<size_t>(chunk.detailStepCount - 1)].indexCount =
-            static_cast<int>(out.indices.size());
+        chunk.restSteps[static_cast<size_t>(chunk.restStepCount - 1)].size = placed[i].size;
+        appendTriangles(placed[i], false);
     }
-    chunk.indexCount = static_cast<int>(out.indices.size());
+    chunk.coarseFirst = here();
+    // The round members with fewer sides from the largest, each step marked where it ends.
+    int lastStep = -1;
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+        if (!it->coarse) {
+            continue;
+        }
+        const int step = DetailStepOf(it->size);
+        if (step != lastStep) {
+            chunk.coarseSteps[static_cast<size_t>(chunk.coarseStepCount++)].size = it->size;
+            lastStep = step;
+        }
+        appendTriangles(*it, true);
+        chunk.coarseSteps[static_cast<size_t>(chunk.coarseStepCount - 1)].index = here();
+    }
+    chunk.casterFirst = here();
 
     // The casters again, by sub-cell.
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed& a, const Placed& b) { return a.subCell < b.subCell; });
-    for (size_t i = 0; i < placed.size();) {
-        size_t next = i;
+    for (size_t first = 0; first < placed.size();) {
+        size_t next = first;
         Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-        const int first = static_cast<int>(out.indices.size());
-        for (; next < placed.size() && placed[next].subCell == placed[i].subCell; ++next) {
+        const int start = here();
+        for (; next < placed.size() && placed[next].subCell == placed[first].subCell; ++next) {
             if (placed[next].record->look.castShadows) {
-                appendTriangles(placed[next]);
+                appendTriangles(placed[next], false);
                 lo = glm::min(lo, placed[next].lo);
                 hi = glm::max(hi, placed[next].hi);
             }
         }
-        const int count = static_cast<int>(out.indices.size()) - first;
-        if (count > 0) {
-            Chunk::ShadowPart& part = chunk.shadowParts[static_cast<size_t>(chunk.shadowPartCount++)];
-            part.firstIndex = first;
-            part.indexCount = count;
+        if (here() > start) {
+            Chunk::ShadowPart& part =
+                chunk.shadowParts[static_cast<size_t>(chunk.shadowPartCount++)];
+            part.firstIndex = start;
+            part.indexCount = here() - start;
             part.center = (lo + hi) * 0.5f;
             part.radius = glm::length(hi - lo) * 0.5f;
         }
-        i = next;
+        first = next;
     }
+
     ++out.version;
     const Vec3 lo = out.boundsMin(), hi = out.boundsMax();
     state.localCenter = (lo + hi) * 0.5f;

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -29,19 +32,25 @@ class Transform;
 /// of one texture array, so one chunk holds all textured pieces and another the plain ones);
 /// chunks of the world are split further by grid cell (kCellMetres square) so they are culled
 /// apart. Colour, texture scale and array layer are baked into the chunk's vertices, which are in
-/// the anchor's space. Its triangles come in two lists over the same vertices: first every
-/// member, largest first, so a far chunk draws only the front of it (what is big enough to see
-/// from there); then the members that cast shadows again, by sub-cell, so the shadow pass draws
-/// only the sub-cells in the shadow's reach. A member that moves against its anchor,
-/// changes or is no longer offered (switched off, destroyed) leaves its chunk, which is rebuilt at
-/// the end of the frame. Anything wider than two cells (the ground) is never merged. Works on
-/// the CPU copies only: the same headless.
+/// the anchor's space. Its triangles come in runs over the same vertices (see Chunk), so a far
+/// chunk draws only what is big enough to see from there, and round pieces with fewer sides,
+/// and the shadow pass only the casters in the shadow's reach. A member that moves against its
+/// anchor, changes or is no longer offered (switched off, destroyed) leaves its chunk, which is
+/// rebuilt at the end of the frame. Anything wider than two cells (the ground) is never merged.
+/// Works on the CPU copies only: the same headless.
 class StaticBatcher {
 public:
     /// Sub-cells along each side of a world cell: the shadow pass picks casters by sub-cell.
     static constexpr int kSubCells = 4;
-    /// Steps of member size in a chunk's list of all members (32 m and up, 16, ... 0.25, less).
+    /// Steps of member size in a chunk (32 m and up, 16, ... 0.25, less).
     static constexpr int kDetailSteps = 9;
+    /// A member whose size covers fewer pixels than this is left out: a crate, a kerb or a sign
+    /// a few pixels across in the fog costs its triangles and shows next to nothing.
+    static constexpr float kMinDetailPixels = 1.5f;
+    /// Round members smaller than this on screen, pixels, are drawn with kCoarseSides sides: their
+    /// outline then strays from the round by under a pixel.
+    static constexpr float kCoarsePixels = 8;
+    static constexpr int kCoarseSides = 8;
 
     /// One merged mesh: everything of one look on one anchor (and, on the world, in one grid
     /// cell), in the anchor's coordinates.
@@ -51,9 +60,27 @@ public:
         Mat4 model{1};  // the anchor's world placement this frame
         int layer = 0;
         bool castShadows = true;  // whether any member casts
-        int indexCount = 0;       // of the list of all members; the casters' list follows it
-        // The casters' list by sub-cell: each part's indices and the bounding sphere (world) of
-        // its members. Parts follow one another in the list, so neighbours join into one draw.
+        // The indices, in four runs: the round members (spheres, cylinders) in full; the rest,
+        // smallest first; the round members again with fewer sides, largest first; the casters
+        // again, by sub-cell. Near, the main view draws the first two runs; far off, the end of
+        // the second and the start of the third: one draw either way.
+        int restFirst = 0;    // where the rest starts
+        int coarseFirst = 0;  // where the round members with fewer sides start
+        int casterFirst = 0;  // where the casters start
+        float roundSize = 0;  // the largest round member's size (MemberSize), 0 for none
+        // Steps of member size (halving from one to the next) in the rest (from the smallest:
+        // where each step starts) and in the round members with fewer sides (from the largest:
+        // where each step ends). `size` is the step's largest member's.
+        struct DetailStep {
+            float size = 0;
+            int index = 0;
+        };
+        std::array<DetailStep, kDetailSteps> restSteps{};
+        int restStepCount = 0;
+        std::array<DetailStep, kDetailSteps> coarseSteps{};
+        int coarseStepCount = 0;
+        // The casters' run by sub-cell: each part's indices and the bounding sphere (world) of
+        // its members. Parts follow one another, so neighbours join into one draw.
         struct ShadowPart {
             int firstIndex = 0;
             int indexCount = 0;
@@ -62,22 +89,20 @@ public:
         };
         std::array<ShadowPart, kSubCells * kSubCells> shadowParts{};
         int shadowPartCount = 0;
-        // The list of all members falls into steps of size (halving from one to the next): the
-        // members of at least `size` metres (see MemberSize) are the first `indexCount`.
-        struct DetailStep {
-            float size = 0;  // the largest member's in the step
-            int indexCount = 0;
-        };
-        std::array<DetailStep, kDetailSteps> detail{};
-        int detailStepCount = 0;
         const TextureLayers* textureLayers = nullptr;  // set: textured from this array
         Vec3 center{0, 0, 0};                          // bounding sphere, world
         float radius = 0;
         int members = 0;
 
-        /// How many leading indices of the list of all members draw every member of at least
-        /// `smallest` metres (some smaller ones too, never a bigger one left out).
-        int IndexCountFor(float smallest) const;
+        struct IndexRange {
+            int first = 0;
+            int count = 0;
+        };
+        /// What the main view draws of it where a metre at its nearest point covers
+        /// `pixelsPerMetre` pixels (0 or less: all, in full): every member of at least
+        /// kMinDetailPixels (some smaller ones too), round ones with fewer sides under
+        /// kCoarsePixels.
+        IndexRange DrawnRange(float pixelsPerMetre) const;
     };
 
     StaticBatcher();
@@ -192,12 +217,17 @@ private:
     void Leave(Record& record, MeshRenderer* renderer);
     void Join(Record& record, MeshRenderer* renderer);
     void Rebuild(ChunkState& state);
+    // The same round primitive with kCoarseSides sides, or null when it is not round or has no
+    // more sides than that.
+    const Mesh* CoarseMesh(const MeshRenderer& renderer, const Mesh& full);
 
     std::unordered_map<MeshRenderer*, Record> records_;
     std::vector<std::unique_ptr<ChunkState>> chunks_;
     std::vector<const Chunk*> live_;
     std::vector<Rider> riders_;
     TextureLayers layers_;
+    // Round primitives with fewer sides, by kind and size, shared by the chunks.
+    std::map<std::tuple<std::string, float, float>, std::shared_ptr<Mesh>> coarseMeshes_;
     GpuCache* gpu_ = nullptr;  // frees the chunks' vertices once uploaded
     uint64_t frame_ = 0;
     int merged_ = 0;

@@ -45,18 +45,21 @@ TriangleCensus::Figures TriangleCensus::Count(const FrameView& frame,
             return;
         }
         const StaticBatcher::Chunk& chunk = *found->second;
-        const int drawn = static_cast<int>(IndicesOf(draw));
+        const int first = draw.firstIndex, end = first + static_cast<int>(IndicesOf(draw));
+        const auto drawnOf = [&](int from, int to) {
+            return std::max(0, std::min(to, end) - std::max(from, first)) / 3;
+        };
         figures.mainMerged += triangles;
-        figures.farLeftOut += (chunk.indexCount - drawn) / 3;
-        int stepStart = 0;
-        for (int i = 0; i < chunk.detailStepCount; ++i) {
-            const StaticBatcher::Chunk::DetailStep& step = chunk.detail[static_cast<size_t>(i)];
-            const int inStep = std::min(step.indexCount, drawn) - stepStart;
-            if (inStep > 0) {
-                const int sizeStep = StaticBatcher::DetailStepOf(step.size);
-                figures.mainBySize[static_cast<size_t>(sizeStep)] += inStep / 3;
-            }
-            stepStart = step.indexCount;
+        figures.farSaved += chunk.coarseFirst / 3 - (end - first) / 3;
+        figures.mainRoundFull += drawnOf(0, chunk.restFirst);
+        figures.mainRoundCoarse += drawnOf(chunk.coarseFirst, chunk.casterFirst);
+        for (int i = 0; i < chunk.restStepCount; ++i) {
+            const auto& step = chunk.restSteps[static_cast<size_t>(i)];
+            const int stepEnd = i + 1 < chunk.restStepCount
+                                    ? chunk.restSteps[static_cast<size_t>(i + 1)].index
+                                    : chunk.coarseFirst;
+            figures.mainBySize[static_cast<size_t>(StaticBatcher::DetailStepOf(step.size))] +=
+                drawnOf(step.index, stepEnd);
         }
     };
     for (const CameraView& view : frame.cameras) {
@@ -102,7 +105,9 @@ std::string TriangleCensus::ToJson(const Figures& f) {
            ",\"bandMetres\":" + bands + ",\"mainByDistance\":" + list(f.mainByDistance) +
            ",\"mainMerged\":" + std::to_string(f.mainMerged) +
            ",\"mainBySize\":" + list(f.mainBySize) +
-           ",\"farLeftOut\":" + std::to_string(f.farLeftOut) +
+           ",\"mainRoundFull\":" + std::to_string(f.mainRoundFull) +
+           ",\"mainRoundCoarse\":" + std::to_string(f.mainRoundCoarse) +
+           ",\"farSaved\":" + std::to_string(f.farSaved) +
            ",\"shadowLeftOut\":" + std::to_string(f.shadowLeftOut) + "}";
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -13,6 +12,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/material.hpp"
+#include "platform/render/mesh_builder.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/render_list.hpp"
 #include "platform/render/static_batcher.hpp"
@@ -68,7 +68,7 @@ protected:
     size_t ChunkTriangles() const {
         size_t triangles = 0;
         for (const StaticBatcher::Chunk* chunk : batcher.chunks()) {
-            triangles += static_cast<size_t>(chunk->indexCount / 3);
+            triangles += static_cast<size_t>(chunk->coarseFirst / 3);
         }
         return triangles;
     }
@@ -396,25 +396,20 @@ TEST_F(StaticBatcherTest, MergedFacesStayOutwardUnderAMirroringScaleAndKeepTheTe
 }
 
 
-// A chunk whose members spread over its cell: casters and not, big and small.
+// A chunk whose members spread over its cell: casters and not, big and small, boxes and round
+// pieces.
 class StaticBatcherLayoutTest : public StaticBatcherTest {
 protected:
-    MeshRenderer* AddPiece(const std::string& name, Vec3 at, Vec3 scale, bool casts) {
-        MeshRenderer* piece = AddBox(name, at);
-        piece->transform().SetLocalScale(scale);
-        piece->castShadows = casts;
-        return piece;
-    }
-    // The triangles (as sorted corner triples) of indices [first, first + count).
-    std::multiset<std::array<float, 9>> Triangles(const StaticBatcher::Chunk& chunk, int first,
-                                                   int count) const {
-        std::multiset<std::array<float, 9>> out;
-        const Mesh& mesh = *chunk.mesh;
+    using Triangle = std::array<float, 9>;  // corners in world space, sorted
+    using Triangles = std::multiset<Triangle>;
+
+    static Triangles Of(const Mesh& mesh, const Mat4& model, int first, int count) {
+        Triangles out;
         for (int i = first; i + 2 < first + count; i += 3) {
             std::array<Vec3, 3> corners;
-            for (int k = 0; k < 3; ++k) {
-                corners[static_cast<size_t>(k)] =
-                    mesh.positions.at(mesh.indices.at(static_cast<size_t>(i + k)));
+            for (size_t k = 0; k < 3; ++k) {
+                corners[k] = Vec3(
+                    model * Vec4(mesh.positions.at(mesh.indices.at(static_cast<size_t>(i) + k)), 1));
             }
             std::sort(corners.begin(), corners.end(), [](const Vec3& a, const Vec3& b) {
                 return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
@@ -424,46 +419,77 @@ protected:
         }
         return out;
     }
-    // Every member's triangles, placed in the world, or only the casters'.
-    std::multiset<std::array<float, 9>> Expected(bool castersOnly, float smallest = 0) const {
-        std::multiset<std::array<float, 9>> out;
-        for (const MeshRenderer* piece : pieces) {
-            if (!piece->isActiveAndEnabled() || (castersOnly && !piece->castShadows)) {
-                continue;
+    static Triangles Of(const StaticBatcher::Chunk& chunk, int first, int count) {
+        return Of(*chunk.mesh, Mat4(1), first, count);
+    }
+
+    struct Piece {
+        MeshRenderer* renderer;
+        Triangles full;
+        Triangles coarse;  // empty for a box
+        float size;
+    };
+    void SetUpPieces() {
+        // One cell (0..120 on x and z), the pieces in different sub-cells.
+        const struct {
+            const char* primitive;
+            Vec3 at, size;
+            bool casts;
+        } layout[] = {
+            {"box", {10, 5, 10}, {20, 10, 20}, true},          // a building
+            {"box", {100, 0, 10}, {1, 1, 1}, true},            // a crate far off
+            {"cylinder", {12, 0, 35}, {0.2f, 6, 0.2f}, true},  // a lamp post
+            {"box", {70, 0, 70}, {10, 0.2f, 0.3f}, false},     // a kerb
+            {"box", {40, 3, 100}, {6, 6, 6}, true},            // a shed
+            {"sphere", {44, 6, 100}, {4, 4, 4}, true},         // a tree's crown
+            {"box", {90, 0, 95}, {2, 2, 2}, false},            // a sign
+        };
+        for (const auto& item : layout) {
+            MeshRenderer* renderer = AddBox("Piece" + std::to_string(pieces.size()), item.at);
+            renderer->primitive = item.primitive;
+            renderer->size = item.size;
+            renderer->castShadows = item.casts;
+            const Mat4 model = renderer->transform().localToWorldMatrix();
+            const Mesh& mesh = *renderer->ResolveMesh();
+            Piece piece{renderer, Of(mesh, model, 0, static_cast<int>(mesh.indices.size())), {},
+                        StaticBatcher::MemberSize(Vec3(model * Vec4(mesh.boundsMin(), 1)),
+                                                  Vec3(model * Vec4(mesh.boundsMax(), 1)))};
+            std::shared_ptr<Mesh> coarse;
+            if (renderer->primitive == "sphere") {
+                coarse = MeshBuilder::Sphere(item.size.x / 2, StaticBatcher::kCoarseSides);
+            } else if (renderer->primitive == "cylinder") {
+                coarse = MeshBuilder::Cylinder(item.size.x / 2, item.size.y,
+                                               StaticBatcher::kCoarseSides);
             }
-            const Mat4 model = piece->transform().localToWorldMatrix();
-            const Vec3 half = Vec3(model * Vec4(0.5f, 0.5f, 0.5f, 0));
-            if (StaticBatcher::MemberSize(-glm::abs(half), glm::abs(half)) < smallest) {
-                continue;
+            if (coarse) {
+                piece.coarse = Of(*coarse, model, 0, static_cast<int>(coarse->indices.size()));
             }
-            const Vec3 middle = Vec3(model[3]);
-            for (const auto& triangle : triangles.at(piece)) {
-                std::array<float, 9> moved = triangle;
-                for (int k = 0; k < 9; k += 3) {
-                    moved[static_cast<size_t>(k)] += middle.x;
-                    moved[static_cast<size_t>(k + 1)] += middle.y;
-                    moved[static_cast<size_t>(k + 2)] += middle.z;
-                }
-                out.insert(moved);
+            pieces.push_back(piece);
+        }
+    }
+    Triangles Expected(bool castersOnly) const {
+        Triangles out;
+        for (const Piece& piece : pieces) {
+            if (piece.renderer->isActiveAndEnabled() &&
+                (!castersOnly || piece.renderer->castShadows)) {
+                out.insert(piece.full.begin(), piece.full.end());
             }
         }
         return out;
     }
-    // Checks the chunk's two lists against its members: all members once, largest first in
-    // steps, then each caster once, each part's triangles inside its sphere.
-    void ExpectLayout(const StaticBatcher::Chunk& chunk) {
-        EXPECT_EQ(Triangles(chunk, 0, chunk.indexCount), Expected(false));
-        std::multiset<std::array<float, 9>> shadow;
-        int next = chunk.indexCount;
+    // Checks the chunk's runs against its members: all members once in full, then each caster
+    // once with each part's triangles inside its sphere; and what is drawn at each distance.
+    void ExpectLayout(const StaticBatcher::Chunk& chunk) const {
+        EXPECT_EQ(Of(chunk, 0, chunk.coarseFirst), Expected(false));
+        Triangles shadow;
+        int next = chunk.casterFirst;
         for (int i = 0; i < chunk.shadowPartCount; ++i) {
             const auto& part = chunk.shadowParts[static_cast<size_t>(i)];
             EXPECT_EQ(part.firstIndex, next) << "parts follow one another, part " << i;
             next = part.firstIndex + part.indexCount;
-            for (const auto& triangle : Triangles(chunk, part.firstIndex, part.indexCount)) {
-                for (int k = 0; k < 9; k += 3) {
-                    const Vec3 corner(triangle[static_cast<size_t>(k)],
-                                      triangle[static_cast<size_t>(k + 1)],
-                                      triangle[static_cast<size_t>(k + 2)]);
+            for (const Triangle& triangle : Of(chunk, part.firstIndex, part.indexCount)) {
+                for (size_t k = 0; k < 9; k += 3) {
+                    const Vec3 corner(triangle[k], triangle[k + 1], triangle[k + 2]);
                     EXPECT_LE(glm::distance(corner, part.center), part.radius + 1e-3f)
                         << "part " << i;
                 }
@@ -472,66 +498,64 @@ protected:
         }
         EXPECT_EQ(next, static_cast<int>(chunk.mesh->indices.size()));
         EXPECT_EQ(shadow, Expected(true));
-        for (float smallest : {0.0f, 0.4f, 1.0f, 3.0f, 9.0f, 100.0f}) {
-            const std::multiset<std::array<float, 9>> drawn =
-                Triangles(chunk, 0, chunk.IndexCountFor(smallest));
-            for (const auto& triangle : Expected(false, smallest)) {
-                EXPECT_EQ(drawn.count(triangle), 1u) << "at least " << smallest << " m";
+
+        float roundSize = 0;
+        for (const Piece& piece : pieces) {
+            if (!piece.coarse.empty() && piece.renderer->isActiveAndEnabled()) {
+                roundSize = std::max(roundSize, piece.size);
             }
         }
-    }
-    void SetUpPieces() {
-        // One cell (0..120 on x and z), the pieces in different sub-cells; the unit box's own
-        // triangles, centred on the origin, are the reference.
-        const struct {
-            Vec3 at, scale;
-            bool casts;
-        } layout[] = {
-            {{10, 5, 10}, {20, 10, 20}, true},    // a building
-            {{100, 0, 10}, {1, 1, 1}, true},      // a crate far off
-            {{12, 0, 35}, {0.2f, 5, 0.2f}, true}, // a lamp post
-            {{70, 0, 70}, {10, 0.2f, 0.3f}, false},  // a kerb
-            {{40, 3, 100}, {6, 6, 6}, true},      // a shed
-            {{90, 0, 95}, {2, 2, 2}, false},      // a sign
-        };
-        for (const auto& piece : layout) {
-            pieces.push_back(AddPiece("Piece" + std::to_string(pieces.size()), piece.at,
-                                      piece.scale, piece.casts));
-        }
-        for (MeshRenderer* piece : pieces) {
-            // The piece's own triangles about its centre, from its mesh and scale.
-            const Mesh& mesh = *piece->ResolveMesh();
-            const Vec3 scale = piece->transform().localScale();
-            std::multiset<std::array<float, 9>>& own = triangles[piece];
-            for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-                std::array<Vec3, 3> corners;
-                for (size_t k = 0; k < 3; ++k) {
-                    corners[k] = mesh.positions[mesh.indices[i + k]] * scale;
+        for (float pixelsPerMetre : {0.0f, 200.0f, 4.0f, 1.0f, 0.3f, 0.01f}) {
+            const auto range = chunk.DrawnRange(pixelsPerMetre);
+            const Triangles drawn = Of(chunk, range.first, range.count);
+            const bool coarse = pixelsPerMetre > 0 &&
+                                roundSize * pixelsPerMetre < StaticBatcher::kCoarsePixels;
+            const float smallest =
+                pixelsPerMetre > 0 ? StaticBatcher::kMinDetailPixels / pixelsPerMetre : 0;
+            for (const Piece& piece : pieces) {
+                if (!piece.renderer->isActiveAndEnabled()) {
+                    continue;
                 }
-                std::sort(corners.begin(), corners.end(), [](const Vec3& a, const Vec3& b) {
-                    return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
-                });
-                own.insert({corners[0].x, corners[0].y, corners[0].z, corners[1].x, corners[1].y,
-                            corners[1].z, corners[2].x, corners[2].y, corners[2].z});
+                const bool seen = !coarse || piece.size >= smallest;
+                const bool fewerSides = coarse && !piece.coarse.empty();
+                for (const Triangle& triangle : piece.full) {
+                    if (seen && !fewerSides) {
+                        EXPECT_EQ(drawn.count(triangle), 1u)
+                            << piece.renderer->gameObject().name() << " at " << pixelsPerMetre;
+                    } else if (fewerSides) {
+                        EXPECT_EQ(drawn.count(triangle), 0u)
+                            << piece.renderer->gameObject().name() << " at " << pixelsPerMetre;
+                    }
+                }
+                if (seen && fewerSides) {
+                    for (const Triangle& triangle : piece.coarse) {
+                        EXPECT_EQ(drawn.count(triangle), 1u)
+                            << piece.renderer->gameObject().name() << " at " << pixelsPerMetre;
+                    }
+                }
+            }
+            if (coarse) {
+                EXPECT_LT(range.count, chunk.coarseFirst) << "at " << pixelsPerMetre;
             }
         }
     }
 
-    std::vector<MeshRenderer*> pieces;
-    std::map<const MeshRenderer*, std::multiset<std::array<float, 9>>> triangles;
+    std::vector<Piece> pieces;
 };
 
-TEST_F(StaticBatcherLayoutTest, AChunkListsAllMembersLargestFirstThenItsCastersBySubCell) {
+TEST_F(StaticBatcherLayoutTest, AChunksRunsHoldEachMemberOnceAndFarOffOnlyWhatCanBeSeen) {
     SetUpPieces();
     Collect(StaticBatcher::kSettleFrames + 1);
     ASSERT_EQ(batcher.chunks().size(), 1u);
     const StaticBatcher::Chunk& chunk = *batcher.chunks()[0];
-    EXPECT_EQ(chunk.shadowPartCount, 4) << "four casters in four sub-cells";
+    EXPECT_EQ(chunk.shadowPartCount, 4) << "five casters in four sub-cells";
     ExpectLayout(chunk);
 
-    // Rebuilt after a caster and a non-caster leave, the lists still hold exactly the rest.
-    pieces[0]->SetEnabled(false);
-    pieces[3]->gameObject().SetActive(false);
+    // Rebuilt after a caster, a round one and a non-caster leave, the runs still hold exactly
+    // the rest.
+    pieces[0].renderer->SetEnabled(false);
+    pieces[3].renderer->gameObject().SetActive(false);
+    pieces[5].renderer->SetEnabled(false);
     Collect();
     ASSERT_EQ(batcher.chunks().size(), 1u);
     EXPECT_EQ(batcher.chunks()[0]->shadowPartCount, 3);
@@ -596,7 +620,7 @@ TEST_P(StaticBatcherDetailTest, SmallMembersAreLeftOutWhereTheyWouldCoverNextToN
     ASSERT_EQ(Opaque(frame).size(), 1u) << "the building at least";
     const int boxIndices = static_cast<int>(kBoxTriangles * 3);
     EXPECT_EQ(Opaque(frame)[0].indexCount, GetParam().crateDrawn ? 2 * boxIndices : boxIndices);
-    EXPECT_EQ(batcher.chunks()[0]->indexCount, 2 * boxIndices) << "the crate stays in the chunk";
+    EXPECT_EQ(batcher.chunks()[0]->coarseFirst, 2 * boxIndices) << "the crate stays in the chunk";
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, StaticBatcherDetailTest,
