@@ -73,12 +73,14 @@ bool CoversAPixel(const Mat4& projection, const Mat4& viewProjection, int rectHe
     return pixels >= kMinPixelRadius;
 }
 
-// The pixels a metre covers at the nearest depth of a sphere seen through a view; 0 when the
-// sphere reaches the eye.
+// The pixels a metre covers at the nearest depth of a sphere seen through a perspective view; 0
+// when the sphere reaches the eye, and in a plan (the map), whose markings all matter.
 float PixelsPerMetre(const Mat4& projection, const Mat4& viewProjection, int rectHeight,
                      const Vec3& center, float radius) {
-    const bool orthographic = projection[3][3] == 1;
-    const float depth = orthographic ? 1 : (viewProjection * Vec4(center, 1)).w - radius;
+    if (projection[3][3] == 1) {
+        return 0;
+    }
+    const float depth = (viewProjection * Vec4(center, 1)).w - radius;
     const float scale = std::abs(projection[1][1]) * 0.5f * static_cast<float>(rectHeight);
     return depth > 0 && scale > 0 ? scale / depth : 0;
 }

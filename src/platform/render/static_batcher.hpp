@@ -46,10 +46,10 @@ public:
     static constexpr int kDetailSteps = 9;
     /// A member whose size covers fewer pixels than this is left out: a crate, a kerb or a sign
     /// a few pixels across in the fog costs its triangles and shows next to nothing.
-    static constexpr float kMinDetailPixels = 1.5f;
+    static constexpr float kMinDetailPixels = 2.0f;
     /// Round members smaller than this on screen, pixels, are drawn with kCoarseSides sides: their
     /// outline then strays from the round by under a pixel.
-    static constexpr float kCoarsePixels = 8;
+    static constexpr float kCoarsePixels = 12;
     static constexpr int kCoarseSides = 8;
 
     /// One merged mesh: everything of one look on one anchor (and, on the world, in one grid

@@ -599,7 +599,7 @@ TEST_F(StaticBatcherTest, TheShadowPassDrawsOnlyTheSubCellsOfAChunkInTheShadowsR
 // A far chunk draws only members big enough to see from there; near, it draws all.
 struct DetailCase {
     const char* name;
-    float eyeZ;
+    float depthOverCratesLimit;  // the chunk's nearest depth over the one the crate is left at
     bool crateDrawn;
 };
 
@@ -607,13 +607,16 @@ class StaticBatcherDetailTest : public StaticBatcherTest,
                                 public ::testing::WithParamInterface<DetailCase> {};
 
 TEST_P(StaticBatcherDetailTest, SmallMembersAreLeftOutWhereTheyWouldCoverNextToNoPixels) {
-    // 640x360, 60 degrees: a 1 m crate covers 1.5 pixels of radius 104 m away, a building 20 m
-    // wide 2 km away; the chunk's nearest point is 19 m nearer than its centre.
     MeshRenderer* building = AddBox("Building", {20, 5, 500});
     building->transform().SetLocalScale({20, 10, 20});
     AddBox("Crate", {40, 0, 510});
+    // 640x360 at 60 degrees: a metre at depth d covers 311.8 / d pixels. The 1 m crate (size
+    // 0.5) is left out beyond 0.5 * 311.8 / kMinDetailPixels, the 20 m building (size 10) twenty
+    // times further. The chunk's centre is at z 500.25, its nearest point 19.1 m nearer.
+    const float cratesLimit = 0.5f * 311.77f / StaticBatcher::kMinDetailPixels;
+    const float depth = cratesLimit * GetParam().depthOverCratesLimit;
     GameObject* eye = engine.FindObject("Eye");
-    eye->transform().SetPosition({30, 5, GetParam().eyeZ});
+    eye->transform().SetPosition({30, 5, 500.25f - 19.11f - depth});
     eye->transform().SetEulerAngles({0, 0, 0});
     const FrameView frame = Collect(StaticBatcher::kSettleFrames + 1);
     ASSERT_EQ(batcher.chunks().size(), 1u);
@@ -624,13 +627,25 @@ TEST_P(StaticBatcherDetailTest, SmallMembersAreLeftOutWhereTheyWouldCoverNextToN
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, StaticBatcherDetailTest,
-                         ::testing::Values(DetailCase{"Near", 440, true},
-                                           DetailCase{"WithinTheCratesSize", 390, true},
-                                           DetailCase{"BeyondTheCratesSize", 360, false},
-                                           DetailCase{"Far", -1000, false}),
+                         ::testing::Values(DetailCase{"Near", 0.4f, true},
+                                           DetailCase{"JustWithinTheCratesLimit", 0.95f, true},
+                                           DetailCase{"JustBeyondIt", 1.05f, false},
+                                           DetailCase{"Far", 15, false}),
                          [](const ::testing::TestParamInfo<DetailCase>& row) {
                              return std::string(row.param.name);
                          });
+
+TEST_F(StaticBatcherTest, TheMapDrawsEveryMemberHoweverSmall) {
+    AddBox("Crate", {40, 0, 510});
+    MeshRenderer* building = AddBox("Building", {20, 5, 500});
+    building->transform().SetLocalScale({20, 10, 20});
+    auto* map = engine.FindObject("Eye")->GetComponent<Camera>();
+    map->orthographic = true;
+    map->orthographicSize = 2000;  // a crate far under a pixel across
+    const FrameView frame = Collect(StaticBatcher::kSettleFrames + 1);
+    ASSERT_EQ(Opaque(frame).size(), 1u);
+    EXPECT_EQ(Opaque(frame)[0].indexCount, static_cast<int>(2 * kBoxTriangles * 3));
+}
 
 }  // namespace
 }  // namespace lockhaul
