@@ -1,6 +1,7 @@
 #include "platform/render/render_list.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -85,7 +86,7 @@ float PixelsPerMetre(const Mat4& projection, const Mat4& viewProjection, int rec
     return depth > 0 && scale > 0 ? scale / depth : 0;
 }
 
-// A chunk, all of it in full (its leading indices; what is drawn far off and the casters follow).
+// A draw of a chunk (which of its indices, the caller says).
 MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
     MeshDraw draw;
     draw.mesh = chunk.mesh.get();
@@ -95,8 +96,49 @@ MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
     draw.distance = std::max(0.0f, glm::distance(eye, chunk.center) - chunk.radius);
     draw.castShadows = chunk.castShadows;
     draw.textureLayers = chunk.textureLayers;
-    draw.indexCount = chunk.coarseFirst;
+    draw.indexCount = 0;
     return draw;
+}
+
+// The draws of a chunk's near run: the casters (and unless `castersOnly` the other members) of
+// its sub-cells inside `viewProjection`, stretches next to one another joined into one draw.
+void PushNearRuns(const StaticBatcher::Chunk& chunk, const MeshDraw& base,
+                  const Mat4& viewProjection, bool castersOnly, std::vector<MeshDraw>& out) {
+    std::array<bool, StaticBatcher::kSubCells * StaticBatcher::kSubCells> seen{};
+    for (int i = 0; i < chunk.subCellCount; ++i) {
+        const StaticBatcher::Chunk::SubCell& cell = chunk.subCells[static_cast<size_t>(i)];
+        seen[static_cast<size_t>(i)] = RenderList::SphereInView(viewProjection, cell.center,
+                                                                cell.radius);
+    }
+    MeshDraw draw = base;
+    const auto add = [&](int first, int count) {
+        if (count <= 0) {
+            return;
+        }
+        if (draw.indexCount > 0 && draw.firstIndex + draw.indexCount != first) {
+            out.push_back(draw);
+            draw.indexCount = 0;
+        }
+        if (draw.indexCount == 0) {
+            draw.firstIndex = first;
+        }
+        draw.indexCount += count;
+    };
+    for (int i = 0; i < chunk.subCellCount; ++i) {
+        if (seen[static_cast<size_t>(i)]) {
+            add(chunk.subCells[static_cast<size_t>(i)].casterFirst,
+                chunk.subCells[static_cast<size_t>(i)].casterCount);
+        }
+    }
+    for (int i = 0; i < chunk.subCellCount && !castersOnly; ++i) {
+        if (seen[static_cast<size_t>(i)]) {
+            add(chunk.subCells[static_cast<size_t>(i)].otherFirst,
+                chunk.subCells[static_cast<size_t>(i)].otherCount);
+        }
+    }
+    if (draw.indexCount > 0) {
+        out.push_back(draw);
+    }
 }
 
 // A soft dark oval: where there is no shadow map, it sits under whatever drives about.
@@ -311,15 +353,16 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
                     SphereInView(viewProjection, chunk->center, chunk->radius) &&
                     CoversAPixel(view.projection, viewProjection, view.rect.height, chunk->center,
                                  chunk->radius)) {
-                    MeshDraw draw = ChunkDraw(*chunk, view.position);
-                    const StaticBatcher::Chunk::IndexRange drawn =
-                        chunk->DrawnRange(PixelsPerMetre(view.projection, viewProjection,
-                                                         view.rect.height, chunk->center,
-                                                         chunk->radius));
-                    draw.firstIndex = drawn.first;
-                    draw.indexCount = drawn.count;
-                    if (draw.indexCount > 0) {
+                    const MeshDraw draw = ChunkDraw(*chunk, view.position);
+                    const float pixelsPerMetre =
+                        PixelsPerMetre(view.projection, viewProjection, view.rect.height,
+                                       chunk->center, chunk->radius);
+                    if (chunk->DrawsNear(pixelsPerMetre)) {
+                        PushNearRuns(*chunk, draw, viewProjection, false, view.opaque);
+                    } else if (const auto far = chunk->FarRange(pixelsPerMetre); far.count > 0) {
                         view.opaque.push_back(draw);
+                        view.opaque.back().firstIndex = far.first;
+                        view.opaque.back().indexCount = far.count;
                     }
                 }
             }
@@ -399,32 +442,14 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
             }
         }
         if (batcher) {
-            // Only the sub-cells of casters that reach into the light's box; neighbours in the
-            // casters' list join into one draw.
+            // Only the casters of sub-cells that reach into the light's box.
             const Mat4& lightBox = frame.shadow.lightViewProjection;
             for (const StaticBatcher::Chunk* chunk : batcher->chunks()) {
                 if (!chunk->castShadows || !SphereInView(lightBox, chunk->center, chunk->radius)) {
                     continue;
                 }
-                MeshDraw draw = ChunkDraw(*chunk, shadowCamera->position);
-                draw.indexCount = 0;
-                for (int i = 0; i < chunk->shadowPartCount; ++i) {
-                    const auto& part = chunk->shadowParts[static_cast<size_t>(i)];
-                    if (!SphereInView(lightBox, part.center, part.radius)) {
-                        continue;
-                    }
-                    if (draw.indexCount > 0 && draw.firstIndex + draw.indexCount != part.firstIndex) {
-                        frame.shadow.casters.push_back(draw);
-                        draw.indexCount = 0;
-                    }
-                    if (draw.indexCount == 0) {
-                        draw.firstIndex = part.firstIndex;
-                    }
-                    draw.indexCount += part.indexCount;
-                }
-                if (draw.indexCount > 0) {
-                    frame.shadow.casters.push_back(draw);
-                }
+                PushNearRuns(*chunk, ChunkDraw(*chunk, shadowCamera->position), lightBox, true,
+                             frame.shadow.casters);
             }
         }
         Instance(frame.shadow.casters, frame.shadow.instances);

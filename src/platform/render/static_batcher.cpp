@@ -245,10 +245,10 @@ void StaticBatcher::EndFrame() {
                 std::max({glm::length(Vec3(chunk.model[0])), glm::length(Vec3(chunk.model[1])),
                           glm::length(Vec3(chunk.model[2]))});
             chunk.radius = state->localRadius * scale;
-            // A rider's casters are one part: it is small, and all of it moves.
-            for (int i = 0; i < chunk.shadowPartCount; ++i) {
-                chunk.shadowParts[static_cast<size_t>(i)].center = chunk.center;
-                chunk.shadowParts[static_cast<size_t>(i)].radius = chunk.radius;
+            // A rider is one sub-cell: it is small, and all of it moves.
+            for (int i = 0; i < chunk.subCellCount; ++i) {
+                chunk.subCells[static_cast<size_t>(i)].center = chunk.center;
+                chunk.subCells[static_cast<size_t>(i)].radius = chunk.radius;
             }
             auto rider = std::find_if(riders_.begin(), riders_.end(),
                                       [&](const Rider& r) { return r.anchor == state->anchor; });
@@ -304,11 +304,16 @@ int StaticBatcher::DetailStepOf(float size) {
     return step;
 }
 
-StaticBatcher::Chunk::IndexRange StaticBatcher::Chunk::DrawnRange(float pixelsPerMetre) const {
-    if (!(pixelsPerMetre > 0) || roundSize * pixelsPerMetre >= kCoarsePixels) {
-        return {0, coarseFirst};
+bool StaticBatcher::Chunk::DrawsNear(float pixelsPerMetre) const {
+    if (!(pixelsPerMetre > 0)) {
+        return true;
     }
-    const float smallest = kMinDetailPixels / pixelsPerMetre;
+    return roundSize > 0 ? roundSize * pixelsPerMetre >= kCoarsePixels
+                         : smallestSize * pixelsPerMetre >= kMinDetailPixels;
+}
+
+StaticBatcher::Chunk::IndexRange StaticBatcher::Chunk::FarRange(float pixelsPerMetre) const {
+    const float smallest = pixelsPerMetre > 0 ? kMinDetailPixels / pixelsPerMetre : 0;
     int first = coarseFirst;
     for (int i = 0; i < restStepCount; ++i) {
         const DetailStep& step = restSteps[static_cast<size_t>(i)];
@@ -371,7 +376,7 @@ void StaticBatcher::Rebuild(ChunkState& state) {
     Chunk& chunk = state.chunk;
     chunk.castShadows = false;
     chunk.roundSize = 0;
-    chunk.restStepCount = chunk.coarseStepCount = chunk.shadowPartCount = 0;
+    chunk.restStepCount = chunk.coarseStepCount = chunk.subCellCount = 0;
 
     // Where each member's vertices went (and those of its version with fewer sides), its box
     // and sub-cell.
@@ -396,8 +401,7 @@ void StaticBatcher::Rebuild(ChunkState& state) {
         p.record = &record;
         p.coarse = CoarseMesh(*member, mesh);
         vertexCount += mesh.positions.size() + (p.coarse ? p.coarse->positions.size() : 0);
-        indexCount += mesh.indices.size() * (record.look.castShadows ? 2 : 1) +
-                      (p.coarse ? p.coarse->indices.size() : 0);
+        indexCount += mesh.indices.size() + (p.coarse ? p.coarse->indices.size() : mesh.indices.size());
     }
     out.positions.reserve(vertexCount);
     out.normals.reserve(vertexCount);
@@ -482,29 +486,27 @@ void StaticBatcher::Rebuild(ChunkState& state) {
     };
     const auto here = [&out] { return static_cast<int>(out.indices.size()); };
 
-    // The round members in full, then the rest from the smallest, each step marked where it
-    // starts.
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        return (a.coarse != nullptr) != (b.coarse != nullptr) ? a.coarse != nullptr
-                                                              : a.size < b.size;
-    });
-    size_t i = 0;
-    for (; i < placed.size() && placed[i].coarse; ++i) {
-        appendTriangles(placed[i], false);
-    }
-    chunk.restFirst = here();
-    for (int lastStep = -1; i < placed.size(); ++i) {
-        const int step = DetailStepOf(placed[i].size);
+    // The far run: the members but the round ones from the smallest, each step marked where it
+    // starts; then the round ones with fewer sides from the largest, each step marked where it
+    // ends.
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.size < b.size; });
+    chunk.smallestSize = placed.empty() ? 0 : placed.front().size;
+    int lastStep = -1;
+    for (const Placed& p : placed) {
+        if (p.coarse) {
+            continue;
+        }
+        const int step = DetailStepOf(p.size);
         if (step != lastStep) {
             chunk.restSteps[static_cast<size_t>(chunk.restStepCount++)].index = here();
             lastStep = step;
         }
-        chunk.restSteps[static_cast<size_t>(chunk.restStepCount - 1)].size = placed[i].size;
-        appendTriangles(placed[i], false);
+        chunk.restSteps[static_cast<size_t>(chunk.restStepCount - 1)].size = p.size;
+        appendTriangles(p, false);
     }
     chunk.coarseFirst = here();
-    // The round members with fewer sides from the largest, each step marked where it ends.
-    int lastStep = -1;
+    lastStep = -1;
     for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
         if (!it->coarse) {
             continue;
@@ -517,31 +519,40 @@ void StaticBatcher::Rebuild(ChunkState& state) {
         appendTriangles(*it, true);
         chunk.coarseSteps[static_cast<size_t>(chunk.coarseStepCount - 1)].index = here();
     }
-    chunk.casterFirst = here();
+    chunk.nearFirst = here();
 
-    // The casters again, by sub-cell.
+    // The near run: by sub-cell, the casters of all, then the others.
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed& a, const Placed& b) { return a.subCell < b.subCell; });
     for (size_t first = 0; first < placed.size();) {
         size_t next = first;
+        Chunk::SubCell& cell = chunk.subCells[static_cast<size_t>(chunk.subCellCount++)];
         Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-        const int start = here();
+        cell.casterFirst = here();
         for (; next < placed.size() && placed[next].subCell == placed[first].subCell; ++next) {
+            lo = glm::min(lo, placed[next].lo);
+            hi = glm::max(hi, placed[next].hi);
             if (placed[next].record->look.castShadows) {
                 appendTriangles(placed[next], false);
-                lo = glm::min(lo, placed[next].lo);
-                hi = glm::max(hi, placed[next].hi);
             }
         }
-        if (here() > start) {
-            Chunk::ShadowPart& part =
-                chunk.shadowParts[static_cast<size_t>(chunk.shadowPartCount++)];
-            part.firstIndex = start;
-            part.indexCount = here() - start;
-            part.center = (lo + hi) * 0.5f;
-            part.radius = glm::length(hi - lo) * 0.5f;
-        }
+        cell.casterCount = here() - cell.casterFirst;
+        cell.center = (lo + hi) * 0.5f;
+        cell.radius = glm::length(hi - lo) * 0.5f;
         first = next;
+    }
+    for (int c = 0, member = 0; c < chunk.subCellCount; ++c) {
+        Chunk::SubCell& cell = chunk.subCells[static_cast<size_t>(c)];
+        cell.otherFirst = here();
+        const int subCell = placed[static_cast<size_t>(member)].subCell;
+        for (; member < static_cast<int>(placed.size()) &&
+               placed[static_cast<size_t>(member)].subCell == subCell;
+             ++member) {
+            if (!placed[static_cast<size_t>(member)].record->look.castShadows) {
+                appendTriangles(placed[static_cast<size_t>(member)], false);
+            }
+        }
+        cell.otherCount = here() - cell.otherFirst;
     }
 
     ++out.version;

@@ -33,8 +33,8 @@ class Transform;
 /// chunks of the world are split further by grid cell (kCellMetres square) so they are culled
 /// apart. Colour, texture scale and array layer are baked into the chunk's vertices, which are in
 /// the anchor's space. Its triangles come in runs over the same vertices (see Chunk), so a far
-/// chunk draws only what is big enough to see from there, and round pieces with fewer sides,
-/// and the shadow pass only the casters in the shadow's reach. A member that moves against its
+/// chunk draws only what is big enough to see from there, and round pieces with fewer sides, a
+/// near one only its sub-cells in view, and the shadow pass only the casters in its reach. A member that moves against its
 /// anchor, changes or is no longer offered (switched off, destroyed) leaves its chunk, which is
 /// rebuilt at the end of the frame. Anything wider than two cells (the ground) is never merged.
 /// Works on the CPU copies only: the same headless.
@@ -60,17 +60,19 @@ public:
         Mat4 model{1};  // the anchor's world placement this frame
         int layer = 0;
         bool castShadows = true;  // whether any member casts
-        // The indices, in four runs: the round members (spheres, cylinders) in full; the rest,
-        // smallest first; the round members again with fewer sides, largest first; the casters
-        // again, by sub-cell. Near, the main view draws the first two runs; far off, the end of
-        // the second and the start of the third: one draw either way.
-        int restFirst = 0;    // where the rest starts
-        int coarseFirst = 0;  // where the round members with fewer sides start
-        int casterFirst = 0;  // where the casters start
-        float roundSize = 0;  // the largest round member's size (MemberSize), 0 for none
-        // Steps of member size (halving from one to the next) in the rest (from the smallest:
-        // where each step starts) and in the round members with fewer sides (from the largest:
-        // where each step ends). `size` is the step's largest member's.
+        // The indices, in two runs over the same vertices. The far run: the members but the
+        // round ones (spheres, cylinders), smallest first, then the round ones with fewer sides,
+        // largest first; a far chunk draws one stretch of it, what is big enough to see from
+        // there. The near run: every member in full by sub-cell, casters first, then the rest;
+        // a near chunk draws the sub-cells in view, the shadow pass the casters of those in its
+        // reach, neighbours joined into one draw.
+        int coarseFirst = 0;   // where the round members with fewer sides start
+        int nearFirst = 0;     // where the near run starts (the far run's end)
+        float roundSize = 0;   // the largest round member's size (MemberSize), 0 for none
+        float smallestSize = 0;  // the smallest member's
+        // Steps of member size (halving from one to the next) in the far run: in the members
+        // but the round ones (from the smallest: where each step starts) and in the round ones
+        // (from the largest: where each step ends). `size` is the step's largest member's.
         struct DetailStep {
             float size = 0;
             int index = 0;
@@ -79,16 +81,19 @@ public:
         int restStepCount = 0;
         std::array<DetailStep, kDetailSteps> coarseSteps{};
         int coarseStepCount = 0;
-        // The casters' run by sub-cell: each part's indices and the bounding sphere (world) of
-        // its members. Parts follow one another, so neighbours join into one draw.
-        struct ShadowPart {
-            int firstIndex = 0;
-            int indexCount = 0;
+        // The near run's sub-cells: where their casters and their other members are, and the
+        // bounding sphere (world) of all of them. Casters of all sub-cells come first, in order,
+        // then the others in the same order.
+        struct SubCell {
+            int casterFirst = 0;
+            int casterCount = 0;
+            int otherFirst = 0;
+            int otherCount = 0;
             Vec3 center{0, 0, 0};
             float radius = 0;
         };
-        std::array<ShadowPart, kSubCells * kSubCells> shadowParts{};
-        int shadowPartCount = 0;
+        std::array<SubCell, kSubCells * kSubCells> subCells{};
+        int subCellCount = 0;
         const TextureLayers* textureLayers = nullptr;  // set: textured from this array
         Vec3 center{0, 0, 0};                          // bounding sphere, world
         float radius = 0;
@@ -98,11 +103,13 @@ public:
             int first = 0;
             int count = 0;
         };
-        /// What the main view draws of it where a metre at its nearest point covers
-        /// `pixelsPerMetre` pixels (0 or less: all, in full): every member of at least
-        /// kMinDetailPixels (some smaller ones too), round ones with fewer sides under
-        /// kCoarsePixels.
-        IndexRange DrawnRange(float pixelsPerMetre) const;
+        /// Whether the main view draws it from the near run where a metre at its nearest point
+        /// covers `pixelsPerMetre` pixels (0 or less: at the eye): while a round member would
+        /// show its sides, or while nothing is small enough to leave out.
+        bool DrawsNear(float pixelsPerMetre) const;
+        /// What it draws of the far run there: every member of at least kMinDetailPixels (some
+        /// smaller ones too), round ones with fewer sides.
+        IndexRange FarRange(float pixelsPerMetre) const;
     };
 
     StaticBatcher();

@@ -35,6 +35,8 @@ TriangleCensus::Figures TriangleCensus::Count(const FrameView& frame,
         chunks[chunk->mesh.get()] = chunk;
     }
     Figures figures;
+    // Per camera, each drawn chunk's triangles: what it saved is its members in full less them.
+    std::unordered_map<const Mesh*, int64_t> drawnOfChunk;
     const auto countMain = [&](const MeshDraw& draw) {
         const int64_t triangles = TrianglesOf(draw);
         ++figures.main.draws;
@@ -50,9 +52,9 @@ TriangleCensus::Figures TriangleCensus::Count(const FrameView& frame,
             return std::max(0, std::min(to, end) - std::max(from, first)) / 3;
         };
         figures.mainMerged += triangles;
-        figures.farSaved += chunk.coarseFirst / 3 - (end - first) / 3;
-        figures.mainRoundFull += drawnOf(0, chunk.restFirst);
-        figures.mainRoundCoarse += drawnOf(chunk.coarseFirst, chunk.casterFirst);
+        drawnOfChunk[draw.mesh] += triangles;
+        figures.mainNear += drawnOf(chunk.nearFirst, static_cast<int>(draw.mesh->indices.size()));
+        figures.mainRoundCoarse += drawnOf(chunk.coarseFirst, chunk.nearFirst);
         for (int i = 0; i < chunk.restStepCount; ++i) {
             const auto& step = chunk.restSteps[static_cast<size_t>(i)];
             const int stepEnd = i + 1 < chunk.restStepCount
@@ -63,8 +65,14 @@ TriangleCensus::Figures TriangleCensus::Count(const FrameView& frame,
         }
     };
     for (const CameraView& view : frame.cameras) {
+        drawnOfChunk.clear();
         std::for_each(view.opaque.begin(), view.opaque.end(), countMain);
         std::for_each(view.transparent.begin(), view.transparent.end(), countMain);
+        for (const auto& [mesh, drawn] : drawnOfChunk) {
+            const StaticBatcher::Chunk& chunk = *chunks.at(mesh);
+            figures.mainSaved +=
+                (static_cast<int64_t>(mesh->indices.size()) - chunk.nearFirst) / 3 - drawn;
+        }
     }
     std::unordered_map<const Mesh*, int64_t> shadowDrawn;
     for (const MeshDraw& draw : frame.shadow.casters) {
@@ -77,10 +85,10 @@ TriangleCensus::Figures TriangleCensus::Count(const FrameView& frame,
     for (const auto& [mesh, drawn] : shadowDrawn) {
         const StaticBatcher::Chunk& chunk = *chunks.at(mesh);
         int64_t casters = 0;
-        for (int i = 0; i < chunk.shadowPartCount; ++i) {
-            casters += chunk.shadowParts[static_cast<size_t>(i)].indexCount / 3;
+        for (int i = 0; i < chunk.subCellCount; ++i) {
+            casters += chunk.subCells[static_cast<size_t>(i)].casterCount / 3;
         }
-        figures.shadowLeftOut += casters - drawn;
+        figures.shadowSaved += casters - drawn;
     }
     return figures;
 }
@@ -105,10 +113,10 @@ std::string TriangleCensus::ToJson(const Figures& f) {
            ",\"bandMetres\":" + bands + ",\"mainByDistance\":" + list(f.mainByDistance) +
            ",\"mainMerged\":" + std::to_string(f.mainMerged) +
            ",\"mainBySize\":" + list(f.mainBySize) +
-           ",\"mainRoundFull\":" + std::to_string(f.mainRoundFull) +
+           ",\"mainNear\":" + std::to_string(f.mainNear) +
            ",\"mainRoundCoarse\":" + std::to_string(f.mainRoundCoarse) +
-           ",\"farSaved\":" + std::to_string(f.farSaved) +
-           ",\"shadowLeftOut\":" + std::to_string(f.shadowLeftOut) + "}";
+           ",\"mainSaved\":" + std::to_string(f.mainSaved) +
+           ",\"shadowSaved\":" + std::to_string(f.shadowSaved) + "}";
 }
 
 }  // namespace lockhaul

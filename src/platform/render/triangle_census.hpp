@@ -11,8 +11,8 @@ namespace lockhaul {
 
 /// Where a gathered frame's triangles go, counted from its draws without any graphics call (so
 /// the same headless): per pass, by distance from the eye, by the kind and size of the merged
-/// members drawn, and what the merged chunks saved (members too small to see from where a chunk
-/// is, round ones with fewer sides, casters outside the shadow's reach). For finding what to cut and checking that a cut held.
+/// members drawn, and what the merged chunks saved (sub-cells out of view, members too small to
+/// see from where a chunk is, round ones with fewer sides, casters outside the shadow's reach). For finding what to cut and checking that a cut held.
 class TriangleCensus {
 public:
     struct Pass {
@@ -27,15 +27,16 @@ public:
         Pass shadow;  // the shadow map's casters
         std::array<int64_t, kBandMetres.size() + 1> mainByDistance{};
         int64_t mainMerged = 0;  // of the main triangles, those of merged chunks
-        // Of those, the round members' in full and with fewer sides, and the rest's by member
-        // size step (32 m and up, 16, ... 0.25, less).
-        int64_t mainRoundFull = 0;
+        // Of those, the ones drawn near (members in full, sub-cells in view), and of the ones
+        // drawn far off the round members' with fewer sides and the rest's by member size step
+        // (32 m and up, 16, ... 0.25, less).
+        int64_t mainNear = 0;
         int64_t mainRoundCoarse = 0;
         std::array<int64_t, StaticBatcher::kDetailSteps> mainBySize{};
-        // What the drawn chunks would have cost in full, less what they cost: members too small
-        // to see from there left out, round ones with fewer sides.
-        int64_t farSaved = 0;
-        int64_t shadowLeftOut = 0;  // casters of chunks in the shadow's reach outside it
+        // What the drawn chunks would have cost in full, less what they cost: sub-cells out of
+        // view, members too small to see from there, round ones with fewer sides.
+        int64_t mainSaved = 0;
+        int64_t shadowSaved = 0;  // casters of chunks in the shadow's reach outside it
     };
 
     /// Counts `frame`, gathered with `batcher` (whose chunks it reads).

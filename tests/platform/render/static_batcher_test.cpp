@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <set>
 #include <string>
 #include <tuple>
@@ -68,7 +69,7 @@ protected:
     size_t ChunkTriangles() const {
         size_t triangles = 0;
         for (const StaticBatcher::Chunk* chunk : batcher.chunks()) {
-            triangles += static_cast<size_t>(chunk->coarseFirst / 3);
+            triangles += (chunk->mesh->indices.size() - static_cast<size_t>(chunk->nearFirst)) / 3;
         }
         return triangles;
     }
@@ -337,7 +338,6 @@ TEST_F(StaticBatcherTest, TheShadowPassDrawsOnlyAChunksCasters) {
                     0.6f);
     }
     ASSERT_EQ(Opaque(frame).size(), 1u);
-    EXPECT_EQ(Opaque(frame)[0].firstIndex, 0);
     EXPECT_EQ(Opaque(frame)[0].indexCount, static_cast<int>(3 * kBoxTriangles * 3))
         << "the main view draws all of it";
 
@@ -467,75 +467,80 @@ protected:
             pieces.push_back(piece);
         }
     }
-    Triangles Expected(bool castersOnly) const {
+    // The full triangles of the active pieces that cast shadows or not.
+    Triangles Expected(bool casters) const {
         Triangles out;
         for (const Piece& piece : pieces) {
-            if (piece.renderer->isActiveAndEnabled() &&
-                (!castersOnly || piece.renderer->castShadows)) {
+            if (piece.renderer->isActiveAndEnabled() && piece.renderer->castShadows == casters) {
                 out.insert(piece.full.begin(), piece.full.end());
             }
         }
         return out;
     }
-    // Checks the chunk's runs against its members: all members once in full, then each caster
-    // once with each part's triangles inside its sphere; and what is drawn at each distance.
+    // Checks the chunk's runs against its members: the near run holds every member once in full,
+    // casters first, each sub-cell's triangles inside its sphere; the far run at each distance
+    // what is big enough to see, round ones with fewer sides.
     void ExpectLayout(const StaticBatcher::Chunk& chunk) const {
-        EXPECT_EQ(Of(chunk, 0, chunk.coarseFirst), Expected(false));
-        Triangles shadow;
-        int next = chunk.casterFirst;
-        for (int i = 0; i < chunk.shadowPartCount; ++i) {
-            const auto& part = chunk.shadowParts[static_cast<size_t>(i)];
-            EXPECT_EQ(part.firstIndex, next) << "parts follow one another, part " << i;
-            next = part.firstIndex + part.indexCount;
-            for (const Triangle& triangle : Of(chunk, part.firstIndex, part.indexCount)) {
+        Triangles casters, others;
+        int next = chunk.nearFirst;
+        const auto take = [&](int first, int count, Triangles& into, const Vec3& center,
+                              float radius) {
+            EXPECT_EQ(first, next) << "stretches follow one another";
+            next = first + count;
+            for (const Triangle& triangle : Of(chunk, first, count)) {
                 for (size_t k = 0; k < 9; k += 3) {
                     const Vec3 corner(triangle[k], triangle[k + 1], triangle[k + 2]);
-                    EXPECT_LE(glm::distance(corner, part.center), part.radius + 1e-3f)
-                        << "part " << i;
+                    EXPECT_LE(glm::distance(corner, center), radius + 1e-3f);
                 }
-                shadow.insert(triangle);
+                into.insert(triangle);
             }
+        };
+        for (int i = 0; i < chunk.subCellCount; ++i) {
+            const auto& cell = chunk.subCells[static_cast<size_t>(i)];
+            take(cell.casterFirst, cell.casterCount, casters, cell.center, cell.radius);
+        }
+        for (int i = 0; i < chunk.subCellCount; ++i) {
+            const auto& cell = chunk.subCells[static_cast<size_t>(i)];
+            take(cell.otherFirst, cell.otherCount, others, cell.center, cell.radius);
         }
         EXPECT_EQ(next, static_cast<int>(chunk.mesh->indices.size()));
-        EXPECT_EQ(shadow, Expected(true));
+        EXPECT_EQ(casters, Expected(true));
+        EXPECT_EQ(others, Expected(false));
 
-        float roundSize = 0;
+        float roundSize = 0, smallestSize = std::numeric_limits<float>::max();
         for (const Piece& piece : pieces) {
-            if (!piece.coarse.empty() && piece.renderer->isActiveAndEnabled()) {
-                roundSize = std::max(roundSize, piece.size);
+            if (piece.renderer->isActiveAndEnabled()) {
+                smallestSize = std::min(smallestSize, piece.size);
+                roundSize = piece.coarse.empty() ? roundSize : std::max(roundSize, piece.size);
             }
         }
         for (float pixelsPerMetre : {0.0f, 200.0f, 4.0f, 1.0f, 0.3f, 0.01f}) {
-            const auto range = chunk.DrawnRange(pixelsPerMetre);
+            const bool near =
+                pixelsPerMetre <= 0 ||
+                (roundSize > 0 ? roundSize * pixelsPerMetre >= StaticBatcher::kCoarsePixels
+                               : smallestSize * pixelsPerMetre >= StaticBatcher::kMinDetailPixels);
+            EXPECT_EQ(chunk.DrawsNear(pixelsPerMetre), near) << "at " << pixelsPerMetre;
+            const auto range = chunk.FarRange(pixelsPerMetre);
+            EXPECT_LE(range.first + range.count, chunk.nearFirst);
             const Triangles drawn = Of(chunk, range.first, range.count);
-            const bool coarse = pixelsPerMetre > 0 &&
-                                roundSize * pixelsPerMetre < StaticBatcher::kCoarsePixels;
             const float smallest =
                 pixelsPerMetre > 0 ? StaticBatcher::kMinDetailPixels / pixelsPerMetre : 0;
             for (const Piece& piece : pieces) {
                 if (!piece.renderer->isActiveAndEnabled()) {
                     continue;
                 }
-                const bool seen = !coarse || piece.size >= smallest;
-                const bool fewerSides = coarse && !piece.coarse.empty();
-                for (const Triangle& triangle : piece.full) {
-                    if (seen && !fewerSides) {
-                        EXPECT_EQ(drawn.count(triangle), 1u)
-                            << piece.renderer->gameObject().name() << " at " << pixelsPerMetre;
-                    } else if (fewerSides) {
-                        EXPECT_EQ(drawn.count(triangle), 0u)
-                            << piece.renderer->gameObject().name() << " at " << pixelsPerMetre;
+                const std::string name = piece.renderer->gameObject().name();
+                const bool round = !piece.coarse.empty();
+                if (piece.size >= smallest) {
+                    for (const Triangle& triangle : round ? piece.coarse : piece.full) {
+                        EXPECT_EQ(drawn.count(triangle), 1u) << name << " at " << pixelsPerMetre;
                     }
                 }
-                if (seen && fewerSides) {
-                    for (const Triangle& triangle : piece.coarse) {
-                        EXPECT_EQ(drawn.count(triangle), 1u)
-                            << piece.renderer->gameObject().name() << " at " << pixelsPerMetre;
+                if (round) {
+                    for (const Triangle& triangle : piece.full) {
+                        EXPECT_EQ(drawn.count(triangle), 0u) << name << " at " << pixelsPerMetre;
                     }
                 }
-            }
-            if (coarse) {
-                EXPECT_LT(range.count, chunk.coarseFirst) << "at " << pixelsPerMetre;
             }
         }
     }
@@ -548,7 +553,7 @@ TEST_F(StaticBatcherLayoutTest, AChunksRunsHoldEachMemberOnceAndFarOffOnlyWhatCa
     Collect(StaticBatcher::kSettleFrames + 1);
     ASSERT_EQ(batcher.chunks().size(), 1u);
     const StaticBatcher::Chunk& chunk = *batcher.chunks()[0];
-    EXPECT_EQ(chunk.shadowPartCount, 4) << "five casters in four sub-cells";
+    EXPECT_EQ(chunk.subCellCount, 6) << "seven members in six sub-cells";
     ExpectLayout(chunk);
 
     // Rebuilt after a caster, a round one and a non-caster leave, the runs still hold exactly
@@ -558,7 +563,7 @@ TEST_F(StaticBatcherLayoutTest, AChunksRunsHoldEachMemberOnceAndFarOffOnlyWhatCa
     pieces[5].renderer->SetEnabled(false);
     Collect();
     ASSERT_EQ(batcher.chunks().size(), 1u);
-    EXPECT_EQ(batcher.chunks()[0]->shadowPartCount, 3);
+    EXPECT_EQ(batcher.chunks()[0]->subCellCount, 4) << "the building's and the kerb's are gone";
     ExpectLayout(*batcher.chunks()[0]);
 }
 
@@ -586,7 +591,7 @@ TEST_F(StaticBatcherTest, TheShadowPassDrawsOnlyTheSubCellsOfAChunkInTheShadowsR
     }
     ASSERT_EQ(batcher.chunks().size(), 1u);
     const StaticBatcher::Chunk& chunk = *batcher.chunks()[0];
-    ASSERT_EQ(chunk.shadowPartCount, 3);
+    ASSERT_EQ(chunk.subCellCount, 3);
     ASSERT_EQ(frame.shadow.casters.size(), 1u) << "the two near sub-cells in one draw";
     const MeshDraw& draw = frame.shadow.casters[0];
     EXPECT_EQ(draw.indexCount, static_cast<int>(2 * kBoxTriangles * 3));
@@ -623,7 +628,7 @@ TEST_P(StaticBatcherDetailTest, SmallMembersAreLeftOutWhereTheyWouldCoverNextToN
     ASSERT_EQ(Opaque(frame).size(), 1u) << "the building at least";
     const int boxIndices = static_cast<int>(kBoxTriangles * 3);
     EXPECT_EQ(Opaque(frame)[0].indexCount, GetParam().crateDrawn ? 2 * boxIndices : boxIndices);
-    EXPECT_EQ(batcher.chunks()[0]->coarseFirst, 2 * boxIndices) << "the crate stays in the chunk";
+    EXPECT_EQ(batcher.chunks()[0]->nearFirst, 2 * boxIndices) << "the crate stays in the chunk";
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, StaticBatcherDetailTest,
