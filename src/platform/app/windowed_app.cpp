@@ -91,8 +91,7 @@ void RenderStats(CommandContext& driver, const std::vector<std::string>&, const 
                   "\"peakRssMb\":%.1f}",
                   s.frames, s.medianFps, s.lowFps, s.meanDrawCalls, s.maxDrawCalls,
                   s.meanShadowDrawCalls, s.meanUiDrawCalls, s.meanTriangles, s.meanShadowTriangles,
-                  s.meanStateChanges,
-                  s.meanThreadMs, s.meanProcessMs,
+                  s.meanStateChanges, s.meanThreadMs, s.meanProcessMs,
                   static_cast<double>(s.maxGpuBytes) / (1024.0 * 1024.0),
                   static_cast<double>(usage.ru_maxrss) / 1024.0);
     driver.Ok(text);

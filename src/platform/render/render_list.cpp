@@ -107,8 +107,8 @@ void PushNearRuns(const StaticBatcher::Chunk& chunk, const MeshDraw& base,
     std::array<bool, StaticBatcher::kSubCells * StaticBatcher::kSubCells> seen{};
     for (int i = 0; i < chunk.subCellCount; ++i) {
         const StaticBatcher::Chunk::SubCell& cell = chunk.subCells[static_cast<size_t>(i)];
-        seen[static_cast<size_t>(i)] = RenderList::SphereInView(viewProjection, cell.center,
-                                                                cell.radius);
+        seen[static_cast<size_t>(i)] =
+            RenderList::SphereInView(viewProjection, cell.center, cell.radius);
     }
     MeshDraw draw = base;
     const auto add = [&](int first, int count) {

@@ -6,8 +6,9 @@ namespace lockhaul {
 
 /// What one drawn frame cost the GPU, counted by the renderers as they issue GL calls: draw
 /// calls (all of them, and the shadow pass's and the interface's shares), triangles submitted
-/// (and the shadow pass's share), state changes (program, texture, vertex array and blend/cull/depth switches actually made)
-/// and the bytes held on the GPU by meshes, textures and render targets.
+/// (and the shadow pass's share), state changes (program, texture, vertex array and
+/// blend/cull/depth switches actually made) and the bytes held on the GPU by meshes, textures and
+/// render targets.
 struct RenderStats {
     int drawCalls = 0;
     int shadowDrawCalls = 0;

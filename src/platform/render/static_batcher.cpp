@@ -342,9 +342,9 @@ const Mesh* StaticBatcher::CoarseMesh(const MeshRenderer& renderer, const Mesh& 
     auto [it, added] = coarseMeshes_.try_emplace({renderer.primitive, size.x, size.y});
     if (added) {
         // As MeshBuilder::Primitive fits them to the size: diameter x (and height y).
-        it->second = sphere ? MeshBuilder::Sphere(std::abs(size.x) / 2, kCoarseSides)
-                            : MeshBuilder::Cylinder(std::abs(size.x) / 2, std::abs(size.y),
-                                                    kCoarseSides);
+        it->second =
+            sphere ? MeshBuilder::Sphere(std::abs(size.x) / 2, kCoarseSides)
+                   : MeshBuilder::Cylinder(std::abs(size.x) / 2, std::abs(size.y), kCoarseSides);
     }
     const Mesh* coarse = it->second.get();
     return coarse->indices.size() < full.indices.size() ? coarse : nullptr;
@@ -401,7 +401,8 @@ void StaticBatcher::Rebuild(ChunkState& state) {
         p.record = &record;
         p.coarse = CoarseMesh(*member, mesh);
         vertexCount += mesh.positions.size() + (p.coarse ? p.coarse->positions.size() : 0);
-        indexCount += mesh.indices.size() + (p.coarse ? p.coarse->indices.size() : mesh.indices.size());
+        indexCount +=
+            mesh.indices.size() + (p.coarse ? p.coarse->indices.size() : mesh.indices.size());
     }
     out.positions.reserve(vertexCount);
     out.normals.reserve(vertexCount);

@@ -34,10 +34,10 @@ class Transform;
 /// apart. Colour, texture scale and array layer are baked into the chunk's vertices, which are in
 /// the anchor's space. Its triangles come in runs over the same vertices (see Chunk), so a far
 /// chunk draws only what is big enough to see from there, and round pieces with fewer sides, a
-/// near one only its sub-cells in view, and the shadow pass only the casters in its reach. A member that moves against its
-/// anchor, changes or is no longer offered (switched off, destroyed) leaves its chunk, which is
-/// rebuilt at the end of the frame. Anything wider than two cells (the ground) is never merged.
-/// Works on the CPU copies only: the same headless.
+/// near one only its sub-cells in view, and the shadow pass only the casters in its reach. A member
+/// that moves against its anchor, changes or is no longer offered (switched off, destroyed) leaves
+/// its chunk, which is rebuilt at the end of the frame. Anything wider than two cells (the ground)
+/// is never merged. Works on the CPU copies only: the same headless.
 class StaticBatcher {
 public:
     /// Sub-cells along each side of a world cell: the shadow pass picks casters by sub-cell.
@@ -66,9 +66,9 @@ public:
         // there. The near run: every member in full by sub-cell, casters first, then the rest;
         // a near chunk draws the sub-cells in view, the shadow pass the casters of those in its
         // reach, neighbours joined into one draw.
-        int coarseFirst = 0;   // where the round members with fewer sides start
-        int nearFirst = 0;     // where the near run starts (the far run's end)
-        float roundSize = 0;   // the largest round member's size (MemberSize), 0 for none
+        int coarseFirst = 0;     // where the round members with fewer sides start
+        int nearFirst = 0;       // where the near run starts (the far run's end)
+        float roundSize = 0;     // the largest round member's size (MemberSize), 0 for none
         float smallestSize = 0;  // the smallest member's
         // Steps of member size (halving from one to the next) in the far run: in the members
         // but the round ones (from the smallest: where each step starts) and in the round ones

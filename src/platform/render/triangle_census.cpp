@@ -112,8 +112,7 @@ std::string TriangleCensus::ToJson(const Figures& f) {
            ",\"shadowTriangles\":" + std::to_string(f.shadow.triangles) +
            ",\"bandMetres\":" + bands + ",\"mainByDistance\":" + list(f.mainByDistance) +
            ",\"mainMerged\":" + std::to_string(f.mainMerged) +
-           ",\"mainBySize\":" + list(f.mainBySize) +
-           ",\"mainNear\":" + std::to_string(f.mainNear) +
+           ",\"mainBySize\":" + list(f.mainBySize) + ",\"mainNear\":" + std::to_string(f.mainNear) +
            ",\"mainRoundCoarse\":" + std::to_string(f.mainRoundCoarse) +
            ",\"mainSaved\":" + std::to_string(f.mainSaved) +
            ",\"shadowSaved\":" + std::to_string(f.shadowSaved) + "}";

@@ -12,7 +12,8 @@ namespace lockhaul {
 /// Where a gathered frame's triangles go, counted from its draws without any graphics call (so
 /// the same headless): per pass, by distance from the eye, by the kind and size of the merged
 /// members drawn, and what the merged chunks saved (sub-cells out of view, members too small to
-/// see from where a chunk is, round ones with fewer sides, casters outside the shadow's reach). For finding what to cut and checking that a cut held.
+/// see from where a chunk is, round ones with fewer sides, casters outside the shadow's reach). For
+/// finding what to cut and checking that a cut held.
 class TriangleCensus {
 public:
     struct Pass {

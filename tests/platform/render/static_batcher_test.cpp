@@ -395,7 +395,6 @@ TEST_F(StaticBatcherTest, MergedFacesStayOutwardUnderAMirroringScaleAndKeepTheTe
     EXPECT_EQ(largest, Vec2(3, 2));
 }
 
-
 // A chunk whose members spread over its cell: casters and not, big and small, boxes and round
 // pieces.
 class StaticBatcherLayoutTest : public StaticBatcherTest {
@@ -408,8 +407,9 @@ protected:
         for (int i = first; i + 2 < first + count; i += 3) {
             std::array<Vec3, 3> corners;
             for (size_t k = 0; k < 3; ++k) {
-                corners[k] = Vec3(
-                    model * Vec4(mesh.positions.at(mesh.indices.at(static_cast<size_t>(i) + k)), 1));
+                corners[k] =
+                    Vec3(model *
+                         Vec4(mesh.positions.at(mesh.indices.at(static_cast<size_t>(i) + k)), 1));
             }
             std::sort(corners.begin(), corners.end(), [](const Vec3& a, const Vec3& b) {
                 return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
@@ -451,7 +451,9 @@ protected:
             renderer->castShadows = item.casts;
             const Mat4 model = renderer->transform().localToWorldMatrix();
             const Mesh& mesh = *renderer->ResolveMesh();
-            Piece piece{renderer, Of(mesh, model, 0, static_cast<int>(mesh.indices.size())), {},
+            Piece piece{renderer,
+                        Of(mesh, model, 0, static_cast<int>(mesh.indices.size())),
+                        {},
                         StaticBatcher::MemberSize(Vec3(model * Vec4(mesh.boundsMin(), 1)),
                                                   Vec3(model * Vec4(mesh.boundsMax(), 1)))};
             std::shared_ptr<Mesh> coarse;
