@@ -55,6 +55,18 @@ protected:
         quality.targetHeight = 360;
         return quality;
     }
+    // Gathers `count` frames at a quality with shadows reaching `shadowDistance` metres.
+    FrameView CollectWithShadows(float shadowDistance, int count) {
+        RenderQuality quality = Quality();
+        quality.shadows = true;
+        quality.shadowMapSize = 256;
+        quality.shadowDistance = shadowDistance;
+        FrameView frame;
+        for (int i = 0; i < count; ++i) {
+            frame = RenderList::Collect(engine, quality, &batcher);
+        }
+        return frame;
+    }
     const std::vector<MeshDraw>& Opaque(const FrameView& frame) {
         return frame.cameras.at(0).opaque;
     }
@@ -319,14 +331,7 @@ TEST_F(StaticBatcherTest, TheShadowPassDrawsOnlyAChunksCasters) {
     AddBox("Shade", {3, 0, 1})->castShadows = false;
     MeshRenderer* caster = AddBox("Caster", {1, 0, 1});
     AddBox("AlsoShade", {5, 0, 1})->castShadows = false;
-    RenderQuality quality = Quality();
-    quality.shadows = true;
-    quality.shadowMapSize = 256;
-    quality.shadowDistance = 100;
-    FrameView frame;
-    for (int i = 0; i < StaticBatcher::kSettleFrames + 1; ++i) {
-        frame = RenderList::Collect(engine, quality, &batcher);
-    }
+    FrameView frame = CollectWithShadows(100, StaticBatcher::kSettleFrames + 1);
     ASSERT_EQ(batcher.chunks().size(), 1u);
     const StaticBatcher::Chunk& chunk = *batcher.chunks()[0];
     EXPECT_TRUE(chunk.castShadows);
@@ -343,9 +348,7 @@ TEST_F(StaticBatcherTest, TheShadowPassDrawsOnlyAChunksCasters) {
 
     // With no caster left the chunk stays out of the shadow pass.
     caster->castShadows = false;
-    for (int i = 0; i < 2 * StaticBatcher::kSettleFrames + 1; ++i) {
-        frame = RenderList::Collect(engine, quality, &batcher);
-    }
+    frame = CollectWithShadows(100, 2 * StaticBatcher::kSettleFrames + 1);
     ASSERT_EQ(batcher.mergedCount(), 3);
     EXPECT_TRUE(frame.shadow.casters.empty());
 }
@@ -583,14 +586,7 @@ TEST_F(StaticBatcherTest, TheShadowPassDrawsOnlyTheSubCellsOfAChunkInTheShadowsR
     AddBox("Near", {20, 0, 25});
     AddBox("NearToo", {35, 0, 25});
     AddBox("Far", {110, 0, 110});
-    RenderQuality quality = Quality();
-    quality.shadows = true;
-    quality.shadowMapSize = 256;
-    quality.shadowDistance = 60;
-    FrameView frame;
-    for (int i = 0; i < StaticBatcher::kSettleFrames + 1; ++i) {
-        frame = RenderList::Collect(engine, quality, &batcher);
-    }
+    const FrameView frame = CollectWithShadows(60, StaticBatcher::kSettleFrames + 1);
     ASSERT_EQ(batcher.chunks().size(), 1u);
     const StaticBatcher::Chunk& chunk = *batcher.chunks()[0];
     ASSERT_EQ(chunk.subCellCount, 3);
