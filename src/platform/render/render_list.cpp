@@ -42,6 +42,7 @@ struct SpriteItem {
 
 constexpr float kBackdropMetres = 500;
 constexpr float kMinPixelRadius = 1;
+constexpr int kBridgedTriangles = 128;
 
 bool Transparent(const MeshItem& item) {
     return item.renderer->ResolveMaterial().transparent() || item.renderer->color.a < 0.999f;
@@ -101,7 +102,9 @@ MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
 }
 
 // The draws of a chunk's near run: the casters (and unless `castersOnly` the other members) of
-// its sub-cells inside `viewProjection`, stretches next to one another joined into one draw.
+// its sub-cells inside `viewProjection`, stretches next to one another joined into one draw, and
+// so are stretches with a gap of fewer than kBridgedTriangles between them: drawing those costs
+// the software rasteriser less than another draw call.
 void PushNearRuns(const StaticBatcher::Chunk& chunk, const MeshDraw& base,
                   const Mat4& viewProjection, bool castersOnly, std::vector<MeshDraw>& out) {
     std::array<bool, StaticBatcher::kSubCells * StaticBatcher::kSubCells> seen{};
@@ -115,14 +118,16 @@ void PushNearRuns(const StaticBatcher::Chunk& chunk, const MeshDraw& base,
         if (count <= 0) {
             return;
         }
-        if (draw.indexCount > 0 && draw.firstIndex + draw.indexCount != first) {
+        const int gap = first - (draw.firstIndex + draw.indexCount);
+        if (draw.indexCount > 0 && gap <= 3 * kBridgedTriangles) {
+            draw.indexCount += gap + count;
+            return;
+        }
+        if (draw.indexCount > 0) {
             out.push_back(draw);
-            draw.indexCount = 0;
         }
-        if (draw.indexCount == 0) {
-            draw.firstIndex = first;
-        }
-        draw.indexCount += count;
+        draw.firstIndex = first;
+        draw.indexCount = count;
     };
     for (int i = 0; i < chunk.subCellCount; ++i) {
         if (seen[static_cast<size_t>(i)]) {

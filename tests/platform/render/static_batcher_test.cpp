@@ -599,6 +599,49 @@ TEST_F(StaticBatcherTest, TheShadowPassDrawsOnlyTheSubCellsOfAChunkInTheShadowsR
     }
 }
 
+// Sub-cells in view on either side of one out of view: drawn through it in one call when it
+// holds only a few triangles, as two calls when it holds many.
+struct GapCase {
+    const char* name;
+    const char* between;  // the primitive out of view
+    size_t draws;
+};
+
+class StaticBatcherGapTest : public StaticBatcherTest,
+                             public ::testing::WithParamInterface<GapCase> {};
+
+TEST_P(StaticBatcherGapTest, ANearChunkDrawsItsSubCellsInViewJoinedOverSmallGaps) {
+    // Sub-cells (0,0), (1,0) and (0,1) of the cell at the origin, one after the other in the
+    // near run; the eye looks straight down on the first and the last.
+    AddBox("First", {15, 0, 15});
+    MeshRenderer* between = AddBox("Between", {45, 0, 15});
+    between->primitive = GetParam().between;
+    between->size = {2, 2, 2};
+    AddBox("Last", {15, 0, 45});
+    GameObject* eye = engine.FindObject("Eye");
+    eye->transform().SetPosition({15, 20, 30});
+    eye->transform().LookAt({15, 0, 30}, {1, 0, 0});  // 16:9, the narrow way along x
+    const FrameView frame = Collect(StaticBatcher::kSettleFrames + 1);
+    ASSERT_EQ(batcher.chunks().size(), 1u);
+    const StaticBatcher::Chunk& chunk = *batcher.chunks()[0];
+    ASSERT_EQ(chunk.subCellCount, 3);
+    ASSERT_EQ(Opaque(frame).size(), GetParam().draws);
+    int drawn = 0;
+    for (const MeshDraw& draw : Opaque(frame)) {
+        drawn += draw.indexCount;
+    }
+    const int boxIndices = static_cast<int>(kBoxTriangles * 3);
+    const int betweenIndices = chunk.subCells[1].casterCount;
+    EXPECT_EQ(drawn, GetParam().draws == 1 ? 2 * boxIndices + betweenIndices : 2 * boxIndices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, StaticBatcherGapTest,
+                         ::testing::Values(GapCase{"ABoxIsDrawnThrough", "box", 1},
+                                           GapCase{"ASphereIsNot", "sphere", 2}),
+                         [](const ::testing::TestParamInfo<GapCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
 // A far chunk draws only members big enough to see from there; near, it draws all.
 struct DetailCase {
     const char* name;
