@@ -38,6 +38,7 @@ StaticBatcher::~StaticBatcher() = default;
 
 void StaticBatcher::BeginFrame() {
     ++frame_;
+    offered_ = 0;
 }
 
 void StaticBatcher::Reset(Record& record, const Look& look, const Mat4& model,
@@ -78,6 +79,9 @@ bool StaticBatcher::Offer(MeshRenderer& renderer, const Mesh& mesh, const Mat4& 
         Leave(record, &renderer);  // another renderer at a freed one's address
         record = Record{};
         added = true;
+    }
+    if (record.lastOffered != frame_) {
+        ++offered_;
     }
     record.lastOffered = frame_;
     if (added) {
@@ -213,7 +217,8 @@ void StaticBatcher::Leave(Record& record, MeshRenderer* renderer) {
 }
 
 void StaticBatcher::EndFrame() {
-    for (auto it = records_.begin(); it != records_.end();) {
+    // Every renderer known was offered again (a steady frame): none to look for among thousands.
+    for (auto it = records_.begin(); offered_ != records_.size() && it != records_.end();) {
         if (it->second.lastOffered != frame_) {
             Leave(it->second, it->first);
             it = records_.erase(it);

@@ -237,6 +237,7 @@ private:
     std::map<std::tuple<std::string, float, float>, std::shared_ptr<Mesh>> coarseMeshes_;
     GpuCache* gpu_ = nullptr;  // frees the chunks' vertices once uploaded
     uint64_t frame_ = 0;
+    size_t offered_ = 0;  // renderers offered this frame
     int merged_ = 0;
     bool anyDirty_ = false;
 };
