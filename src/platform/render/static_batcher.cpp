@@ -338,13 +338,14 @@ StaticBatcher::Chunk::IndexRange StaticBatcher::Chunk::FarRange(float pixelsPerM
     return {first, end - first};
 }
 
-const Mesh* StaticBatcher::CoarseMesh(const MeshRenderer& renderer, const Mesh& full) {
+const Mesh* StaticBatcher::CoarseMesh(const MeshRenderer& renderer, const Mesh& full,
+                                      CoarseMeshes& made) {
     const bool sphere = renderer.primitive == "sphere", cylinder = renderer.primitive == "cylinder";
     if (renderer.mesh || !(sphere || cylinder)) {
         return nullptr;
     }
     const Vec3 size = renderer.size;
-    auto [it, added] = coarseMeshes_.try_emplace({renderer.primitive, size.x, size.y});
+    auto [it, added] = made.try_emplace({renderer.primitive, size.x, size.y});
     if (added) {
         // As MeshBuilder::Primitive fits them to the size: diameter x (and height y).
         it->second =
@@ -397,6 +398,7 @@ void StaticBatcher::Rebuild(ChunkState& state) {
     };
     std::vector<Placed> placed;
     placed.reserve(state.members.size());
+    CoarseMeshes coarseMeshes;
     // Sized once: grown a member at a time, the vectors would hold up to twice what they use.
     size_t vertexCount = 0, indexCount = 0;
     for (MeshRenderer* member : state.members) {
@@ -404,7 +406,7 @@ void StaticBatcher::Rebuild(ChunkState& state) {
         const Mesh& mesh = *record.look.mesh;
         Placed& p = placed.emplace_back();
         p.record = &record;
-        p.coarse = CoarseMesh(*member, mesh);
+        p.coarse = CoarseMesh(*member, mesh, coarseMeshes);
         vertexCount += mesh.positions.size() + (p.coarse ? p.coarse->positions.size() : 0);
         indexCount +=
             mesh.indices.size() + (p.coarse ? p.coarse->indices.size() : mesh.indices.size());

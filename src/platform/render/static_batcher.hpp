@@ -224,17 +224,18 @@ private:
     void Leave(Record& record, MeshRenderer* renderer);
     void Join(Record& record, MeshRenderer* renderer);
     void Rebuild(ChunkState& state);
+    // Round primitives with fewer sides, by kind and size: made for one rebuild, freed after it.
+    using CoarseMeshes = std::map<std::tuple<std::string, float, float>, std::shared_ptr<Mesh>>;
     // The same round primitive with kCoarseSides sides, or null when it is not round or has no
     // more sides than that.
-    const Mesh* CoarseMesh(const MeshRenderer& renderer, const Mesh& full);
+    static const Mesh* CoarseMesh(const MeshRenderer& renderer, const Mesh& full,
+                                  CoarseMeshes& made);
 
     std::unordered_map<MeshRenderer*, Record> records_;
     std::vector<std::unique_ptr<ChunkState>> chunks_;
     std::vector<const Chunk*> live_;
     std::vector<Rider> riders_;
     TextureLayers layers_;
-    // Round primitives with fewer sides, by kind and size, shared by the chunks.
-    std::map<std::tuple<std::string, float, float>, std::shared_ptr<Mesh>> coarseMeshes_;
     GpuCache* gpu_ = nullptr;  // frees the chunks' vertices once uploaded
     uint64_t frame_ = 0;
     size_t offered_ = 0;  // renderers offered this frame
