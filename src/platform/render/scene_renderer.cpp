@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -84,6 +85,15 @@ constexpr int kFallbackShadowSize = 16;
 
 Vec3 Rgb(const Color& c) {
     return Vec3(c.r, c.g, c.b);
+}
+
+// The indices a draw reads from its mesh's uploaded copy: all, or its range kept inside them.
+int DrawnIndexCount(const MeshDraw& draw, const GpuMesh& gpu) {
+    if (draw.indexCount < 0) {
+        return gpu.indexCount;
+    }
+    return std::clamp(std::min(draw.indexCount, gpu.indexCount - draw.firstIndex), 0,
+                      gpu.indexCount);
 }
 
 }  // namespace
@@ -259,10 +269,10 @@ void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
     glUniformMatrix4fv(depth_.Uniform("uLightViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(frame.shadow.lightViewProjection));
     UploadInstances(frame.shadow.instances);
+    const int64_t trianglesBefore = stats_.triangles;
     for (const MeshDraw& draw : frame.shadow.casters) {
         const GpuMesh& gpu = cache.MeshFor(*draw.mesh);
-        const int count =
-            draw.indexCount >= 0 ? std::min(draw.indexCount, gpu.indexCount) : gpu.indexCount;
+        const int count = DrawnIndexCount(draw, gpu);
         if (count <= 0) {
             continue;
         }
@@ -273,6 +283,7 @@ void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
         Submit(draw, count);
         ++stats_.shadowDrawCalls;
     }
+    stats_.shadowTriangles = stats_.triangles - trianglesBefore;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
     ForgetBindings();
@@ -280,7 +291,8 @@ void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
 
 void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
     const GpuMesh& gpu = cache.MeshFor(*draw.mesh);
-    if (gpu.indexCount == 0) {
+    const int indexCount = DrawnIndexCount(draw, gpu);
+    if (indexCount <= 0) {
         return;
     }
     const Material& material = *draw.material;
@@ -322,7 +334,7 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
         BindTexture(cache.TextureFor(*material.texture), cache);
     }
     BindVertexArray(gpu.vertexArray, cache);
-    Submit(draw, gpu.indexCount);
+    Submit(draw, indexCount);
 }
 
 const LitShaders::Program* SceneRenderer::UseLit(LitShaders::Texturing texturing) {
@@ -392,8 +404,10 @@ void SceneRenderer::SetPlacement(const Mat4& model, const glm::mat3* normalMatri
 }
 
 void SceneRenderer::Submit(const MeshDraw& draw, int indexCount) {
+    const void* first =
+        reinterpret_cast<const void*>(static_cast<size_t>(draw.firstIndex) * sizeof(uint32_t));
     if (draw.instanceCount <= 1) {
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, first);
         stats_.CountDraw(indexCount / 3);
         return;
     }
@@ -415,7 +429,7 @@ void SceneRenderer::Submit(const MeshDraw& draw, int indexCount) {
     for (GLuint column = 0; column < 3; ++column) {
         attach(10 + column, 3, offsetof(GpuInstance, normalMatrix) + column * sizeof(Vec3));
     }
-    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, draw.instanceCount);
+    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, first, draw.instanceCount);
     for (GLuint location = 5; location <= 12; ++location) {
         glVertexAttribDivisor(location, 0);
         glDisableVertexAttribArray(location);
