@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::shared_ptr<Prefab> prefab = Prefab::Parse(text, "fuzz_template.json", error);
     if (prefab) {
         std::vector<std::unique_ptr<GameObject>> built;
-        prefab->file().Build(built, error);
+        prefab->Build(built, error);
     }
     Log::TakeRecorded();
     return 0;

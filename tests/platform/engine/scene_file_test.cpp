@@ -134,6 +134,37 @@ TEST_F(SceneFileTest, TemplateCopiesPointIntoThemselves) {
     EXPECT_EQ(inScene->GetComponent<Board>()->target.Get(), engine.FindByPath("WidgetCopy/Knob"));
 }
 
+TEST_F(SceneFileTest, DamagedTemplatesAreRefusedWhenLoadedNotWhenBuilt) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"{not json", "bad0.json: not valid JSON"},
+        {R"({"objects": 3})", "bad1.json: needs an \"objects\" array"},
+        {R"({"objects": []})", "bad2.json: a template needs exactly one root object"},
+        {R"({"objects": [{"name": "A"}, {"name": "B"}]})",
+         "bad3.json: a template needs exactly one root object"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "bad" + std::to_string(i);
+        assets.Write("prefabs/" + name + ".json", cases[i].text);
+        std::string error;
+        EXPECT_FALSE(Assets::Load<Prefab>(name, error)) << cases[i].text;
+        EXPECT_EQ(error, cases[i].expected);
+    }
+    // A loaded template is built from what the file said then, whatever it says now.
+    std::string error;
+    auto prefab = Assets::Load<Prefab>("widget", error);
+    ASSERT_TRUE(prefab) << error;
+    assets.Write("prefabs/widget.json", "{not json");
+    GameObject* copy = engine.Instantiate(*prefab);
+    ASSERT_NE(copy, nullptr) << LastError();
+    EXPECT_EQ(copy->name(), "Widget");
+    EXPECT_EQ(copy->GetComponent<Board>()->target.Get(),
+              &copy->transform().GetChild(0)->gameObject());
+}
+
 TEST_F(SceneFileTest, DamagedFilesNameTheFileAndEntryAndKeepTheCurrentScene) {
     ASSERT_TRUE(engine.LoadScene("Second"));
     struct Case {
