@@ -145,6 +145,11 @@ TEST_F(SceneFileTest, DamagedTemplatesAreRefusedWhenLoadedNotWhenBuilt) {
         {R"({"objects": []})", "bad2.json: a template needs exactly one root object"},
         {R"({"objects": [{"name": "A"}, {"name": "B"}]})",
          "bad3.json: a template needs exactly one root object"},
+        {R"([{"objects": [{"name": "A"}]}])", "bad4.json: needs an \"objects\" array"},
+        {R"("objects")", "bad5.json: needs an \"objects\" array"},
+        // As a parse keeps the last of a key written twice.
+        {R"({"objects": [{"name": "A"}], "objects": {}})", "bad6.json: needs an \"objects\" array"},
+        {R"({"objects": [{"name": "A"}]} trailing)", "bad7.json: not valid JSON"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::string name = "bad" + std::to_string(i);
@@ -152,6 +157,23 @@ TEST_F(SceneFileTest, DamagedTemplatesAreRefusedWhenLoadedNotWhenBuilt) {
         std::string error;
         EXPECT_FALSE(Assets::Load<Prefab>(name, error)) << cases[i].text;
         EXPECT_EQ(error, cases[i].expected);
+    }
+    // Only the top level's "objects" counts, the last one when written twice.
+    const std::pair<const char*, const char*> fine[] = {
+        {R"({"objects": [{"name": "A"}, {"name": "B"}], "objects": [{"name": "Last"}]})", "Last"},
+        {R"({"meta": {"objects": []}, "objects": [{"name": "Nested", "objects": [1, 2]}]})",
+         "Nested"},
+        {R"({"objects": [{"name": "Deep", "children": [{"name": "X"}, {"name": "Y"}]}]})", "Deep"},
+    };
+    for (size_t i = 0; i < std::size(fine); ++i) {
+        const std::string name = "fine" + std::to_string(i);
+        assets.Write("prefabs/" + name + ".json", fine[i].first);
+        std::string error;
+        auto prefab = Assets::Load<Prefab>(name, error);
+        ASSERT_TRUE(prefab) << fine[i].first << ": " << error;
+        GameObject* copy = engine.Instantiate(*prefab);
+        ASSERT_NE(copy, nullptr) << LastError();
+        EXPECT_EQ(copy->name(), fine[i].second);
     }
     // A loaded template is built from what the file said then, whatever it says now.
     std::string error;
