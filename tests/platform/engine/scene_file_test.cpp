@@ -135,11 +135,8 @@ TEST_F(SceneFileTest, TemplateCopiesPointIntoThemselves) {
 }
 
 TEST_F(SceneFileTest, DamagedTemplatesAreRefusedWhenLoadedNotWhenBuilt) {
-    struct Case {
-        const char* text;
-        const char* expected;
-    };
-    const Case cases[] = {
+    // The text, and the error it gets.
+    const std::pair<const char*, const char*> cases[] = {
         {"{not json", "bad0.json: not valid JSON"},
         {R"({"objects": 3})", "bad1.json: needs an \"objects\" array"},
         {R"({"objects": []})", "bad2.json: a template needs exactly one root object"},
@@ -153,10 +150,10 @@ TEST_F(SceneFileTest, DamagedTemplatesAreRefusedWhenLoadedNotWhenBuilt) {
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::string name = "bad" + std::to_string(i);
-        assets.Write("prefabs/" + name + ".json", cases[i].text);
+        assets.Write("prefabs/" + name + ".json", cases[i].first);
         std::string error;
-        EXPECT_FALSE(Assets::Load<Prefab>(name, error)) << cases[i].text;
-        EXPECT_EQ(error, cases[i].expected);
+        EXPECT_FALSE(Assets::Load<Prefab>(name, error)) << cases[i].first;
+        EXPECT_EQ(error, cases[i].second);
     }
     // Only the top level's "objects" counts, the last one when written twice.
     const std::pair<const char*, const char*> fine[] = {
