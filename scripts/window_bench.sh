@@ -12,8 +12,10 @@
 # BUILD_DIR, FRAMES (measured frames, default 900) and QUALITIES (default "1 2 3", the levels
 # the settings offer) may be set. With CENSUS=1 each level's last frame is also broken down
 # (render-census: triangles per pass, by distance and by member size, and what the merged chunks
-# left out) and printed after the table. The game runs its script at a fixed step as fast as it draws;
-# the frame rate is wall time per drawn frame. On a shared machine, run it more than once.
+# left out) and printed after the table; MEMORY_DETAIL=1 samples the resident memory every 100 ms
+# (scripts/memory_sample.py) and prints under each row when its peak came and what held it.
+# The game runs its script at a fixed step as fast as it draws; the frame rate is wall time per
+# drawn frame. On a shared machine, run it more than once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${BUILD_DIR:-build}"
@@ -56,9 +58,13 @@ render-stats
 ${census_command}
 quit
 SCRIPT
+  sampler=()
+  if [[ "${MEMORY_DETAIL:-0}" == 1 ]]; then
+    sampler=(python3 scripts/memory_sample.py "$work/memory.txt" --)
+  fi
   answers="$(LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
     xvfb-run -a -s "-screen 0 1280x720x24" \
-    "$build_dir/lockhaul" --seed 7 --script "$work/script.txt" --data-dir "$work/data" \
+    "${sampler[@]}" "$build_dir/lockhaul" --seed 7 --script "$work/script.txt" --data-dir "$work/data" \
     2>"$work/stderr.txt")" || { cat "$work/stderr.txt" >&2; echo "$answers" >&2; exit 1; }
   stats="$(grep -o '{"frames".*}' <<<"$answers" | tail -1)"
   level="$(grep -E '^ok [0-9]+$' <<<"$answers" | tail -1 | cut -d' ' -f2)"
@@ -78,6 +84,10 @@ print(f"{q:<8} {s['medianFps']:8.1f} {s['lowFps']:8.1f} {s['drawCalls']:7.0f} "
       f"{s.get('shadowTriangles', 0):10.0f} {s['stateChanges']:7.0f} "
       f"{s.get('threadMs', 0):9.2f} {s['gpuMb']:7.1f} {s['peakRssMb']:8.1f} {s.get('processMs', 0):7.1f}")
 PY
+  if [[ -f "$work/memory.txt" ]]; then
+    sed 's/^/         /' "$work/memory.txt"
+    rm -f "$work/memory.txt"
+  fi
 done
 for census in "${censuses[@]}"; do
   echo "census quality $census"
