@@ -11,8 +11,8 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in float aLayer;
-// The placement, tint and normal matrix: one per instance of an instanced draw, else the same
-// for every vertex (attributes without an array read the value last set for them).
+#ifdef INSTANCED
+// The placement, tint and normal matrix of each instance.
 layout(location = 5) in vec4 aModel0;
 layout(location = 6) in vec4 aModel1;
 layout(location = 7) in vec4 aModel2;
@@ -22,11 +22,23 @@ layout(location = 10) in vec3 aNormalMatrix0;
 layout(location = 11) in vec3 aNormalMatrix1;
 layout(location = 12) in vec3 aNormalMatrix2;
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
+uniform mat4x3 uShadowFromWorld;
+uniform vec3 uEye;
+#else
+// The draw's placement, multiplied into each matrix once per draw rather than per vertex.
+uniform mat4 uModelViewProjection;
+uniform mat4x3 uModelFromEye;
+uniform mat4x3 uModelShadow;
+uniform mat3 uNormalMatrix;
+#endif
 uniform vec2 uUvScale;
-out vec3 vNormal;
-out vec3 vWorld;
 out vec4 vColor;
+#ifdef LIT
+out vec3 vNormal;
+#endif
+#ifdef FOG
+out vec3 vFromEye;
+#endif
 #if defined(TEXTURE) || defined(LAYERS)
 out vec2 vUv;
 #endif
@@ -34,23 +46,43 @@ out vec2 vUv;
 flat out float vLayer;
 #endif
 #ifdef SHADOWS
-out vec4 vShadow;
+// Already in the shadow map's 0..1: the sun's projection is orthographic (w is 1).
+out vec3 vShadow;
 #endif
 void main() {
-    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+    vec4 position = vec4(aPosition, 1.0);
+#ifdef INSTANCED
+    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * position;
     vColor = aColor * aTint;
-    vWorld = world.xyz;
+    gl_Position = uViewProjection * world;
+#ifdef LIT
     vNormal = mat3(aNormalMatrix0, aNormalMatrix1, aNormalMatrix2) * aNormal;
+#endif
+#ifdef FOG
+    vFromEye = world.xyz - uEye;
+#endif
+#ifdef SHADOWS
+    vShadow = uShadowFromWorld * world;
+#endif
+#else
+    vColor = aColor;
+    gl_Position = uModelViewProjection * position;
+#ifdef LIT
+    vNormal = uNormalMatrix * aNormal;
+#endif
+#ifdef FOG
+    vFromEye = uModelFromEye * position;
+#endif
+#ifdef SHADOWS
+    vShadow = uModelShadow * position;
+#endif
+#endif
 #if defined(TEXTURE) || defined(LAYERS)
     vUv = aUv * uUvScale;
 #endif
 #ifdef LAYERS
     vLayer = aLayer;
 #endif
-#ifdef SHADOWS
-    vShadow = uLightViewProjection * world;
-#endif
-    gl_Position = uViewProjection * world;
 }
 )";
 
@@ -62,19 +94,21 @@ uniform sampler2D uTexture;
 uniform sampler2DArray uTextureLayers;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;
-uniform bool uLit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
-uniform bool uFog;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform vec3 uEye;
-in vec3 vNormal;
-in vec3 vWorld;
+// The fog's amount is distance * x + y: 0 where it starts, 1 where it ends.
+uniform vec2 uFogScaleOffset;
 in vec4 vColor;
+#ifdef LIT
+in vec3 vNormal;
+#endif
+#ifdef FOG
+in vec3 vFromEye;
+#endif
 #if defined(TEXTURE) || defined(LAYERS)
 in vec2 vUv;
 #endif
@@ -82,7 +116,7 @@ in vec2 vUv;
 flat in float vLayer;
 #endif
 #ifdef SHADOWS
-in vec4 vShadow;
+in vec3 vShadow;
 #endif
 out vec4 fragColor;
 
@@ -90,7 +124,7 @@ out vec4 fragColor;
 // 0 in full shadow, 1 in full light: one tap of the shadow map, whose linear filter already
 // blends the four nearest depth comparisons (more taps cost too much on software GL).
 float Lightness(vec3 normal) {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    vec3 p = vShadow;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
         return 1.0;
     }
@@ -108,53 +142,64 @@ void main() {
     base *= texture(uTextureLayers, vec3(vUv, vLayer));
 #endif
     vec3 color = base.rgb;
-    if (uLit) {
-        vec3 normal = normalize(vNormal);
-        if (!gl_FrontFacing) {
-            normal = -normal;
-        }
-        float diffuse = max(dot(normal, -uLightDirection), 0.0);
+#ifdef LIT
+    vec3 normal = normalize(vNormal);
+    if (!gl_FrontFacing) {
+        normal = -normal;
+    }
+    float diffuse = max(dot(normal, -uLightDirection), 0.0);
 #ifdef SHADOWS
-        float light = mix(1.0, Lightness(normal), uShadowStrength);
+    float light = mix(1.0, Lightness(normal), uShadowStrength);
 #else
-        float light = 1.0;
+    float light = 1.0;
 #endif
-        // A little light from the sky on faces turned up keeps shadowed sides readable.
-        float sky = 0.15 * (normal.y * 0.5 + 0.5);
-        color = base.rgb * (uAmbient + sky + uLightColor * diffuse * light);
-    }
-    if (uFog) {
-        float distance = length(vWorld - uEye);
-        float amount = clamp((distance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001),
-                             0.0, 1.0);
-        color = mix(color, uFogColor, amount);
-    }
+    // A little light from the sky on faces turned up keeps shadowed sides readable.
+    float sky = 0.15 * (normal.y * 0.5 + 0.5);
+    color = base.rgb * (uAmbient + sky + uLightColor * diffuse * light);
+#endif
+#ifdef FOG
+    float amount = clamp(length(vFromEye) * uFogScaleOffset.x + uFogScaleOffset.y, 0.0, 1.0);
+    color = mix(color, uFogColor, amount);
+#endif
     fragColor = vec4(color, base.a);
 }
 )";
 
 // The version line first, then this build's defines, then the shared source.
-std::string Source(const char* body, LitShaders::Texturing texturing, bool shadows) {
+std::string Source(const char* body, const LitShaders::Build& build) {
     std::string text = "#version 300 es\n";
-    if (texturing == LitShaders::Texturing::kTexture) {
+    if (build.texturing == LitShaders::Texturing::kTexture) {
         text += "#define TEXTURE\n";
-    } else if (texturing == LitShaders::Texturing::kLayers) {
+    } else if (build.texturing == LitShaders::Texturing::kLayers) {
         text += "#define LAYERS\n";
     }
-    if (shadows) {
-        text += "#define SHADOWS\n";
+    if (build.instanced) {
+        text += "#define INSTANCED\n";
+    }
+    if (build.lit) {
+        text += "#define LIT\n";
+        if (build.shadows) {
+            text += "#define SHADOWS\n";
+        }
+    }
+    if (build.fog) {
+        text += "#define FOG\n";
     }
     return text + body;
 }
 
 }  // namespace
 
-int LitShaders::IndexOf(Texturing texturing, bool shadows) {
-    return static_cast<int>(texturing) * 2 + (shadows ? 1 : 0);
+int LitShaders::IndexOf(const Build& build) {
+    int index = static_cast<int>(build.texturing);
+    index = index * 2 + (build.instanced ? 1 : 0);
+    index = index * 2 + (build.lit ? 1 : 0);
+    index = index * 2 + (build.lit && build.shadows ? 1 : 0);
+    return index * 2 + (build.fog ? 1 : 0);
 }
 
-LitShaders::Program* LitShaders::Get(Texturing texturing, bool shadows, std::string& error) {
-    const int index = IndexOf(texturing, shadows);
+LitShaders::Program* LitShaders::Get(const Build& build, std::string& error) {
+    const int index = IndexOf(build);
     Program& program = programs_[static_cast<size_t>(index)];
     if (program.shader.valid()) {
         return &program;
@@ -163,27 +208,28 @@ LitShaders::Program* LitShaders::Get(Texturing texturing, bool shadows, std::str
         error = "the lit shader did not build";
         return nullptr;
     }
-    if (!program.shader.Build(Source(kLitVertex, texturing, shadows),
-                              Source(kLitFragment, texturing, shadows), error)) {
+    if (!program.shader.Build(Source(kLitVertex, build), Source(kLitFragment, build), error)) {
         failed_[static_cast<size_t>(index)] = true;
         return nullptr;
     }
     GlShader& s = program.shader;
     Locations& at = program.at;
     at.viewProjection = s.Uniform("uViewProjection");
-    at.lightViewProjection = s.Uniform("uLightViewProjection");
+    at.shadowFromWorld = s.Uniform("uShadowFromWorld");
+    at.eye = s.Uniform("uEye");
+    at.modelViewProjection = s.Uniform("uModelViewProjection");
+    at.modelFromEye = s.Uniform("uModelFromEye");
+    at.modelShadow = s.Uniform("uModelShadow");
+    at.normalMatrix = s.Uniform("uNormalMatrix");
     at.uvScale = s.Uniform("uUvScale");
     at.color = s.Uniform("uColor");
-    at.lit = s.Uniform("uLit");
     at.lightDirection = s.Uniform("uLightDirection");
     at.lightColor = s.Uniform("uLightColor");
     at.ambient = s.Uniform("uAmbient");
     at.shadowStrength = s.Uniform("uShadowStrength");
     at.shadowTexel = s.Uniform("uShadowTexel");
-    at.fog = s.Uniform("uFog");
     at.fogColor = s.Uniform("uFogColor");
-    at.fogRange = s.Uniform("uFogRange");
-    at.eye = s.Uniform("uEye");
+    at.fogScaleOffset = s.Uniform("uFogScaleOffset");
     program.sharedVersion = 0;
     // The texture units never change: set them once, leaving the caller's program current.
     GLint current = 0;

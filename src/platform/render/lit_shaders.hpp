@@ -10,31 +10,47 @@ namespace lockhaul {
 
 /// The lit mesh shader in the builds a frame needs, each made on first use. Software GL runs
 /// both sides of every branch for every pixel (its branches only mask lanes), so what a draw
-/// does not use (a texture fetch, the shadow map's tap) is left out of its build rather than
-/// switched off by a uniform. Every build reads the placement from attributes 5..12 (model
-/// matrix columns, tint, normal matrix columns): an instanced draw gives them per instance, any
-/// other sets them once for the draw. Needs the GL context current for Get and Release.
+/// does not use (a texture fetch, the shadow map's tap, the light, the fog) is left out of its
+/// build rather than switched off by a uniform. Its vertex stage runs on the thread that
+/// submits the frame, so it does as little as it can per vertex: a draw of one gives its
+/// placement as uniforms already multiplied into the camera's and the light's matrices, and
+/// only an instanced draw reads placements (attributes 5..12: model matrix columns, tint,
+/// normal matrix columns) per instance. Needs the GL context current for Get and Release.
 class LitShaders {
 public:
     /// Where the surface colour comes from besides the material and vertex colours.
     enum class Texturing { kPlain, kTexture, kLayers };
 
+    /// What one build does.
+    struct Build {
+        Texturing texturing = Texturing::kPlain;
+        bool instanced = false;  // placements per instance, else the draw's uniforms
+        bool lit = true;         // sun, sky and ambient light; else the colour as it is
+        bool shadows = false;    // the shadow map's tap (only lit builds take it)
+        bool fog = false;        // faded with distance into the fog colour
+    };
+
     /// The uniform locations of one build, looked up once (-1 for those it leaves out).
     struct Locations {
+        // An instanced build's: the camera's view-projection, and world to shadow map (0..1).
         int viewProjection = -1;
-        int lightViewProjection = -1;
+        int shadowFromWorld = -1;
+        int eye = -1;
+        // A build for draws of one: the draw's placement into clip space, into the offset
+        // from the eye (for the fog), into the shadow map, and its normal matrix.
+        int modelViewProjection = -1;
+        int modelFromEye = -1;
+        int modelShadow = -1;
+        int normalMatrix = -1;
         int uvScale = -1;
         int color = -1;
-        int lit = -1;
         int lightDirection = -1;
         int lightColor = -1;
         int ambient = -1;
         int shadowStrength = -1;
         int shadowTexel = -1;
-        int fog = -1;
         int fogColor = -1;
-        int fogRange = -1;
-        int eye = -1;
+        int fogScaleOffset = -1;
     };
 
     /// One build: the program, its locations, and which values shared by all builds (the
@@ -45,9 +61,9 @@ public:
         uint64_t sharedVersion = 0;
     };
 
-    /// The build for `texturing`, with or without the shadow map; null with `error` set when it
-    /// does not compile (then it is not tried again until Release or Drop).
-    Program* Get(Texturing texturing, bool shadows, std::string& error);
+    /// The program for `build` (shadows ignored when it is unlit); null with `error` set when
+    /// it does not compile (then it is not tried again until Release or Drop).
+    Program* Get(const Build& build, std::string& error);
     /// Deletes every build (context current).
     void Release();
     /// Forgets every build without GL calls (the context is gone).
@@ -57,8 +73,8 @@ public:
     int builtCount() const;
 
 private:
-    static constexpr int kCount = 3 * 2;
-    static int IndexOf(Texturing texturing, bool shadows);
+    static constexpr int kCount = 3 * 2 * 2 * 2 * 2;
+    static int IndexOf(const Build& build);
 
     std::array<Program, kCount> programs_;
     std::array<bool, kCount> failed_{};

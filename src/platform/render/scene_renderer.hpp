@@ -57,10 +57,11 @@ private:
     void DrawSprites(const CameraView& view, GpuCache& cache);
     /// Makes the lit build for `texturing` current, with this frame's shared values; null when
     /// it does not build.
-    const LitShaders::Program* UseLit(LitShaders::Texturing texturing);
-    /// Sets the placement attributes for a draw of one (the normal matrix too when given;
-    /// white tint: its colour goes in the colour uniform).
-    static void SetPlacement(const Mat4& model, const glm::mat3* normalMatrix);
+    const LitShaders::Program* UseLit(const LitShaders::Build& build);
+    /// Sets the placement uniforms of a draw of one under `model` in `build` (current),
+    /// multiplied into this camera's and the light's matrices.
+    void SetPlacement(const LitShaders::Locations& at, const LitShaders::Build& build,
+                      const Mat4& model);
     /// Loads a view's instances into the instance buffer (before its draws).
     void UploadInstances(const std::vector<MeshInstance>& instances);
     /// Issues `draw`'s call: instanced through the instance buffer when it has more than one
@@ -80,9 +81,9 @@ private:
         Vec3 ambient{0, 0, 0};
         float shadowStrength = 0;
         float shadowTexel = 0;
-        Mat4 lightViewProjection{1};
+        Mat4 shadowFromWorld{1};  // the light's view-projection into the shadow map's 0..1
         Vec3 fogColor{0, 0, 0};
-        Vec2 fogRange{0, 0};
+        Vec2 fogScaleOffset{0, 0};  // the fog's amount is distance * x + y
         Mat4 viewProjection{1};
         Vec3 eye{0, 0, 0};
         bool fog = false;
@@ -93,7 +94,8 @@ private:
     bool shadowed_ = false;                   // this frame samples the shadow map
     SharedUniforms shared_;
     uint64_t sharedVersion_ = 1;  // bumped whenever shared_ changes
-    GlShader depth_;
+    GlShader depth_;           // the shadow pass's, for draws of one
+    GlShader depthInstanced_;  // and for instanced draws
     GlShader sky_;
     std::shared_ptr<Mesh> skyTriangle_;
     std::shared_ptr<Texture> clouds_;
