@@ -22,66 +22,36 @@ layout(location = 10) in vec3 aNormalMatrix0;
 layout(location = 11) in vec3 aNormalMatrix1;
 layout(location = 12) in vec3 aNormalMatrix2;
 uniform mat4 uViewProjection;
-uniform mat4x3 uShadowFromWorld;
-uniform vec3 uEye;
 #else
-// The draw's placement, multiplied into each matrix once per draw rather than per vertex.
+// The draw's placement, multiplied into the view-projection once per draw, not per vertex.
 uniform mat4 uModelViewProjection;
-uniform mat4x3 uModelFromEye;
-uniform mat4x3 uModelShadow;
 uniform mat3 uNormalMatrix;
 #endif
 uniform vec2 uUvScale;
+// Each value passed on costs software GL its setup on every triangle, so only what cannot be
+// had otherwise is: the fog and the shadow map find the world position from the pixel.
 out vec4 vColor;
-#ifdef LIT
 out vec3 vNormal;
-#endif
-#ifdef FOG
-out vec3 vFromEye;
-#endif
-#if defined(TEXTURE) || defined(LAYERS)
+#if defined(LAYERS)
+out vec3 vUvLayer;  // the layer is the same on all three corners, so it interpolates to itself
+#elif defined(TEXTURE)
 out vec2 vUv;
 #endif
-#ifdef LAYERS
-flat out float vLayer;
-#endif
-#ifdef SHADOWS
-// Already in the shadow map's 0..1: the sun's projection is orthographic (w is 1).
-out vec3 vShadow;
-#endif
 void main() {
-    vec4 position = vec4(aPosition, 1.0);
 #ifdef INSTANCED
-    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * position;
-    vColor = aColor * aTint;
+    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
     gl_Position = uViewProjection * world;
-#ifdef LIT
+    vColor = aColor * aTint;
     vNormal = mat3(aNormalMatrix0, aNormalMatrix1, aNormalMatrix2) * aNormal;
-#endif
-#ifdef FOG
-    vFromEye = world.xyz - uEye;
-#endif
-#ifdef SHADOWS
-    vShadow = uShadowFromWorld * world;
-#endif
 #else
+    gl_Position = uModelViewProjection * vec4(aPosition, 1.0);
     vColor = aColor;
-    gl_Position = uModelViewProjection * position;
-#ifdef LIT
     vNormal = uNormalMatrix * aNormal;
 #endif
-#ifdef FOG
-    vFromEye = uModelFromEye * position;
-#endif
-#ifdef SHADOWS
-    vShadow = uModelShadow * position;
-#endif
-#endif
-#if defined(TEXTURE) || defined(LAYERS)
+#if defined(LAYERS)
+    vUvLayer = vec3(aUv * uUvScale, aLayer);
+#elif defined(TEXTURE)
     vUv = aUv * uUvScale;
-#endif
-#ifdef LAYERS
-    vLayer = aLayer;
 #endif
 }
 )";
@@ -94,37 +64,33 @@ uniform sampler2D uTexture;
 uniform sampler2DArray uTextureLayers;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;
+uniform bool uLit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
+uniform bool uFog;
 uniform vec3 uFogColor;
 // The fog's amount is distance * x + y: 0 where it starts, 1 where it ends.
 uniform vec2 uFogScaleOffset;
+// From the pixel (gl_FragCoord, with its depth) to its offset from the eye, and to the shadow
+// map's 0..1, each before the division by the same w: the camera's projection undone.
+uniform mat4 uFromEyeByWindow;
+uniform mat4x3 uShadowByWindow;
 in vec4 vColor;
-#ifdef LIT
 in vec3 vNormal;
-#endif
-#ifdef FOG
-in vec3 vFromEye;
-#endif
-#if defined(TEXTURE) || defined(LAYERS)
+#if defined(LAYERS)
+in vec3 vUvLayer;
+#elif defined(TEXTURE)
 in vec2 vUv;
-#endif
-#ifdef LAYERS
-flat in float vLayer;
-#endif
-#ifdef SHADOWS
-in vec3 vShadow;
 #endif
 out vec4 fragColor;
 
 #ifdef SHADOWS
 // 0 in full shadow, 1 in full light: one tap of the shadow map, whose linear filter already
 // blends the four nearest depth comparisons (more taps cost too much on software GL).
-float Lightness(vec3 normal) {
-    vec3 p = vShadow;
+float Lightness(vec3 normal, vec3 p) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
         return 1.0;
     }
@@ -136,31 +102,36 @@ float Lightness(vec3 normal) {
 
 void main() {
     vec4 base = uColor * vColor;
-#if defined(TEXTURE)
+#if defined(LAYERS)
+    base *= texture(uTextureLayers, vUvLayer);
+#elif defined(TEXTURE)
     base *= texture(uTexture, vUv);
-#elif defined(LAYERS)
-    base *= texture(uTextureLayers, vec3(vUv, vLayer));
 #endif
     vec3 color = base.rgb;
-#ifdef LIT
-    vec3 normal = normalize(vNormal);
-    if (!gl_FrontFacing) {
-        normal = -normal;
-    }
-    float diffuse = max(dot(normal, -uLightDirection), 0.0);
+    vec4 window = vec4(gl_FragCoord.xyz, 1.0);
+    vec4 fromEye = uFromEyeByWindow * window;
+    float perW = 1.0 / fromEye.w;
+    if (uLit) {
+        vec3 normal = normalize(vNormal);
+        if (!gl_FrontFacing) {
+            normal = -normal;
+        }
+        float diffuse = max(dot(normal, -uLightDirection), 0.0);
 #ifdef SHADOWS
-    float light = mix(1.0, Lightness(normal), uShadowStrength);
+        float lightness = Lightness(normal, uShadowByWindow * window * perW);
+        float light = mix(1.0, lightness, uShadowStrength);
 #else
-    float light = 1.0;
+        float light = 1.0;
 #endif
-    // A little light from the sky on faces turned up keeps shadowed sides readable.
-    float sky = 0.15 * (normal.y * 0.5 + 0.5);
-    color = base.rgb * (uAmbient + sky + uLightColor * diffuse * light);
-#endif
-#ifdef FOG
-    float amount = clamp(length(vFromEye) * uFogScaleOffset.x + uFogScaleOffset.y, 0.0, 1.0);
-    color = mix(color, uFogColor, amount);
-#endif
+        // A little light from the sky on faces turned up keeps shadowed sides readable.
+        float sky = 0.15 * (normal.y * 0.5 + 0.5);
+        color = base.rgb * (uAmbient + sky + uLightColor * diffuse * light);
+    }
+    if (uFog) {
+        float distance = length(fromEye.xyz) * perW;
+        float amount = clamp(distance * uFogScaleOffset.x + uFogScaleOffset.y, 0.0, 1.0);
+        color = mix(color, uFogColor, amount);
+    }
     fragColor = vec4(color, base.a);
 }
 )";
@@ -176,14 +147,8 @@ std::string Source(const char* body, const LitShaders::Build& build) {
     if (build.instanced) {
         text += "#define INSTANCED\n";
     }
-    if (build.lit) {
-        text += "#define LIT\n";
-        if (build.shadows) {
-            text += "#define SHADOWS\n";
-        }
-    }
-    if (build.fog) {
-        text += "#define FOG\n";
+    if (build.shadows) {
+        text += "#define SHADOWS\n";
     }
     return text + body;
 }
@@ -191,11 +156,8 @@ std::string Source(const char* body, const LitShaders::Build& build) {
 }  // namespace
 
 int LitShaders::IndexOf(const Build& build) {
-    int index = static_cast<int>(build.texturing);
-    index = index * 2 + (build.instanced ? 1 : 0);
-    index = index * 2 + (build.lit ? 1 : 0);
-    index = index * 2 + (build.lit && build.shadows ? 1 : 0);
-    return index * 2 + (build.fog ? 1 : 0);
+    return (static_cast<int>(build.texturing) * 2 + (build.instanced ? 1 : 0)) * 2 +
+           (build.shadows ? 1 : 0);
 }
 
 LitShaders::Program* LitShaders::Get(const Build& build, std::string& error) {
@@ -215,21 +177,21 @@ LitShaders::Program* LitShaders::Get(const Build& build, std::string& error) {
     GlShader& s = program.shader;
     Locations& at = program.at;
     at.viewProjection = s.Uniform("uViewProjection");
-    at.shadowFromWorld = s.Uniform("uShadowFromWorld");
-    at.eye = s.Uniform("uEye");
     at.modelViewProjection = s.Uniform("uModelViewProjection");
-    at.modelFromEye = s.Uniform("uModelFromEye");
-    at.modelShadow = s.Uniform("uModelShadow");
     at.normalMatrix = s.Uniform("uNormalMatrix");
     at.uvScale = s.Uniform("uUvScale");
     at.color = s.Uniform("uColor");
+    at.lit = s.Uniform("uLit");
     at.lightDirection = s.Uniform("uLightDirection");
     at.lightColor = s.Uniform("uLightColor");
     at.ambient = s.Uniform("uAmbient");
     at.shadowStrength = s.Uniform("uShadowStrength");
     at.shadowTexel = s.Uniform("uShadowTexel");
+    at.fog = s.Uniform("uFog");
     at.fogColor = s.Uniform("uFogColor");
     at.fogScaleOffset = s.Uniform("uFogScaleOffset");
+    at.fromEyeByWindow = s.Uniform("uFromEyeByWindow");
+    at.shadowByWindow = s.Uniform("uShadowByWindow");
     program.sharedVersion = 0;
     // The texture units never change: set them once, leaving the caller's program current.
     GLint current = 0;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/engine/log.hpp"
@@ -232,10 +233,9 @@ void SceneRenderer::Draw(const FrameView& frame, GpuCache& cache, int windowWidt
     shared_.ambient = Rgb(frame.settings.ambientColor);
     shared_.shadowStrength = frame.shadowStrength;
     shared_.shadowTexel = 1.0f / static_cast<float>(shadowSize_);
-    shared_.shadowFromWorld = kClipToTexture * frame.shadow.lightViewProjection;
+    shared_.lightViewProjection = frame.shadow.lightViewProjection;
     shared_.fogColor = Rgb(frame.settings.fogColor);
-    const float fogScale =
-        1.0f / std::max(frame.settings.fogEnd - frame.settings.fogStart, 0.001f);
+    const float fogScale = 1.0f / std::max(frame.settings.fogEnd - frame.settings.fogStart, 0.001f);
     shared_.fogScaleOffset = Vec2(fogScale, -frame.settings.fogStart * fogScale);
     ++sharedVersion_;
 
@@ -317,9 +317,7 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
                       : material.texture ? LitShaders::Texturing::kTexture
                                          : LitShaders::Texturing::kPlain;
     build.instanced = instanced;
-    build.lit = material.lit;
     build.shadows = shadowed_;
-    build.fog = shared_.fog;
     const LitShaders::Program* program = UseLit(build);
     if (!program) {
         return;
@@ -331,9 +329,10 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
                         : Color{material.color.r * draw.tint.r, material.color.g * draw.tint.g,
                                 material.color.b * draw.tint.b, material.color.a * draw.tint.a};
     if (!instanced) {
-        SetPlacement(at, build, draw.model);
+        SetPlacement(at, draw.model, material.lit);
     }
     glUniform4f(at.color, c.r, c.g, c.b, c.a);
+    glUniform1i(at.lit, material.lit ? 1 : 0);
     glUniform2f(at.uvScale, material.textureScale.x, material.textureScale.y);
     if (build.texturing == LitShaders::Texturing::kLayers) {
         const unsigned layers = cache.TextureArrayFor(*draw.textureLayers);
@@ -376,12 +375,14 @@ const LitShaders::Program* SceneRenderer::UseLit(const LitShaders::Build& build)
         glUniform3fv(at.ambient, 1, glm::value_ptr(shared_.ambient));
         glUniform1f(at.shadowStrength, shared_.shadowStrength);
         glUniform1f(at.shadowTexel, shared_.shadowTexel);
-        const glm::mat4x3 shadowFromWorld(shared_.shadowFromWorld);
-        glUniformMatrix4x3fv(at.shadowFromWorld, 1, GL_FALSE, glm::value_ptr(shadowFromWorld));
         glUniform3fv(at.fogColor, 1, glm::value_ptr(shared_.fogColor));
         glUniform2fv(at.fogScaleOffset, 1, glm::value_ptr(shared_.fogScaleOffset));
         glUniformMatrix4fv(at.viewProjection, 1, GL_FALSE, glm::value_ptr(shared_.viewProjection));
-        glUniform3fv(at.eye, 1, glm::value_ptr(shared_.eye));
+        glUniformMatrix4fv(at.fromEyeByWindow, 1, GL_FALSE,
+                           glm::value_ptr(shared_.fromEyeByWindow));
+        glUniformMatrix4x3fv(at.shadowByWindow, 1, GL_FALSE,
+                             glm::value_ptr(shared_.shadowByWindow));
+        glUniform1i(at.fog, shared_.fog ? 1 : 0);
         program->sharedVersion = sharedVersion_;
     }
     return program;
@@ -407,22 +408,12 @@ void SceneRenderer::UploadInstances(const std::vector<MeshInstance>& instances) 
                  gpuInstances_.data(), GL_STREAM_DRAW);
 }
 
-void SceneRenderer::SetPlacement(const LitShaders::Locations& at, const LitShaders::Build& build,
-                                 const Mat4& model) {
+void SceneRenderer::SetPlacement(const LitShaders::Locations& at, const Mat4& model, bool lit) {
     const Mat4 modelViewProjection = shared_.viewProjection * model;
     glUniformMatrix4fv(at.modelViewProjection, 1, GL_FALSE, glm::value_ptr(modelViewProjection));
-    if (build.fog) {
-        glm::mat4x3 modelFromEye(model);
-        modelFromEye[3] -= shared_.eye;
-        glUniformMatrix4x3fv(at.modelFromEye, 1, GL_FALSE, glm::value_ptr(modelFromEye));
-    }
-    if (build.lit) {
+    if (lit) {
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
         glUniformMatrix3fv(at.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        if (build.shadows) {
-            const glm::mat4x3 modelShadow(shared_.shadowFromWorld * model);
-            glUniformMatrix4x3fv(at.modelShadow, 1, GL_FALSE, glm::value_ptr(modelShadow));
-        }
     }
 }
 
@@ -472,7 +463,17 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
     }
     const Mat4 viewProjection = view.projection * view.view;
     shared_.viewProjection = viewProjection;
-    shared_.eye = view.position;
+    // A pixel's window position and depth back to the world, relative to the eye, worked out in
+    // double so the inverse keeps its precision far off.
+    const glm::dmat4 windowToClip =
+        glm::dmat4(2.0 / r.width, 0, 0, 0, 0, 2.0 / r.height, 0, 0, 0, 0, 2, 0,
+                   -1 - 2.0 * r.x / r.width, -1 - 2.0 * r.y / r.height, -1, 1);
+    const glm::dmat4 worldByWindow =
+        glm::inverse(glm::dmat4(view.projection) * glm::dmat4(view.view)) * windowToClip;
+    const glm::dmat4 fromEye = glm::translate(glm::dmat4(1), -glm::dvec3(view.position));
+    shared_.fromEyeByWindow = Mat4(fromEye * worldByWindow);
+    shared_.shadowByWindow = glm::mat4x3(glm::dmat4(kClipToTexture) *
+                                         glm::dmat4(shared_.lightViewProjection) * worldByWindow);
     // The map view is a plan, not a landscape: no fog.
     shared_.fog = frame.settings.fog && !view.camera->orthographic;
     ++sharedVersion_;
@@ -514,16 +515,17 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
 void SceneRenderer::DrawSprites(const CameraView& view, GpuCache& cache) {
     LitShaders::Build build;
     build.texturing = LitShaders::Texturing::kTexture;
-    build.lit = false;
+    build.shadows = shadowed_;
     const LitShaders::Program* program = UseLit(build);
     if (!program) {
         return;
     }
+    glUniform1i(program->at.lit, 0);
     glUniform2f(program->at.uvScale, 1, 1);
     const GpuMesh& quad = cache.MeshFor(*quad_);
     BindVertexArray(quad.vertexArray, cache);
     for (const SpriteDraw& draw : view.sprites) {
-        SetPlacement(program->at, build, draw.model);
+        SetPlacement(program->at, draw.model, false);
         glUniform4f(program->at.color, draw.color.r, draw.color.g, draw.color.b, draw.color.a);
         BindTexture(draw.sprite ? cache.TextureFor(*draw.sprite) : cache.WhiteTexture(), cache);
         glDrawElements(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_INT, nullptr);
