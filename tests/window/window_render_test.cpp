@@ -105,6 +105,13 @@ protected:
         return renderer;
     }
     void NoFog() { engine().CreateObject("Settings")->AddComponent<RenderSettings>()->fog = false; }
+    // White fog from `start` to `end` metres.
+    void WhiteFog(float start, float end) {
+        auto* fog = engine().CreateObject("Settings")->AddComponent<RenderSettings>();
+        fog->fogColor = {1, 1, 1, 1};
+        fog->fogStart = start;
+        fog->fogEnd = end;
+    }
     RenderQuality Quality(bool shadows = false, float scale = 1) const {
         QualityLevel level{"test", scale, shadows, shadows ? 1024 : 0, 500};
         return RenderQuality::For(level, width_, height_);
@@ -295,11 +302,7 @@ TEST_F(WindowRenderTest, AReducedResolutionStillFillsTheWindow) {
 }
 
 TEST_F(WindowRenderTest, FogFadesFarThingsIntoTheFogColour) {
-    GameObject* settings = engine().CreateObject("Settings");
-    auto* fog = settings->AddComponent<RenderSettings>();
-    fog->fogColor = {1, 1, 1, 1};
-    fog->fogStart = 20;
-    fog->fogEnd = 100;
+    WhiteFog(20, 100);
     AddShape("box", {4, 4, 1}, {-4, 0, 10}, {0, 0, 0, 1});
     AddShape("box", {40, 40, 1}, {0, 0, 95}, {0, 0, 0, 1});
     AddCamera({0, 0, 0}, {0, 0, 0});
@@ -311,11 +314,7 @@ TEST_F(WindowRenderTest, FogFadesFarThingsIntoTheFogColour) {
 }
 
 TEST_F(WindowRenderTest, FogGrowsWithTheDistanceFromTheEyeInEveryViewport) {
-    GameObject* settings = engine().CreateObject("Settings");
-    auto* fog = settings->AddComponent<RenderSettings>();
-    fog->fogColor = {1, 1, 1, 1};
-    fog->fogStart = 20;
-    fog->fogEnd = 100;
+    WhiteFog(20, 100);
     // Thin black boards 60 m from the eye, one ahead and one off to the side: halfway into the
     // fog both, though the one aside is nearer along the view axis.
     const float kDistance = 60;
@@ -354,10 +353,7 @@ TEST_F(WindowRenderTest, FogGrowsWithTheDistanceFromTheEyeInEveryViewport) {
 }
 
 TEST_F(WindowRenderTest, APlacedMeshLooksTheSameInstancedOrMergedIntoTheWorld) {
-    GameObject* settings = engine().CreateObject("Settings");
-    auto* fog = settings->AddComponent<RenderSettings>();
-    fog->fogStart = 8;
-    fog->fogEnd = 40;
+    WhiteFog(8, 40);
     GameObject* sun = engine().CreateObject("Sun");
     sun->transform().SetEulerAngles({35, 60, 0});
     sun->AddComponent<Light>();
