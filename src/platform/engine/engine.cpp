@@ -494,8 +494,14 @@ Component* Engine::FindFirstOfType(std::type_index type, bool (*matches)(Compone
 }
 
 const std::vector<Component*>& Engine::ActiveComponentsMatching(bool (*matches)(Component*)) const {
+    Matching& kept = matching_[matches];
+    std::vector<Component*>& out = kept.components;
+    if (kept.found && kept.at == activeComponentChanges_) {
+        return out;
+    }
+    kept.found = true;
+    kept.at = activeComponentChanges_;
     // One bucket per dynamic type: every component in a bucket matches when its first does.
-    std::vector<Component*>& out = matching_;
     out.clear();
     size_t buckets = 0;
     for (const auto& [type, bucket] : activeByType_) {

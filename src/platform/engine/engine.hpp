@@ -112,9 +112,10 @@ public:
     template <class T>
     void FindObjectsOfType(std::vector<T*>& out) const {
         out.clear();
+        // Each one matched as a T: the cast needs no second look at its type.
         for (Component* c : ActiveComponentsMatching(
                  [](Component* candidate) { return dynamic_cast<T*>(candidate) != nullptr; })) {
-            out.push_back(dynamic_cast<T*>(c));
+            out.push_back(static_cast<T*>(c));
         }
     }
     /// Counts the changes to which components are on active objects (added, removed, shown,
@@ -228,7 +229,15 @@ private:
     std::unordered_map<std::string, std::map<uint64_t, GameObject*>> activeByName_;
     std::unordered_map<std::type_index, std::map<uint64_t, Component*>> activeByType_;
     uint64_t activeComponentChanges_ = 0;
-    mutable std::vector<Component*> matching_;  // the last ActiveComponentsMatching
+    // ActiveComponentsMatching's answers by matcher, each kept until the components on active
+    // objects change: the renderers are asked for every drawn frame, and walking thousands of
+    // index nodes with a cast each costs more than the frame's own use of them.
+    struct Matching {
+        std::vector<Component*> components;
+        uint64_t at = 0;
+        bool found = false;
+    };
+    mutable std::unordered_map<bool (*)(Component*), Matching> matching_;
 
     // Stable lists of the components to run each frame, one per hook (FixedUpdate, Update,
     // LateUpdate) with only the types that have it; rebuilt when the world changes.

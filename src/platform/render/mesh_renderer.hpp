@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,13 @@ public:
     void SetMaterial(std::shared_ptr<Material> value) { material = std::move(value); }
 
 private:
+    friend class StaticBatcher;
+    // Where the batcher that last took this renderer keeps its record: a hint it checks.
+    struct BatchSlot {
+        const void* batcher = nullptr;
+        uint32_t index = 0;
+    };
+    BatchSlot batchSlot_;
     std::shared_ptr<Mesh> primitiveMesh_;
     std::string builtPrimitive_;
     Vec3 builtSize_{0, 0, 0};

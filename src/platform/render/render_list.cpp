@@ -279,8 +279,18 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
         frame.shadowStrength = std::clamp(light->shadowStrength, 0.0f, 1.0f);
     }
 
-    std::vector<Camera*> cameras;
-    for (Camera* camera : engine.FindObjectsOfType<Camera>()) {
+    // The frame's working lists keep their room from one frame to the next (thousands of
+    // renderers: growing them anew each frame costs a copy at every doubling). Frames are
+    // collected on one thread only.
+    static std::vector<Camera*> found;
+    static std::vector<Camera*> cameras;
+    static std::vector<MeshRenderer*> renderers;
+    static std::vector<MeshItem> meshes;
+    static std::vector<SpriteRenderer*> spriteRenderers;
+    static std::vector<SpriteItem> sprites;
+    cameras.clear();
+    engine.FindObjectsOfType(found);
+    for (Camera* camera : found) {
         if (camera->isActiveAndEnabled()) {
             cameras.push_back(camera);
         }
@@ -294,8 +304,9 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
     if (batcher) {
         batcher->BeginFrame();
     }
-    std::vector<MeshItem> meshes;
-    for (MeshRenderer* renderer : engine.FindObjectsOfType<MeshRenderer>()) {
+    meshes.clear();
+    engine.FindObjectsOfType(renderers);
+    for (MeshRenderer* renderer : renderers) {
         if (!renderer->isActiveAndEnabled()) {
             continue;
         }
@@ -313,8 +324,9 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
     if (batcher) {
         batcher->EndFrame();
     }
-    std::vector<SpriteItem> sprites;
-    for (SpriteRenderer* renderer : engine.FindObjectsOfType<SpriteRenderer>()) {
+    sprites.clear();
+    engine.FindObjectsOfType(spriteRenderers);
+    for (SpriteRenderer* renderer : spriteRenderers) {
         if (!renderer->isActiveAndEnabled()) {
             continue;
         }

@@ -56,6 +56,24 @@ void StaticBatcher::Reset(Record& record, const Look& look, const Mat4& model,
     }
 }
 
+StaticBatcher::Record& StaticBatcher::RecordOf(MeshRenderer& renderer, bool& added) {
+    MeshRenderer::BatchSlot& slot = renderer.batchSlot_;
+    if (slot.batcher == this && slot.index < records_.size() &&
+        records_[slot.index].renderer == &renderer) {
+        added = false;
+        return records_[slot.index];
+    }
+    // First offered here, or last placed by another batcher (the render census has its own).
+    const auto [it, isNew] =
+        recordIndex_.try_emplace(&renderer, static_cast<uint32_t>(records_.size()));
+    if (isNew) {
+        records_.emplace_back().renderer = &renderer;
+    }
+    slot = {this, it->second};
+    added = isNew;
+    return records_[it->second];
+}
+
 bool StaticBatcher::Offer(MeshRenderer& renderer, const Mesh& mesh, const Mat4& model) {
     const Material& material = renderer.ResolveMaterial();
     Look look;
@@ -73,11 +91,12 @@ bool StaticBatcher::Offer(MeshRenderer& renderer, const Mesh& mesh, const Mat4& 
     look.castShadows = renderer.castShadows;
 
     const uint64_t order = renderer.gameObject().order();
-    auto [it, added] = records_.try_emplace(&renderer);
-    Record& record = it->second;
+    bool added = false;
+    Record& record = RecordOf(renderer, added);
     if (!added && record.objectOrder != order) {
         Leave(record, &renderer);  // another renderer at a freed one's address
         record = Record{};
+        record.renderer = &renderer;
         added = true;
     }
     if (record.lastOffered != frame_) {
@@ -218,13 +237,25 @@ void StaticBatcher::Leave(Record& record, MeshRenderer* renderer) {
 
 void StaticBatcher::EndFrame() {
     // Every renderer known was offered again (a steady frame): none to look for among thousands.
-    for (auto it = records_.begin(); offered_ != records_.size() && it != records_.end();) {
-        if (it->second.lastOffered != frame_) {
-            Leave(it->second, it->first);
-            it = records_.erase(it);
-        } else {
-            ++it;
+    if (offered_ != records_.size()) {
+        size_t kept = 0;
+        for (size_t i = 0; i < records_.size(); ++i) {
+            Record& record = records_[i];
+            if (record.lastOffered != frame_) {
+                // Its renderer may be gone: only its address is used.
+                Leave(record, record.renderer);
+                recordIndex_.erase(record.renderer);
+                continue;
+            }
+            if (kept != i) {
+                records_[kept] = std::move(record);
+                MeshRenderer* renderer = records_[kept].renderer;  // offered now, so alive
+                recordIndex_[renderer] = static_cast<uint32_t>(kept);
+                renderer->batchSlot_ = {this, static_cast<uint32_t>(kept)};
+            }
+            ++kept;
         }
+        records_.resize(kept);
     }
     if (anyDirty_) {
         anyDirty_ = false;
@@ -242,7 +273,7 @@ void StaticBatcher::EndFrame() {
     riders_.clear();
     for (auto& state : chunks_) {
         if (state->anchor && !state->members.empty()) {
-            const Record& first = records_.at(state->members.front());
+            const Record& first = RecordAt(state->members.front());
             Chunk& chunk = state->chunk;
             chunk.model = first.model * glm::inverse(first.relative);
             chunk.center = Vec3(chunk.model * Vec4(state->localCenter, 1));
@@ -402,7 +433,7 @@ void StaticBatcher::Rebuild(ChunkState& state) {
     // Sized once: grown a member at a time, the vectors would hold up to twice what they use.
     size_t vertexCount = 0, indexCount = 0;
     for (MeshRenderer* member : state.members) {
-        const Record& record = records_.at(member);
+        const Record& record = RecordAt(member);
         const Mesh& mesh = *record.look.mesh;
         Placed& p = placed.emplace_back();
         p.record = &record;

@@ -182,6 +182,7 @@ private:
         bool operator==(const Look& other) const;
     };
     struct Record {
+        MeshRenderer* renderer = nullptr;
         uint64_t objectOrder = 0;  // the address of a destroyed renderer may be reused
         Look look;
         // The chain from the renderer's own transform up, with each one's change count.
@@ -220,6 +221,9 @@ private:
         bool dirty = false;
     };
 
+    // The renderer's record, made when it has none (`added`). Valid until the next one is made.
+    Record& RecordOf(MeshRenderer& renderer, bool& added);
+    Record& RecordAt(MeshRenderer* renderer) { return records_[recordIndex_.at(renderer)]; }
     void Reset(Record& record, const Look& look, const Mat4& model, MeshRenderer& renderer);
     void Leave(Record& record, MeshRenderer* renderer);
     void Join(Record& record, MeshRenderer* renderer);
@@ -231,7 +235,11 @@ private:
     static const Mesh* CoarseMesh(const MeshRenderer& renderer, const Mesh& full,
                                   CoarseMeshes& made);
 
-    std::unordered_map<MeshRenderer*, Record> records_;
+    // Records in the order first offered, which is the order they are offered each frame: the
+    // renderer remembers where its record is, so a frame's offers walk this list front to back
+    // instead of looking up thousands of map nodes scattered over the heap.
+    std::vector<Record> records_;
+    std::unordered_map<MeshRenderer*, uint32_t> recordIndex_;
     std::vector<std::unique_ptr<ChunkState>> chunks_;
     std::vector<const Chunk*> live_;
     std::vector<Rider> riders_;
