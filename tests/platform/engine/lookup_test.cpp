@@ -79,6 +79,36 @@ TEST_F(LookupTest, AllOfATypeComeInTheOrderOfTheActiveComponents) {
     EXPECT_EQ(engine.FindObjectsOfType<Marker>().size(), 5u);
 }
 
+// The lists asked for every frame are kept between asks: each kind of change shows in the next.
+TEST_F(LookupTest, AllOfATypeFollowEachChangeMadeAfterAnAsk) {
+    GameObject* first = engine.CreateObject("First");
+    Marker* a = first->AddComponent<Marker>();
+    GameObject* parent = engine.CreateObject("Parent");
+    Marker* b = engine.CreateObject("Child", &parent->transform())->AddComponent<Marker>();
+    std::vector<Marker*> kept;  // reused, as a per-frame caller does
+    const auto markers = [&] {
+        engine.FindObjectsOfType(kept);
+        return kept;
+    };
+    ASSERT_EQ(markers(), (std::vector<Marker*>{a, b}));
+    EXPECT_TRUE(engine.FindObjectsOfType<OtherMarker>().empty());
+
+    OtherMarker* c = engine.CreateObject("Late")->AddComponent<OtherMarker>();
+    EXPECT_EQ(markers(), (std::vector<Marker*>{a, b, c})) << "added";
+    EXPECT_EQ(engine.FindObjectsOfType<OtherMarker>(), (std::vector<OtherMarker*>{c}));
+    parent->SetActive(false);
+    EXPECT_EQ(markers(), (std::vector<Marker*>{a, c})) << "parent hidden";
+    engine.DestroyImmediate(a);
+    EXPECT_EQ(markers(), (std::vector<Marker*>{c})) << "destroyed";
+    parent->SetActive(true);
+    EXPECT_EQ(markers(), (std::vector<Marker*>{b, c})) << "parent shown";
+    Marker* d = first->AddComponent<Marker>();
+    EXPECT_EQ(markers(), (std::vector<Marker*>{d, b, c})) << "added to an older object";
+    engine.DestroyImmediate(parent);
+    EXPECT_EQ(markers(), (std::vector<Marker*>{d, c})) << "parent destroyed";
+    EXPECT_EQ(engine.FindObjectsOfType<OtherMarker>(), (std::vector<OtherMarker*>{c}));
+}
+
 TEST(TransformTest, WorldAndLocalPlacementFollowTheParent) {
     Engine engine;
     GameObject* parent = engine.CreateObject("P");

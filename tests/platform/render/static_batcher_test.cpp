@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/engine.hpp"
@@ -185,6 +186,77 @@ TEST_F(StaticBatcherTest, SwitchedOffOrDestroyedMembersLeaveTheirChunk) {
     const FrameView frame = Collect();
     EXPECT_TRUE(batcher.chunks().empty());
     EXPECT_EQ(OwnDraws(frame), 1);
+}
+
+// After renderers in the middle go, the batcher still knows each of the others: the one that
+// moves leaves alone, and one switched on again is drawn again and merges again.
+TEST_F(StaticBatcherTest, AfterSomeRenderersGoTheOthersAreStillTrackedEachAsItself) {
+    std::vector<MeshRenderer*> boxes;
+    for (int i = 0; i < 6; ++i) {
+        boxes.push_back(AddBox("Box" + std::to_string(i), {1.0f + 2.0f * i, 0, 1}));
+    }
+    Collect(StaticBatcher::kSettleFrames + 1);
+    ASSERT_EQ(batcher.mergedCount(), 6);
+
+    engine.DestroyImmediate(&boxes[1]->gameObject());
+    boxes[2]->SetEnabled(false);
+    Collect();
+    ASSERT_EQ(batcher.mergedCount(), 4);
+
+    boxes[4]->transform().SetPosition({9, 0, 5});
+    FrameView frame = Collect();
+    EXPECT_EQ(batcher.mergedCount(), 3);
+    EXPECT_EQ(ChunkTriangles(), 3 * kBoxTriangles);
+    ASSERT_EQ(OwnDraws(frame), 1);
+    EXPECT_EQ(Opaque(frame).back().model, boxes[4]->transform().localToWorldMatrix());
+    EXPECT_EQ(Opaque(frame).back().instanceCount, 1);
+
+    boxes[2]->SetEnabled(true);
+    frame = Collect();
+    // The two boxes on their own draw as instances of one call.
+    ASSERT_EQ(OwnDraws(frame), 1);
+    const MeshDraw& own = Opaque(frame).back();
+    ASSERT_EQ(own.instanceCount, 2) << "the box switched on again is drawn";
+    const auto& instances = frame.cameras.at(0).instances;
+    const auto drawnAt = [&](const MeshRenderer* box) {
+        for (int i = 0; i < own.instanceCount; ++i) {
+            if (instances.at(static_cast<size_t>(own.firstInstance + i)).model ==
+                box->transform().localToWorldMatrix()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(drawnAt(boxes[2]));
+    EXPECT_TRUE(drawnAt(boxes[4]));
+    Collect(2 * StaticBatcher::kSettleFrames + 1);
+    EXPECT_EQ(batcher.mergedCount(), 5);
+    EXPECT_EQ(ChunkTriangles(), 5 * kBoxTriangles);
+}
+
+// The render census gathers frames through a batcher of its own while the game's keeps its
+// chunks: offered the same renderers in turn, each batcher merges, and notices a move, alike.
+TEST_F(StaticBatcherTest, TwoBatchersOfferedTheSameRenderersInTurnEachKeepTheirOwnChunks) {
+    MeshRenderer* moving = AddBox("Moving", {1, 0, 1});
+    AddBox("Still", {4, 0, 4});
+    AddBox("AlsoStill", {7, 0, 4});
+    StaticBatcher other;
+    const auto both = [&](int frames) {
+        FrameView mine, theirs;
+        for (int i = 0; i < frames; ++i) {
+            mine = RenderList::Collect(engine, Quality(), &batcher);
+            theirs = RenderList::Collect(engine, Quality(), &other);
+        }
+        return std::pair{OwnDraws(mine), OwnDraws(theirs)};
+    };
+    both(StaticBatcher::kSettleFrames + 1);
+    EXPECT_EQ(batcher.mergedCount(), 3);
+    EXPECT_EQ(other.mergedCount(), 3);
+
+    moving->transform().SetPosition({2, 0, 2});
+    EXPECT_EQ(both(1), (std::pair{1, 1}));
+    EXPECT_EQ(batcher.mergedCount(), 2);
+    EXPECT_EQ(other.mergedCount(), 2);
 }
 
 TEST_F(StaticBatcherTest, PartsStillOnAMovingParentRideOnItAsOneMeshAndAWheelThatTurnsDoesNot) {
