@@ -37,11 +37,7 @@ public:
 private:
     friend class StaticBatcher;
     // Where the batcher that last took this renderer keeps its record: a hint it checks.
-    struct BatchSlot {
-        const void* batcher = nullptr;
-        uint32_t index = 0;
-    };
-    BatchSlot batchSlot_;
+    uint32_t batchSlot_ = 0;
     std::shared_ptr<Mesh> primitiveMesh_;
     std::string builtPrimitive_;
     Vec3 builtSize_{0, 0, 0};

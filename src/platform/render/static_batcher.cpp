@@ -57,11 +57,11 @@ void StaticBatcher::Reset(Record& record, const Look& look, const Mat4& model,
 }
 
 StaticBatcher::Record& StaticBatcher::RecordOf(MeshRenderer& renderer, bool& added) {
-    MeshRenderer::BatchSlot& slot = renderer.batchSlot_;
-    if (slot.batcher == this && slot.index < records_.size() &&
-        records_[slot.index].renderer == &renderer) {
+    // A renderer has one record here at most: the one its hint names, when it names its own.
+    const uint32_t slot = renderer.batchSlot_;
+    if (slot < records_.size() && records_[slot].renderer == &renderer) {
         added = false;
-        return records_[slot.index];
+        return records_[slot];
     }
     // First offered here, or last placed by another batcher (the render census has its own).
     const auto [it, isNew] =
@@ -69,7 +69,7 @@ StaticBatcher::Record& StaticBatcher::RecordOf(MeshRenderer& renderer, bool& add
     if (isNew) {
         records_.emplace_back().renderer = &renderer;
     }
-    slot = {this, it->second};
+    renderer.batchSlot_ = it->second;
     added = isNew;
     return records_[it->second];
 }
@@ -251,7 +251,7 @@ void StaticBatcher::EndFrame() {
                 records_[kept] = std::move(record);
                 MeshRenderer* renderer = records_[kept].renderer;  // offered now, so alive
                 recordIndex_[renderer] = static_cast<uint32_t>(kept);
-                renderer->batchSlot_ = {this, static_cast<uint32_t>(kept)};
+                renderer->batchSlot_ = static_cast<uint32_t>(kept);
             }
             ++kept;
         }
