@@ -41,9 +41,12 @@ FLOOR_STEPS = [
 
 def start_display():
     read_end, write_end = os.pipe()
+    # -noreset: an X server resets when its last client leaves (recompiling its keymap, ~30 ms),
+    # and the next launch's first connection waits for that. A desktop always has other clients
+    # (the window manager), so a launch there never waits: nor may one here.
     server = subprocess.Popen(
-        pin + ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x720x24", "-nolisten",
-               "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
+        pin + ["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0", "1280x720x24",
+               "-nolisten", "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
     while not number.endswith(b"\n"):
