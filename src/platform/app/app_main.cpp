@@ -9,7 +9,6 @@
 
 #include "platform/app/app_config.hpp"
 #include "platform/app/asset_folder.hpp"
-#include "platform/app/gl_driver_warmup.hpp"
 #include "platform/app/headless_backend.hpp"
 #include "platform/app/windowed_backend.hpp"
 #include "platform/engine/application.hpp"
@@ -65,11 +64,6 @@ int RunApp(int argc, char** argv) {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
-    }
-    // The window's graphics driver loads beside the rest of start-up; a headless run opens none.
-    GlDriverWarmup driverWarmup;
-    if (!headless) {
-        driverWarmup.Start();
     }
 
     Assets::SetRoot(AssetFolder::FindForThisProcess());

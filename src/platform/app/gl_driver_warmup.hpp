@@ -7,8 +7,9 @@ namespace lockhaul {
 
 /// Loads the graphics driver's libraries on a thread of its own, so that the window's first
 /// context finds them loaded. On a Linux desktop the driver is Mesa's (with libLLVM beneath it):
-/// loading and relocating it takes ~40 ms, which would otherwise fall inside SDL_CreateWindow,
-/// after SDL's own start; started first, it runs beside that start and the settings' opening.
+/// loading and relocating it takes 20-40 ms, which would otherwise fall inside SDL_CreateWindow;
+/// started once SDL's event system is up, it runs beside SDL's video start (the display's
+/// connection, input method and keymap, ~20 ms).
 /// Where a library is missing (another vendor's driver, a phone) nothing is loaded and nothing
 /// changes: SDL opens what it needs as before. Libraries loaded here stay loaded for the run.
 class GlDriverWarmup {

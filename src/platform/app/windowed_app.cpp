@@ -147,7 +147,14 @@ bool WindowedApp::Open() {
     // skips the trial GLX context it makes to read GLX's extensions (~25 ms at start), and uses
     // the libraries GlDriverWarmup has loaded. SDL_VIDEO_X11_FORCE_EGL=0 asks for GLX again.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // SDL's start opens libdbus, and a library's opening waits for any other in progress: it
+    // comes before the driver's ~40 ms of loading, not behind it.
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string("No window: ") + SDL_GetError());
+        return false;
+    }
+    driverWarmup_.Start();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Error(std::string("No window: ") + SDL_GetError());
         return false;
     }

@@ -47,6 +47,9 @@ TEST(GlDriverWarmupTest, TheDriverOpenedAfterwardsLoadsNoDriverLibrary) {
     ASSERT_TRUE(std::any_of(warmed.begin(), warmed.end(), IsDriverLibrary))
         << "EGL is here but no DRI driver was loaded";
 
+#ifdef LOCKHAUL_SANITIZED_TESTS
+    GTEST_SKIP() << "Mesa's driver is not built for the sanitizers: no display is opened here";
+#endif
     // A display of Mesa's surfaceless platform loads the same driver as a window's, with no
     // window system needed.
     const auto getPlatformDisplay =
