@@ -158,6 +158,10 @@ bool WindowedApp::Open() {
         Log::Error(std::string("No window: ") + SDL_GetError());
         return false;
     }
+    return true;
+}
+
+bool WindowedApp::OpenWindow() {
     GlesAttributes::Request();
     window_ = SDL_CreateWindow(options_.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, options_.windowWidth, options_.windowHeight,
@@ -566,7 +570,9 @@ int WindowedApp::Run() {
     // A script replays frame for frame as headless does; a player's loads run in the background.
     engineOptions.deterministicLoads = !options_.scriptPath.empty();
     engine_ = std::make_unique<Engine>(engineOptions);
-    if (!StartGame(*engine_, options_.firstScene)) {
+    // The first scene needs no window: it loads while the driver's last libraries do, which the
+    // window's creation would only have waited for.
+    if (!StartGame(*engine_, options_.firstScene) || !OpenWindow()) {
         Close();
         return 1;
     }

@@ -44,9 +44,9 @@ class InputField;
 ///   5. drawing, unless the app is in the background: the 3D view of every camera, the UI, the
 ///      ads, the developer overlay; then the buffers swap.
 /// Start-up puts the splash on screen first: the fonts rasterise on a worker, and the graphics
-/// driver loads on another (GlDriverWarmup), while SDL, the window and the GL context open; the
-/// first scene loads; the first frame is drawn; only then do controllers, sensors, the sound
-/// device and the 3D shaders open (the splash needs none).
+/// driver loads on another (GlDriverWarmup), while SDL starts, the first scene loads, and the
+/// window and its GL context open; the first frame is drawn; only then do controllers, sensors,
+/// the sound device and the 3D shaders open (the splash needs none).
 /// Under a full-screen opaque cover (the loading screen) the 3D view and the interface beneath
 /// it are not drawn.
 /// In the background (a phone's home button, a minimised window) no GL call is made; the
@@ -70,7 +70,8 @@ public:
     FrameTimeMeter& meter() { return meter_; }
 
 private:
-    bool Open();
+    bool Open();  // SDL, with the fonts and the driver loading beside it
+    bool OpenWindow();
     void FinishFonts();
     void OpenTheRest();
     void Close();
