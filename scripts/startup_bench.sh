@@ -4,8 +4,8 @@
 # folder (after one launch that is not counted, so each counted one is a returning player's),
 # and each of its start-up log lines is timed from the launch to its arrival on the game's
 # standard error. Prints the median, fastest and slowest of each step, and the same for an empty
-# SDL window (build/empty_window_floor), the floor this machine's window system and driver put
-# under any start.
+# SDL window made the plain way (build/empty_window_floor): what this machine's window system
+# and driver cost a start that does nothing beside them.
 #   scripts/startup_bench.sh [cores]     cores as taskset takes them (default 12-13, the
 #                                        measuring cores); "all" runs unpinned
 # BUILD_DIR and RUNS may be set; BEFORE=/path/to/an/older/lockhaul times that build too, its
