@@ -30,10 +30,10 @@ std::filesystem::path GlDriverWarmup::DriverBeside(const std::filesystem::path& 
 
 void GlDriverWarmup::Load() {
 #ifdef LOCKHAUL_WARM_MESA
-    // Each with the flags its real opener uses (SDL for libEGL, libglvnd for the vendor library,
+    // Each with the flags its real opener uses (SDL for libGL, libglvnd for the vendor library,
     // Mesa's loader for the driver), so that no binding is left for the main thread to do.
-    dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
-    void* vendor = dlopen("libEGL_mesa.so.0", RTLD_LAZY);
+    dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
+    void* vendor = dlopen("libGLX_mesa.so.0", RTLD_LAZY);
     link_map* vendorMap = nullptr;
     if (!vendor || dlinfo(vendor, RTLD_DI_LINKMAP, &vendorMap) != 0 || !vendorMap ||
         !vendorMap->l_name) {

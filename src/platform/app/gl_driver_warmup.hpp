@@ -25,7 +25,7 @@ public:
     /// Returns once the loading is over (at once when it never started).
     void Wait();
 
-    /// The DRI driver Mesa's EGL library at `vendorLibrary` loads for a software context. Mesa
+    /// The DRI driver Mesa's GLX library at `vendorLibrary` loads for a software context. Mesa
     /// builds all its DRI drivers as one library under a name per GPU, and the dynamic loader
     /// knows a file by its inode, so loading it by this name also serves a hardware context.
     static std::filesystem::path DriverBeside(const std::filesystem::path& vendorLibrary);

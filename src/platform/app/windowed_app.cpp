@@ -143,10 +143,6 @@ bool WindowedApp::Open() {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    // On X11 the OpenGL ES context comes through EGL, as on a phone, rather than GLX: SDL then
-    // skips the trial GLX context it makes to read GLX's extensions (~25 ms at start), and uses
-    // the libraries GlDriverWarmup has loaded. SDL_VIDEO_X11_FORCE_EGL=0 asks for GLX again.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     // SDL's start opens libdbus, and a library's opening waits for any other in progress: it
     // comes before the driver's ~40 ms of loading, not behind it.
     if (SDL_Init(SDL_INIT_EVENTS) != 0) {

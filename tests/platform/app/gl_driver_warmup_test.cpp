@@ -33,25 +33,27 @@ bool IsDriverLibrary(const std::string& path) {
 // The warm-up is only worth its thread when the display's driver then finds everything loaded:
 // a wrong folder, name or vendor library would leave all the loading to the window again.
 TEST(GlDriverWarmupTest, TheDriverOpenedAfterwardsLoadsNoDriverLibrary) {
-    if (dlopen("libEGL.so.1", RTLD_NOW | RTLD_NOLOAD)) {
-        GTEST_SKIP() << "a display was opened earlier in this process";
+    const std::set<std::string> before = LoadedLibraries();
+    if (std::any_of(before.begin(), before.end(), IsDriverLibrary)) {
+        GTEST_SKIP() << "a driver was loaded earlier in this process";
     }
     GlDriverWarmup warmup;
     warmup.Start();
     warmup.Wait();
-    void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_NOLOAD);
-    if (!egl) {
-        GTEST_SKIP() << "no libEGL on this machine";
+    void* mesa = dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    void* egl = dlopen("libEGL.so.1", RTLD_NOW);
+    if (!mesa || !egl) {
+        GTEST_SKIP() << "no Mesa here";
     }
     const std::set<std::string> warmed = LoadedLibraries();
     ASSERT_TRUE(std::any_of(warmed.begin(), warmed.end(), IsDriverLibrary))
-        << "EGL is here but no DRI driver was loaded";
+        << "Mesa is here but no DRI driver was loaded";
 
 #ifdef LOCKHAUL_SANITIZED_TESTS
     GTEST_SKIP() << "Mesa's driver is not built for the sanitizers: no display is opened here";
 #endif
-    // A display of Mesa's surfaceless platform loads the same driver as a window's, with no
-    // window system needed.
+    // A display of Mesa's surfaceless platform (EGL) loads the same driver as a window's through
+    // GLX, with no window system needed.
     const auto getPlatformDisplay =
         reinterpret_cast<decltype(&eglGetPlatformDisplay)>(dlsym(egl, "eglGetPlatformDisplay"));
     const auto initialize = reinterpret_cast<decltype(&eglInitialize)>(dlsym(egl, "eglInitialize"));
