@@ -9,7 +9,7 @@ namespace lockhaul {
 /// context finds them loaded. On a Linux desktop the driver is Mesa's (with libLLVM beneath it):
 /// loading and relocating it takes 20-40 ms, which would otherwise fall inside SDL_CreateWindow;
 /// started once SDL's event system is up, it runs beside SDL's video start (the display's
-/// connection, input method and keymap, ~20 ms).
+/// connection, input method and keymap, ~20 ms) and the first scene's loading.
 /// Where a library is missing (another vendor's driver, a phone) nothing is loaded and nothing
 /// changes: SDL opens what it needs as before. Libraries loaded here stay loaded for the run.
 class GlDriverWarmup {
