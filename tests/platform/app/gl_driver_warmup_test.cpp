@@ -49,9 +49,6 @@ TEST(GlDriverWarmupTest, TheDriverOpenedAfterwardsLoadsNoDriverLibrary) {
     ASSERT_TRUE(std::any_of(warmed.begin(), warmed.end(), IsDriverLibrary))
         << "Mesa is here but no DRI driver was loaded";
 
-#ifdef LOCKHAUL_SANITIZED_TESTS
-    GTEST_SKIP() << "Mesa's driver is not built for the sanitizers: no display is opened here";
-#endif
     // A display of Mesa's surfaceless platform (EGL) loads the same driver as a window's through
     // GLX, with no window system needed.
     const auto getPlatformDisplay =
