@@ -79,5 +79,16 @@ void CountyLoad(benchmark::State& state) {
 }
 BENCHMARK(CountyLoad)->Unit(benchmark::kMillisecond);
 
+// The share of CountyLoad spent parsing the template's kept text, which each build does anew.
+void CountyTemplateParse(benchmark::State& state) {
+    Log::SetEcho(false);
+    std::string error;
+    auto prefab = Assets::Load<Prefab>("county", error);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(prefab->File(error));
+    }
+}
+BENCHMARK(CountyTemplateParse)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace lockhaul

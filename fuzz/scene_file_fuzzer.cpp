@@ -30,9 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     std::shared_ptr<Prefab> prefab = Prefab::Parse(text, "fuzz_template.json", error);
+    // The template's check reads the text without a tree: it must agree with the parse.
+    const bool oneRoot = file && file->json()["objects"].size() == 1;
+    if (static_cast<bool>(prefab) != oneRoot) {
+        __builtin_trap();
+    }
     if (prefab) {
         std::vector<std::unique_ptr<GameObject>> built;
-        prefab->file().Build(built, error);
+        prefab->Build(built, error);
     }
     Log::TakeRecorded();
     return 0;

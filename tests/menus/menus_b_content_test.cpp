@@ -40,7 +40,8 @@ protected:
         if (!prefab) {
             return nullptr;
         }
-        EXPECT_EQ(prefab->file().json()["objects"].size(), 1u) << name << " has one root";
+        const std::unique_ptr<SceneFile> file = prefab->File(error);
+        EXPECT_TRUE(file && file->json()["objects"].size() == 1u) << name << " has one root";
         GameObject* root = engine.Instantiate(*prefab);
         EXPECT_TRUE(root) << name;
         return root;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -103,6 +105,13 @@ protected:
         return renderer;
     }
     void NoFog() { engine().CreateObject("Settings")->AddComponent<RenderSettings>()->fog = false; }
+    // White fog from `start` to `end` metres.
+    void WhiteFog(float start, float end) {
+        auto* fog = engine().CreateObject("Settings")->AddComponent<RenderSettings>();
+        fog->fogColor = {1, 1, 1, 1};
+        fog->fogStart = start;
+        fog->fogEnd = end;
+    }
     RenderQuality Quality(bool shadows = false, float scale = 1) const {
         QualityLevel level{"test", scale, shadows, shadows ? 1024 : 0, 500};
         return RenderQuality::For(level, width_, height_);
@@ -293,11 +302,7 @@ TEST_F(WindowRenderTest, AReducedResolutionStillFillsTheWindow) {
 }
 
 TEST_F(WindowRenderTest, FogFadesFarThingsIntoTheFogColour) {
-    GameObject* settings = engine().CreateObject("Settings");
-    auto* fog = settings->AddComponent<RenderSettings>();
-    fog->fogColor = {1, 1, 1, 1};
-    fog->fogStart = 20;
-    fog->fogEnd = 100;
+    WhiteFog(20, 100);
     AddShape("box", {4, 4, 1}, {-4, 0, 10}, {0, 0, 0, 1});
     AddShape("box", {40, 40, 1}, {0, 0, 95}, {0, 0, 0, 1});
     AddCamera({0, 0, 0}, {0, 0, 0});
@@ -306,6 +311,113 @@ TEST_F(WindowRenderTest, FogFadesFarThingsIntoTheFogColour) {
     const Rgb farBox = picture.At(static_cast<int>(width_ * 0.55f), height_ / 2);
     EXPECT_LT(nearBox.r, 10);
     EXPECT_GT(farBox.r, 200);
+}
+
+TEST_F(WindowRenderTest, FogGrowsWithTheDistanceFromTheEyeInEveryViewport) {
+    WhiteFog(20, 100);
+    // Thin black boards 60 m from the eye, one ahead and one off to the side: halfway into the
+    // fog both, though the one aside is nearer along the view axis.
+    const float kDistance = 60;
+    const float angles[] = {0, 20};
+    for (float degrees : angles) {
+        const float a = glm::radians(degrees);
+        AddShape("box", {3, 3, 0.1f}, kDistance * Vec3(std::sin(a), 0, std::cos(a)), {0, 0, 0, 1});
+    }
+    Camera* camera = AddCamera({0, 0, 0}, {0, 0, 0});
+    struct Case {
+        const char* name;
+        Vec4 viewport;
+        float scale;
+    };
+    const Case cases[] = {
+        {"the whole window", {0, 0, 1, 1}, 1},
+        {"the window's right half", {0.5f, 0, 0.5f, 1}, 1},
+        {"the top left quarter", {0, 0.5f, 0.5f, 0.5f}, 1},
+        {"a reduced resolution", {0, 0, 1, 1}, 0.5f},
+    };
+    for (const Case& c : cases) {
+        camera->viewport = c.viewport;
+        const Picture picture = Render(Quality(false, c.scale));
+        const float aspect = c.viewport.z * static_cast<float>(width_) /
+                             (c.viewport.w * static_cast<float>(height_));
+        for (float degrees : angles) {
+            const float a = glm::radians(degrees);
+            const Vec3 at =
+                camera->WorldToViewportPoint(kDistance * Vec3(std::sin(a), 0, std::cos(a)), aspect);
+            const int x = static_cast<int>((c.viewport.x + at.x * c.viewport.z) * width_);
+            const int y = static_cast<int>((1 - c.viewport.y - at.y * c.viewport.w) * height_);
+            EXPECT_NEAR(picture.At(x, y).r, 128, 4)
+                << c.name << ", " << degrees << " degrees aside";
+        }
+    }
+}
+
+TEST_F(WindowRenderTest, APlacedMeshLooksTheSameInstancedOrMergedIntoTheWorld) {
+    WhiteFog(8, 40);
+    GameObject* sun = engine().CreateObject("Sun");
+    sun->transform().SetEulerAngles({35, 60, 0});
+    sun->AddComponent<Light>();
+    AddShape("plane", {200, 1, 200}, {0, 0, 0}, {0.5f, 0.5f, 0.5f, 1}, true);
+    // Two turned and stretched copies of one box in one look: drawn as one instanced call.
+    auto white = Material::Solid({1, 1, 1, 1}, true);
+    const Vec3 places[] = {{-2.5f, 1.5f, 0}, {3, 2, 5}};
+    const Vec3 turns[] = {{0, 30, 0}, {10, -50, 15}};
+    for (int i = 0; i < 2; ++i) {
+        MeshRenderer* box = AddShape("box", {2, 3, 2}, places[i], {1, 1, 1, 1}, true);
+        box->material = white;
+        box->color = {0.9f, 0.3f, 0.2f, 1};
+        box->transform().SetEulerAngles(turns[i]);
+        box->transform().SetLocalScale({1, 1.5f, 0.7f});
+    }
+    AddCamera({0, 6, -9}, {30, 0, 0})->gameObject().SetTag("MainCamera");
+    const auto draw = [&](const FrameView& frame) {
+        scene_.Draw(frame, cache_, width_, height_);
+        Picture picture{width_, height_, Screenshot::ReadFramebuffer(width_, height_)};
+        SDL_GL_SwapWindow(window_);
+        return picture;
+    };
+    // Each instanced draw split into draws of one, placed by the draw's own matrix.
+    const auto split = [](std::vector<MeshDraw>& draws, const std::vector<MeshInstance>& at) {
+        std::vector<MeshDraw> single;
+        for (const MeshDraw& d : draws) {
+            for (int i = 0; i < d.instanceCount; ++i) {
+                MeshDraw one = d;
+                if (d.instanceCount > 1) {
+                    one.instanceCount = 1;
+                    one.model = at[static_cast<size_t>(d.firstInstance + i)].model;
+                    one.tint = at[static_cast<size_t>(d.firstInstance + i)].tint;
+                }
+                single.push_back(one);
+            }
+        }
+        draws = single;
+    };
+    FrameView frame = RenderList::Collect(engine(), Quality(true));
+    ASSERT_EQ(frame.cameras.at(0).opaque.size(), 2u) << "the ground and the instanced boxes";
+    const Picture instanced = draw(frame);
+    split(frame.cameras[0].opaque, frame.cameras[0].instances);
+    split(frame.shadow.casters, frame.shadow.instances);
+    ASSERT_EQ(frame.cameras[0].opaque.size(), 3u);
+    const Picture placed = draw(frame);
+    StaticBatcher batcher;
+    for (int i = 0; i <= StaticBatcher::kSettleFrames; ++i) {
+        frame = RenderList::Collect(engine(), Quality(true), &batcher);
+    }
+    ASSERT_FALSE(batcher.chunks().empty());
+    const Picture merged = draw(frame);
+
+    const Picture unshadowed = Render(Quality(false));
+    EXPECT_GT(placed.MeanDifference(unshadowed), 0.4) << "no shadows were drawn";
+    int red = 0;
+    for (int y = 0; y < placed.height; ++y) {
+        for (int x = 0; x < placed.width; ++x) {
+            red += placed.At(x, y).r > placed.At(x, y).g + 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red, placed.width * placed.height / 50) << "the boxes do not show";
+    // Alike but for a pixel here and there along an edge, where rounding tips it over.
+    EXPECT_LT(instanced.MeanDifference(placed), 0.05);
+    EXPECT_LT(merged.MeanDifference(placed), 0.05);
 }
 
 // Pixels of the middle row within 40 of `colour` on every channel.

@@ -85,10 +85,10 @@ const json* FindObject(const json& objects, const std::string& prefix) {
 
 std::shared_ptr<Prefab> PrefabOf(const json& object, const std::string& label) {
     std::string error;
-    std::unique_ptr<SceneFile> file =
-        SceneFile::Parse(json{{"objects", json::array({object})}}.dump(), label, error);
-    EXPECT_TRUE(file) << error;
-    return file ? std::make_shared<Prefab>(std::move(file)) : nullptr;
+    std::shared_ptr<Prefab> prefab =
+        Prefab::Parse(json{{"objects", json::array({object})}}.dump(), label, error);
+    EXPECT_TRUE(prefab) << error;
+    return prefab;
 }
 
 // The shipped county's ground and a pavement slab (the kerb a wheel climbs), as written there.

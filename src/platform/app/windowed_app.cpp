@@ -85,12 +85,13 @@ void RenderStats(CommandContext& driver, const std::vector<std::string>&, const 
                   "{\"frames\":%d,\"medianFps\":%.1f,\"lowFps\":%.1f,"
                   "\"drawCalls\":%.0f,\"maxDrawCalls\":%d,\"shadowDrawCalls\":%.0f,"
                   "\"uiDrawCalls\":%.0f,"
-                  "\"triangles\":%.0f,\"stateChanges\":%.0f,\"threadMs\":%.2f,\"processMs\":%.2f,"
+                  "\"triangles\":%.0f,\"shadowTriangles\":%.0f,\"stateChanges\":%.0f,"
+                  "\"threadMs\":%.2f,\"processMs\":%.2f,"
                   "\"gpuMb\":%.1f,"
                   "\"peakRssMb\":%.1f}",
                   s.frames, s.medianFps, s.lowFps, s.meanDrawCalls, s.maxDrawCalls,
-                  s.meanShadowDrawCalls, s.meanUiDrawCalls, s.meanTriangles, s.meanStateChanges,
-                  s.meanThreadMs, s.meanProcessMs,
+                  s.meanShadowDrawCalls, s.meanUiDrawCalls, s.meanTriangles, s.meanShadowTriangles,
+                  s.meanStateChanges, s.meanThreadMs, s.meanProcessMs,
                   static_cast<double>(s.maxGpuBytes) / (1024.0 * 1024.0),
                   static_cast<double>(usage.ru_maxrss) / 1024.0);
     driver.Ok(text);

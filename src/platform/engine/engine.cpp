@@ -115,7 +115,7 @@ GameObject* Engine::AdoptInstance(std::vector<std::unique_ptr<GameObject>> built
 GameObject* Engine::Instantiate(const Prefab& prefab, Transform* parent) {
     std::vector<std::unique_ptr<GameObject>> built;
     std::string error;
-    if (!prefab.file().Build(built, error) || built.empty()) {
+    if (!prefab.Build(built, error) || built.empty()) {
         Log::Error("Instantiate '" + prefab.assetName() + "': " + error);
         return nullptr;
     }
@@ -126,7 +126,7 @@ GameObject* Engine::Instantiate(const Prefab& prefab, const Vec3& position, cons
                                 Transform* parent) {
     std::vector<std::unique_ptr<GameObject>> built;
     std::string error;
-    if (!prefab.file().Build(built, error) || built.empty()) {
+    if (!prefab.Build(built, error) || built.empty()) {
         Log::Error("Instantiate '" + prefab.assetName() + "': " + error);
         return nullptr;
     }

@@ -238,9 +238,14 @@ private:
         if (!prefab) {
             return Error(where, error);
         }
-        Builder nested(prefab->file().label(), depth_ + 1, level, objectCount_);
+        // The parsed tree lives until the nested build has set every field it points into.
+        const std::unique_ptr<SceneFile> file = prefab->File(error);
+        if (!file) {
+            return Error(where, error);
+        }
+        Builder nested(file->label(), depth_ + 1, level, objectCount_);
         std::vector<std::unique_ptr<GameObject>> objects;
-        if (!nested.BuildRoots(prefab->file().json()["objects"], objects, error)) {
+        if (!nested.BuildRoots(file->json()["objects"], objects, error)) {
             return Error(where, error);
         }
         if (objects.empty()) {
@@ -283,18 +288,18 @@ private:
     std::vector<PendingFields> fields_;
 };
 
-bool ReadText(const std::filesystem::path& path, std::string& text) {
+}  // namespace
+
+bool SceneFile::ReadText(const std::filesystem::path& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;
     }
     std::ostringstream all;
     all << in.rdbuf();
-    text = all.str();
+    text = std::move(all).str();
     return true;
 }
-
-}  // namespace
 
 std::unique_ptr<SceneFile> SceneFile::Parse(const std::string& text, std::string label,
                                             std::string& error) {
@@ -326,32 +331,6 @@ bool SceneFile::Build(std::vector<std::unique_ptr<GameObject>>& out, std::string
     int objectCount = 0;
     Builder builder(label_, 0, 1, objectCount);
     return builder.BuildRoots(json_["objects"], out, error);
-}
-
-std::shared_ptr<Prefab> Prefab::LoadAsset(std::string_view name, std::string& error) {
-    const std::filesystem::path path = Assets::FindFile("prefabs", name, {".json"}, error);
-    if (path.empty()) {
-        return nullptr;
-    }
-    std::string text;
-    if (!ReadText(path, text)) {
-        error = path.filename().string() + ": cannot be read";
-        return nullptr;
-    }
-    return Parse(text, path.filename().string(), error);
-}
-
-std::shared_ptr<Prefab> Prefab::Parse(const std::string& text, std::string label,
-                                      std::string& error) {
-    std::unique_ptr<SceneFile> file = SceneFile::Parse(text, std::move(label), error);
-    if (!file) {
-        return nullptr;
-    }
-    if (file->json()["objects"].size() != 1) {
-        error = file->label() + ": a template needs exactly one root object";
-        return nullptr;
-    }
-    return std::make_shared<Prefab>(std::move(file));
 }
 
 }  // namespace lockhaul

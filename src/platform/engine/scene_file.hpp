@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
                                             std::string& error);
     /// Reads and parses a file.
     static std::unique_ptr<SceneFile> Read(const std::filesystem::path& path, std::string& error);
+    /// A whole file's bytes; false when it cannot be read.
+    static bool ReadText(const std::filesystem::path& path, std::string& text);
 
     /// Builds the object tree, detached from the world: every object in file order (a parent
     /// before its children). Returns false with `error` naming the file and the entry

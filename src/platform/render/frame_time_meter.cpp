@@ -16,7 +16,8 @@ void FrameTimeMeter::Record(double seconds, const RenderStats& stats, double thr
     };
     frames_[next_] = {
         static_cast<float>(seconds), cpu(threadSeconds), cpu(processSeconds), stats.drawCalls,
-        stats.shadowDrawCalls,       stats.uiDrawCalls,  stats.stateChanges,  stats.triangles};
+        stats.shadowDrawCalls,       stats.uiDrawCalls,  stats.stateChanges,  stats.triangles,
+        stats.shadowTriangles};
     next_ = (next_ + 1) % kCapacity;
     count_ = std::min(count_ + 1, kCapacity);
     maxGpuBytes_ = std::max(maxGpuBytes_, stats.gpuBytes);
@@ -51,6 +52,7 @@ FrameTimeMeter::Summary FrameTimeMeter::Summarise() const {
     std::vector<float> times;
     times.reserve(count_);
     double drawCalls = 0, shadowDrawCalls = 0, uiDrawCalls = 0, triangles = 0, stateChanges = 0;
+    double shadowTriangles = 0;
     double threadSeconds = 0, processSeconds = 0;
     for (size_t i = 0; i < count_; ++i) {
         const Frame& f = frames_[i];
@@ -59,6 +61,7 @@ FrameTimeMeter::Summary FrameTimeMeter::Summarise() const {
         shadowDrawCalls += f.shadowDrawCalls;
         uiDrawCalls += f.uiDrawCalls;
         triangles += static_cast<double>(f.triangles);
+        shadowTriangles += static_cast<double>(f.shadowTriangles);
         stateChanges += f.stateChanges;
         threadSeconds += f.threadSeconds;
         processSeconds += f.processSeconds;
@@ -69,6 +72,7 @@ FrameTimeMeter::Summary FrameTimeMeter::Summarise() const {
     summary.meanShadowDrawCalls = shadowDrawCalls / n;
     summary.meanUiDrawCalls = uiDrawCalls / n;
     summary.meanTriangles = triangles / n;
+    summary.meanShadowTriangles = shadowTriangles / n;
     summary.meanStateChanges = stateChanges / n;
     summary.meanThreadMs = threadSeconds / n * 1000;
     summary.meanProcessMs = processSeconds / n * 1000;

@@ -22,6 +22,7 @@ public:
         double meanShadowDrawCalls = 0;
         double meanUiDrawCalls = 0;
         double meanTriangles = 0;
+        double meanShadowTriangles = 0;
         double meanStateChanges = 0;
         // CPU time of the thread that runs the frame (the game and the GL driver's vertex work
         // and binning; software GL shades the pixels on threads of its own), mean milliseconds.
@@ -61,6 +62,7 @@ private:
         int uiDrawCalls;
         int stateChanges;
         int64_t triangles;
+        int64_t shadowTriangles;
     };
     std::array<Frame, kCapacity> frames_{};
     size_t next_ = 0;

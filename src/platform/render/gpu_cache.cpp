@@ -16,13 +16,29 @@
 namespace lockhaul {
 namespace {
 
-// One interleaved vertex as the shaders read it.
+// One interleaved vertex as the shaders read it: 28 bytes, where three floats of normal would
+// make it 36 (software GL reads every byte of it for each vertex it shades).
 struct GpuVertex {
     Vec3 position;
-    Vec3 normal;
+    uint32_t normal;  // unit length, 10 signed bits an axis (GL_INT_2_10_10_10_REV)
     Vec2 uv;
     uint32_t color;  // RGBA8
 };
+
+// A normal packed as x, y, z in the low 30 bits, 10-bit two's complement each, scaled by 511;
+// the normal is made unit length first so its axes fit.
+uint32_t PackNormal(Vec3 normal) {
+    const float length = glm::length(normal);
+    if (!(length > 0) || !std::isfinite(length)) {
+        return 0;
+    }
+    normal /= length;
+    const auto axis = [](float value, int shift) {
+        const auto steps = static_cast<int32_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 511));
+        return (static_cast<uint32_t>(steps) & 0x3ffu) << shift;
+    };
+    return axis(normal.x, 0) | axis(normal.y, 10) | axis(normal.z, 20);
+}
 
 // An RGBA8 picture with its full mipmap chain takes about a third more than its top level.
 int64_t TextureBytes(int width, int height) {
@@ -80,7 +96,7 @@ void GpuCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
         for (size_t i = 0; i < count; ++i) {
             GpuVertex& v = vertices[i];
             v.position = mesh.positions[i];
-            v.normal = i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0);
+            v.normal = PackNormal(i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0));
             v.uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0, 0);
             v.color = i < mesh.colors.size() ? mesh.colors[i] : 0xffffffffu;
         }
@@ -116,7 +132,7 @@ void GpuCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
                           reinterpret_cast<const void*>(offsetof(GpuVertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,

@@ -16,9 +16,10 @@ class Sprite;
 class Texture;
 class TextureLayers;
 
-/// A mesh on the GPU: vertex array with positions (location 0), normals (1), texture
-/// coordinates (2), colours (3, white when the mesh has none), texture array layers (4, from a
-/// buffer of their own only for meshes that have them, else 0), and 32-bit indices.
+/// A mesh on the GPU: vertex array with positions (location 0), normals (1, packed to 10 bits
+/// an axis), texture coordinates (2), colours (3, white when the mesh has none), texture array
+/// layers (4, from a buffer of their own only for meshes that have them, else 0), and 32-bit
+/// indices.
 struct GpuMesh {
     unsigned vertexArray = 0;
     unsigned vertexBuffer = 0;

@@ -11,8 +11,8 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in float aLayer;
-// The placement, tint and normal matrix: one per instance of an instanced draw, else the same
-// for every vertex (attributes without an array read the value last set for them).
+#ifdef INSTANCED
+// The placement, tint and normal matrix of each instance.
 layout(location = 5) in vec4 aModel0;
 layout(location = 6) in vec4 aModel1;
 layout(location = 7) in vec4 aModel2;
@@ -22,35 +22,37 @@ layout(location = 10) in vec3 aNormalMatrix0;
 layout(location = 11) in vec3 aNormalMatrix1;
 layout(location = 12) in vec3 aNormalMatrix2;
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
+#else
+// The draw's placement, multiplied into the view-projection once per draw, not per vertex.
+uniform mat4 uModelViewProjection;
+uniform mat3 uNormalMatrix;
+#endif
 uniform vec2 uUvScale;
-out vec3 vNormal;
-out vec3 vWorld;
+// Each value passed on costs software GL its setup on every triangle, so only what cannot be
+// had otherwise is: the fog and the shadow map find the world position from the pixel.
 out vec4 vColor;
-#if defined(TEXTURE) || defined(LAYERS)
+out vec3 vNormal;
+#if defined(LAYERS)
+out vec3 vUvLayer;  // the layer is the same on all three corners, so it interpolates to itself
+#elif defined(TEXTURE)
 out vec2 vUv;
 #endif
-#ifdef LAYERS
-flat out float vLayer;
-#endif
-#ifdef SHADOWS
-out vec4 vShadow;
-#endif
 void main() {
+#ifdef INSTANCED
     vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+    gl_Position = uViewProjection * world;
     vColor = aColor * aTint;
-    vWorld = world.xyz;
     vNormal = mat3(aNormalMatrix0, aNormalMatrix1, aNormalMatrix2) * aNormal;
-#if defined(TEXTURE) || defined(LAYERS)
+#else
+    gl_Position = uModelViewProjection * vec4(aPosition, 1.0);
+    vColor = aColor;
+    vNormal = uNormalMatrix * aNormal;
+#endif
+#if defined(LAYERS)
+    vUvLayer = vec3(aUv * uUvScale, aLayer);
+#elif defined(TEXTURE)
     vUv = aUv * uUvScale;
 #endif
-#ifdef LAYERS
-    vLayer = aLayer;
-#endif
-#ifdef SHADOWS
-    vShadow = uLightViewProjection * world;
-#endif
-    gl_Position = uViewProjection * world;
 }
 )";
 
@@ -70,27 +72,25 @@ uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform bool uFog;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform vec3 uEye;
-in vec3 vNormal;
-in vec3 vWorld;
+// The fog's amount is distance * x + y: 0 where it starts, 1 where it ends.
+uniform vec2 uFogScaleOffset;
+// From the pixel (gl_FragCoord, with its depth) to its offset from the eye, and to the shadow
+// map's 0..1, each before the division by the same w: the camera's projection undone.
+uniform mat4 uFromEyeByWindow;
+uniform mat4x3 uShadowByWindow;
 in vec4 vColor;
-#if defined(TEXTURE) || defined(LAYERS)
+in vec3 vNormal;
+#if defined(LAYERS)
+in vec3 vUvLayer;
+#elif defined(TEXTURE)
 in vec2 vUv;
-#endif
-#ifdef LAYERS
-flat in float vLayer;
-#endif
-#ifdef SHADOWS
-in vec4 vShadow;
 #endif
 out vec4 fragColor;
 
 #ifdef SHADOWS
 // 0 in full shadow, 1 in full light: one tap of the shadow map, whose linear filter already
 // blends the four nearest depth comparisons (more taps cost too much on software GL).
-float Lightness(vec3 normal) {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+float Lightness(vec3 normal, vec3 p) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
         return 1.0;
     }
@@ -102,12 +102,15 @@ float Lightness(vec3 normal) {
 
 void main() {
     vec4 base = uColor * vColor;
-#if defined(TEXTURE)
+#if defined(LAYERS)
+    base *= texture(uTextureLayers, vUvLayer);
+#elif defined(TEXTURE)
     base *= texture(uTexture, vUv);
-#elif defined(LAYERS)
-    base *= texture(uTextureLayers, vec3(vUv, vLayer));
 #endif
     vec3 color = base.rgb;
+    vec4 window = vec4(gl_FragCoord.xyz, 1.0);
+    vec4 fromEye = uFromEyeByWindow * window;
+    float perW = 1.0 / fromEye.w;
     if (uLit) {
         vec3 normal = normalize(vNormal);
         if (!gl_FrontFacing) {
@@ -115,7 +118,8 @@ void main() {
         }
         float diffuse = max(dot(normal, -uLightDirection), 0.0);
 #ifdef SHADOWS
-        float light = mix(1.0, Lightness(normal), uShadowStrength);
+        float lightness = Lightness(normal, uShadowByWindow * window * perW);
+        float light = mix(1.0, lightness, uShadowStrength);
 #else
         float light = 1.0;
 #endif
@@ -124,9 +128,8 @@ void main() {
         color = base.rgb * (uAmbient + sky + uLightColor * diffuse * light);
     }
     if (uFog) {
-        float distance = length(vWorld - uEye);
-        float amount = clamp((distance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001),
-                             0.0, 1.0);
+        float distance = length(fromEye.xyz) * perW;
+        float amount = clamp(distance * uFogScaleOffset.x + uFogScaleOffset.y, 0.0, 1.0);
         color = mix(color, uFogColor, amount);
     }
     fragColor = vec4(color, base.a);
@@ -134,14 +137,17 @@ void main() {
 )";
 
 // The version line first, then this build's defines, then the shared source.
-std::string Source(const char* body, LitShaders::Texturing texturing, bool shadows) {
+std::string Source(const char* body, const LitShaders::Build& build) {
     std::string text = "#version 300 es\n";
-    if (texturing == LitShaders::Texturing::kTexture) {
+    if (build.texturing == LitShaders::Texturing::kTexture) {
         text += "#define TEXTURE\n";
-    } else if (texturing == LitShaders::Texturing::kLayers) {
+    } else if (build.texturing == LitShaders::Texturing::kLayers) {
         text += "#define LAYERS\n";
     }
-    if (shadows) {
+    if (build.instanced) {
+        text += "#define INSTANCED\n";
+    }
+    if (build.shadows) {
         text += "#define SHADOWS\n";
     }
     return text + body;
@@ -149,12 +155,13 @@ std::string Source(const char* body, LitShaders::Texturing texturing, bool shado
 
 }  // namespace
 
-int LitShaders::IndexOf(Texturing texturing, bool shadows) {
-    return static_cast<int>(texturing) * 2 + (shadows ? 1 : 0);
+int LitShaders::IndexOf(const Build& build) {
+    return (static_cast<int>(build.texturing) * 2 + (build.instanced ? 1 : 0)) * 2 +
+           (build.shadows ? 1 : 0);
 }
 
-LitShaders::Program* LitShaders::Get(Texturing texturing, bool shadows, std::string& error) {
-    const int index = IndexOf(texturing, shadows);
+LitShaders::Program* LitShaders::Get(const Build& build, std::string& error) {
+    const int index = IndexOf(build);
     Program& program = programs_[static_cast<size_t>(index)];
     if (program.shader.valid()) {
         return &program;
@@ -163,15 +170,15 @@ LitShaders::Program* LitShaders::Get(Texturing texturing, bool shadows, std::str
         error = "the lit shader did not build";
         return nullptr;
     }
-    if (!program.shader.Build(Source(kLitVertex, texturing, shadows),
-                              Source(kLitFragment, texturing, shadows), error)) {
+    if (!program.shader.Build(Source(kLitVertex, build), Source(kLitFragment, build), error)) {
         failed_[static_cast<size_t>(index)] = true;
         return nullptr;
     }
     GlShader& s = program.shader;
     Locations& at = program.at;
     at.viewProjection = s.Uniform("uViewProjection");
-    at.lightViewProjection = s.Uniform("uLightViewProjection");
+    at.modelViewProjection = s.Uniform("uModelViewProjection");
+    at.normalMatrix = s.Uniform("uNormalMatrix");
     at.uvScale = s.Uniform("uUvScale");
     at.color = s.Uniform("uColor");
     at.lit = s.Uniform("uLit");
@@ -182,8 +189,9 @@ LitShaders::Program* LitShaders::Get(Texturing texturing, bool shadows, std::str
     at.shadowTexel = s.Uniform("uShadowTexel");
     at.fog = s.Uniform("uFog");
     at.fogColor = s.Uniform("uFogColor");
-    at.fogRange = s.Uniform("uFogRange");
-    at.eye = s.Uniform("uEye");
+    at.fogScaleOffset = s.Uniform("uFogScaleOffset");
+    at.fromEyeByWindow = s.Uniform("uFromEyeByWindow");
+    at.shadowByWindow = s.Uniform("uShadowByWindow");
     program.sharedVersion = 0;
     // The texture units never change: set them once, leaving the caller's program current.
     GLint current = 0;

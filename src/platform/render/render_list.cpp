@@ -1,6 +1,7 @@
 #include "platform/render/render_list.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -41,6 +42,7 @@ struct SpriteItem {
 
 constexpr float kBackdropMetres = 500;
 constexpr float kMinPixelRadius = 1;
+constexpr int kBridgedTriangles = 128;
 
 bool Transparent(const MeshItem& item) {
     return item.renderer->ResolveMaterial().transparent() || item.renderer->color.a < 0.999f;
@@ -73,6 +75,19 @@ bool CoversAPixel(const Mat4& projection, const Mat4& viewProjection, int rectHe
     return pixels >= kMinPixelRadius;
 }
 
+// The pixels a metre covers at the nearest depth of a sphere seen through a perspective view; 0
+// when the sphere reaches the eye, and in a plan (the map), whose markings all matter.
+float PixelsPerMetre(const Mat4& projection, const Mat4& viewProjection, int rectHeight,
+                     const Vec3& center, float radius) {
+    if (projection[3][3] == 1) {
+        return 0;
+    }
+    const float depth = (viewProjection * Vec4(center, 1)).w - radius;
+    const float scale = std::abs(projection[1][1]) * 0.5f * static_cast<float>(rectHeight);
+    return depth > 0 && scale > 0 ? scale / depth : 0;
+}
+
+// A draw of a chunk (which of its indices, the caller says).
 MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
     MeshDraw draw;
     draw.mesh = chunk.mesh.get();
@@ -82,7 +97,53 @@ MeshDraw ChunkDraw(const StaticBatcher::Chunk& chunk, const Vec3& eye) {
     draw.distance = std::max(0.0f, glm::distance(eye, chunk.center) - chunk.radius);
     draw.castShadows = chunk.castShadows;
     draw.textureLayers = chunk.textureLayers;
+    draw.indexCount = 0;
     return draw;
+}
+
+// The draws of a chunk's near run: the casters (and unless `castersOnly` the other members) of
+// its sub-cells inside `viewProjection`, stretches next to one another joined into one draw, and
+// so are stretches with a gap of fewer than kBridgedTriangles between them: drawing those costs
+// the software rasteriser less than another draw call.
+void PushNearRuns(const StaticBatcher::Chunk& chunk, const MeshDraw& base,
+                  const Mat4& viewProjection, bool castersOnly, std::vector<MeshDraw>& out) {
+    std::array<bool, StaticBatcher::kSubCells * StaticBatcher::kSubCells> seen{};
+    for (int i = 0; i < chunk.subCellCount; ++i) {
+        const StaticBatcher::Chunk::SubCell& cell = chunk.subCells[static_cast<size_t>(i)];
+        seen[static_cast<size_t>(i)] =
+            RenderList::SphereInView(viewProjection, cell.center, cell.radius);
+    }
+    MeshDraw draw = base;
+    const auto add = [&](int first, int count) {
+        if (count <= 0) {
+            return;
+        }
+        const int gap = first - (draw.firstIndex + draw.indexCount);
+        if (draw.indexCount > 0 && gap <= 3 * kBridgedTriangles) {
+            draw.indexCount += gap + count;
+            return;
+        }
+        if (draw.indexCount > 0) {
+            out.push_back(draw);
+        }
+        draw.firstIndex = first;
+        draw.indexCount = count;
+    };
+    for (int i = 0; i < chunk.subCellCount; ++i) {
+        if (seen[static_cast<size_t>(i)]) {
+            add(chunk.subCells[static_cast<size_t>(i)].casterFirst,
+                chunk.subCells[static_cast<size_t>(i)].casterCount);
+        }
+    }
+    for (int i = 0; i < chunk.subCellCount && !castersOnly; ++i) {
+        if (seen[static_cast<size_t>(i)]) {
+            add(chunk.subCells[static_cast<size_t>(i)].otherFirst,
+                chunk.subCells[static_cast<size_t>(i)].otherCount);
+        }
+    }
+    if (draw.indexCount > 0) {
+        out.push_back(draw);
+    }
 }
 
 // A soft dark oval: where there is no shadow map, it sits under whatever drives about.
@@ -297,7 +358,17 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
                     SphereInView(viewProjection, chunk->center, chunk->radius) &&
                     CoversAPixel(view.projection, viewProjection, view.rect.height, chunk->center,
                                  chunk->radius)) {
-                    view.opaque.push_back(ChunkDraw(*chunk, view.position));
+                    const MeshDraw draw = ChunkDraw(*chunk, view.position);
+                    const float pixelsPerMetre =
+                        PixelsPerMetre(view.projection, viewProjection, view.rect.height,
+                                       chunk->center, chunk->radius);
+                    if (chunk->DrawsNear(pixelsPerMetre)) {
+                        PushNearRuns(*chunk, draw, viewProjection, false, view.opaque);
+                    } else if (const auto far = chunk->FarRange(pixelsPerMetre); far.count > 0) {
+                        view.opaque.push_back(draw);
+                        view.opaque.back().firstIndex = far.first;
+                        view.opaque.back().indexCount = far.count;
+                    }
                 }
             }
         }
@@ -376,13 +447,14 @@ FrameView RenderList::Collect(Engine& engine, const RenderQuality& quality,
             }
         }
         if (batcher) {
+            // Only the casters of sub-cells that reach into the light's box.
+            const Mat4& lightBox = frame.shadow.lightViewProjection;
             for (const StaticBatcher::Chunk* chunk : batcher->chunks()) {
-                if (chunk->castShadows &&
-                    SphereInView(frame.shadow.lightViewProjection, chunk->center, chunk->radius)) {
-                    MeshDraw draw = ChunkDraw(*chunk, shadowCamera->position);
-                    draw.indexCount = chunk->shadowIndexCount;
-                    frame.shadow.casters.push_back(draw);
+                if (!chunk->castShadows || !SphereInView(lightBox, chunk->center, chunk->radius)) {
+                    continue;
                 }
+                PushNearRuns(*chunk, ChunkDraw(*chunk, shadowCamera->position), lightBox, true,
+                             frame.shadow.casters);
             }
         }
         Instance(frame.shadow.casters, frame.shadow.instances);

@@ -24,7 +24,9 @@ struct MeshDraw {
     Mat4 model{1};
     float distance = 0;  // from the camera to the bounds' centre, metres
     bool castShadows = true;
-    int indexCount = -1;  // draws only the leading indices when not negative
+    // When not negative: draws only indexCount indices from firstIndex on.
+    int indexCount = -1;
+    int firstIndex = 0;
     const TextureLayers* textureLayers = nullptr;  // set: textured by the vertices' layers
     // Above one: the same mesh and look drawn at each of the view's instances from
     // firstInstance on (model and tint come from there, not from above).

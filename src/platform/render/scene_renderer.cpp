@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/engine/log.hpp"
@@ -18,9 +21,11 @@
 namespace lockhaul {
 namespace {
 
+// Placed as in the lit shader: per instance, or by the light's matrix already multiplied by the
+// draw's placement.
 constexpr const char* kDepthVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
-// The placement, per instance or set once for the draw, as in the lit shader.
+#ifdef INSTANCED
 layout(location = 5) in vec4 aModel0;
 layout(location = 6) in vec4 aModel1;
 layout(location = 7) in vec4 aModel2;
@@ -28,8 +33,14 @@ layout(location = 8) in vec4 aModel3;
 uniform mat4 uLightViewProjection;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    gl_Position = uLightViewProjection * model * vec4(aPosition, 1.0);
+    gl_Position = uLightViewProjection * (model * vec4(aPosition, 1.0));
 }
+#else
+uniform mat4 uLightModelViewProjection;
+void main() {
+    gl_Position = uLightModelViewProjection * vec4(aPosition, 1.0);
+}
+#endif
 )";
 
 constexpr const char* kDepthFragment = R"(#version 300 es
@@ -86,6 +97,26 @@ Vec3 Rgb(const Color& c) {
     return Vec3(c.r, c.g, c.b);
 }
 
+// The indices a draw reads from its mesh's uploaded copy: all, or its range kept inside them.
+int DrawnIndexCount(const MeshDraw& draw, const GpuMesh& gpu) {
+    if (draw.indexCount < 0) {
+        return gpu.indexCount;
+    }
+    return std::clamp(std::min(draw.indexCount, gpu.indexCount - draw.firstIndex), 0,
+                      gpu.indexCount);
+}
+
+// Defines go after the version line, which must come first.
+std::string WithDefine(std::string_view source, std::string_view define) {
+    const size_t line = source.find('\n') + 1;
+    std::string text(source.substr(0, line));
+    text.append("#define ").append(define).append("\n").append(source.substr(line));
+    return text;
+}
+
+// From the light's clip space (-1..1) to the shadow map's texture space (0..1).
+const Mat4 kClipToTexture(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
+
 }  // namespace
 
 SceneRenderer::SceneRenderer()
@@ -97,15 +128,8 @@ SceneRenderer::SceneRenderer()
 
 SceneRenderer::~SceneRenderer() = default;
 
-std::string WithDefine(const char* source, const char* define) {
-    // Defines go after the version line, which must come first.
-    std::string text(source);
-    const size_t line = text.find('\n') + 1;
-    return text.insert(line, std::string("#define ") + define + "\n");
-}
-
 bool SceneRenderer::Prepare() {
-    if (depth_.valid() && sky_.valid()) {
+    if (depth_.valid() && depthInstanced_.valid() && sky_.valid()) {
         return true;
     }
     if (failed_) {
@@ -114,6 +138,7 @@ bool SceneRenderer::Prepare() {
     std::string error;
     // The lit shader's builds are made as draws first need them (LitShaders).
     if (!depth_.Build(kDepthVertex, kDepthFragment, error) ||
+        !depthInstanced_.Build(WithDefine(kDepthVertex, "INSTANCED"), kDepthFragment, error) ||
         !sky_.Build(kSkyVertex, kSkyFragment, error)) {
         Log::Error("The 3D shaders do not build: " + error);
         failed_ = true;
@@ -220,7 +245,8 @@ void SceneRenderer::Draw(const FrameView& frame, GpuCache& cache, int windowWidt
     shared_.shadowTexel = 1.0f / static_cast<float>(shadowSize_);
     shared_.lightViewProjection = frame.shadow.lightViewProjection;
     shared_.fogColor = Rgb(frame.settings.fogColor);
-    shared_.fogRange = Vec2(frame.settings.fogStart, frame.settings.fogEnd);
+    const float fogScale = 1.0f / std::max(frame.settings.fogEnd - frame.settings.fogStart, 0.001f);
+    shared_.fogScaleOffset = Vec2(fogScale, -frame.settings.fogStart * fogScale);
     ++sharedVersion_;
 
     for (const CameraView& view : frame.cameras) {
@@ -255,24 +281,36 @@ void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
+    const Mat4& lightViewProjection = frame.shadow.lightViewProjection;
+    depthInstanced_.Use();
+    glUniformMatrix4fv(depthInstanced_.Uniform("uLightViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(lightViewProjection));
     depth_.Use();
-    glUniformMatrix4fv(depth_.Uniform("uLightViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(frame.shadow.lightViewProjection));
+    const int placement = depth_.Uniform("uLightModelViewProjection");
+    bool instancedInUse = false;
     UploadInstances(frame.shadow.instances);
+    const int64_t trianglesBefore = stats_.triangles;
     for (const MeshDraw& draw : frame.shadow.casters) {
         const GpuMesh& gpu = cache.MeshFor(*draw.mesh);
-        const int count =
-            draw.indexCount >= 0 ? std::min(draw.indexCount, gpu.indexCount) : gpu.indexCount;
+        const int count = DrawnIndexCount(draw, gpu);
         if (count <= 0) {
             continue;
         }
-        if (draw.instanceCount <= 1) {
-            SetPlacement(draw.model, nullptr);
+        const bool instanced = draw.instanceCount > 1;
+        if (instanced != instancedInUse) {
+            (instanced ? depthInstanced_ : depth_).Use();
+            instancedInUse = instanced;
+            ++stats_.stateChanges;
+        }
+        if (!instanced) {
+            const Mat4 lightModelViewProjection = lightViewProjection * draw.model;
+            glUniformMatrix4fv(placement, 1, GL_FALSE, glm::value_ptr(lightModelViewProjection));
         }
         BindVertexArray(gpu.vertexArray, cache);
         Submit(draw, count);
         ++stats_.shadowDrawCalls;
     }
+    stats_.shadowTriangles = stats_.triangles - trianglesBefore;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
     ForgetBindings();
@@ -280,15 +318,19 @@ void SceneRenderer::DrawShadowMap(const FrameView& frame, GpuCache& cache) {
 
 void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
     const GpuMesh& gpu = cache.MeshFor(*draw.mesh);
-    if (gpu.indexCount == 0) {
+    const int indexCount = DrawnIndexCount(draw, gpu);
+    if (indexCount <= 0) {
         return;
     }
     const Material& material = *draw.material;
     const bool instanced = draw.instanceCount > 1;
-    const LitShaders::Texturing texturing = draw.textureLayers ? LitShaders::Texturing::kLayers
-                                            : material.texture ? LitShaders::Texturing::kTexture
-                                                               : LitShaders::Texturing::kPlain;
-    const LitShaders::Program* program = UseLit(texturing);
+    LitShaders::Build build;
+    build.texturing = draw.textureLayers ? LitShaders::Texturing::kLayers
+                      : material.texture ? LitShaders::Texturing::kTexture
+                                         : LitShaders::Texturing::kPlain;
+    build.instanced = instanced;
+    build.shadows = shadowed_;
+    const LitShaders::Program* program = UseLit(build);
     if (!program) {
         return;
     }
@@ -299,13 +341,12 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
                         : Color{material.color.r * draw.tint.r, material.color.g * draw.tint.g,
                                 material.color.b * draw.tint.b, material.color.a * draw.tint.a};
     if (!instanced) {
-        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(draw.model)));
-        SetPlacement(draw.model, &normalMatrix);
+        SetPlacement(at, draw.model, material.lit);
     }
     glUniform4f(at.color, c.r, c.g, c.b, c.a);
     glUniform1i(at.lit, material.lit ? 1 : 0);
     glUniform2f(at.uvScale, material.textureScale.x, material.textureScale.y);
-    if (texturing == LitShaders::Texturing::kLayers) {
+    if (build.texturing == LitShaders::Texturing::kLayers) {
         const unsigned layers = cache.TextureArrayFor(*draw.textureLayers);
         if (cache.uploadCount() != uploadsSeen_) {
             uploadsSeen_ = cache.uploadCount();
@@ -318,16 +359,16 @@ void SceneRenderer::DrawMesh(const MeshDraw& draw, GpuCache& cache) {
             boundLayers_ = layers;
             ++stats_.stateChanges;
         }
-    } else if (texturing == LitShaders::Texturing::kTexture) {
+    } else if (build.texturing == LitShaders::Texturing::kTexture) {
         BindTexture(cache.TextureFor(*material.texture), cache);
     }
     BindVertexArray(gpu.vertexArray, cache);
-    Submit(draw, gpu.indexCount);
+    Submit(draw, indexCount);
 }
 
-const LitShaders::Program* SceneRenderer::UseLit(LitShaders::Texturing texturing) {
+const LitShaders::Program* SceneRenderer::UseLit(const LitShaders::Build& build) {
     std::string error;
-    LitShaders::Program* program = lit_.Get(texturing, shadowed_, error);
+    LitShaders::Program* program = lit_.Get(build, error);
     if (!program) {
         if (!error.empty()) {
             Log::Error("The 3D shaders do not build: " + error);
@@ -346,12 +387,13 @@ const LitShaders::Program* SceneRenderer::UseLit(LitShaders::Texturing texturing
         glUniform3fv(at.ambient, 1, glm::value_ptr(shared_.ambient));
         glUniform1f(at.shadowStrength, shared_.shadowStrength);
         glUniform1f(at.shadowTexel, shared_.shadowTexel);
-        glUniformMatrix4fv(at.lightViewProjection, 1, GL_FALSE,
-                           glm::value_ptr(shared_.lightViewProjection));
         glUniform3fv(at.fogColor, 1, glm::value_ptr(shared_.fogColor));
-        glUniform2fv(at.fogRange, 1, glm::value_ptr(shared_.fogRange));
+        glUniform2fv(at.fogScaleOffset, 1, glm::value_ptr(shared_.fogScaleOffset));
         glUniformMatrix4fv(at.viewProjection, 1, GL_FALSE, glm::value_ptr(shared_.viewProjection));
-        glUniform3fv(at.eye, 1, glm::value_ptr(shared_.eye));
+        glUniformMatrix4fv(at.fromEyeByWindow, 1, GL_FALSE,
+                           glm::value_ptr(shared_.fromEyeByWindow));
+        glUniformMatrix4x3fv(at.shadowByWindow, 1, GL_FALSE,
+                             glm::value_ptr(shared_.shadowByWindow));
         glUniform1i(at.fog, shared_.fog ? 1 : 0);
         program->sharedVersion = sharedVersion_;
     }
@@ -378,22 +420,20 @@ void SceneRenderer::UploadInstances(const std::vector<MeshInstance>& instances) 
                  gpuInstances_.data(), GL_STREAM_DRAW);
 }
 
-void SceneRenderer::SetPlacement(const Mat4& model, const glm::mat3* normalMatrix) {
-    for (GLuint column = 0; column < 4; ++column) {
-        glVertexAttrib4fv(5 + column, glm::value_ptr(model[static_cast<int>(column)]));
-    }
-    glVertexAttrib4f(9, 1, 1, 1, 1);
-    if (normalMatrix) {
-        for (GLuint column = 0; column < 3; ++column) {
-            glVertexAttrib3fv(10 + column,
-                              glm::value_ptr((*normalMatrix)[static_cast<int>(column)]));
-        }
+void SceneRenderer::SetPlacement(const LitShaders::Locations& at, const Mat4& model, bool lit) {
+    const Mat4 modelViewProjection = shared_.viewProjection * model;
+    glUniformMatrix4fv(at.modelViewProjection, 1, GL_FALSE, glm::value_ptr(modelViewProjection));
+    if (lit) {
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+        glUniformMatrix3fv(at.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     }
 }
 
 void SceneRenderer::Submit(const MeshDraw& draw, int indexCount) {
+    const void* first =
+        reinterpret_cast<const void*>(static_cast<size_t>(draw.firstIndex) * sizeof(uint32_t));
     if (draw.instanceCount <= 1) {
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, first);
         stats_.CountDraw(indexCount / 3);
         return;
     }
@@ -415,7 +455,7 @@ void SceneRenderer::Submit(const MeshDraw& draw, int indexCount) {
     for (GLuint column = 0; column < 3; ++column) {
         attach(10 + column, 3, offsetof(GpuInstance, normalMatrix) + column * sizeof(Vec3));
     }
-    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, draw.instanceCount);
+    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, first, draw.instanceCount);
     for (GLuint location = 5; location <= 12; ++location) {
         glVertexAttribDivisor(location, 0);
         glDisableVertexAttribArray(location);
@@ -437,7 +477,17 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
     }
     const Mat4 viewProjection = view.projection * view.view;
     shared_.viewProjection = viewProjection;
-    shared_.eye = view.position;
+    // A pixel's window position and depth back to the world, relative to the eye, worked out in
+    // double so the inverse keeps its precision far off.
+    const glm::dmat4 windowToClip =
+        glm::dmat4(2.0 / r.width, 0, 0, 0, 0, 2.0 / r.height, 0, 0, 0, 0, 2, 0,
+                   -1 - 2.0 * r.x / r.width, -1 - 2.0 * r.y / r.height, -1, 1);
+    const glm::dmat4 worldByWindow =
+        glm::inverse(glm::dmat4(view.projection) * glm::dmat4(view.view)) * windowToClip;
+    const glm::dmat4 fromEye = glm::translate(glm::dmat4(1), -glm::dvec3(view.position));
+    shared_.fromEyeByWindow = Mat4(fromEye * worldByWindow);
+    shared_.shadowByWindow = glm::mat4x3(glm::dmat4(kClipToTexture) *
+                                         glm::dmat4(shared_.lightViewProjection) * worldByWindow);
     // The map view is a plan, not a landscape: no fog.
     shared_.fog = frame.settings.fog && !view.camera->orthographic;
     ++sharedVersion_;
@@ -477,7 +527,10 @@ void SceneRenderer::DrawCamera(const FrameView& frame, const CameraView& view, G
 }
 
 void SceneRenderer::DrawSprites(const CameraView& view, GpuCache& cache) {
-    const LitShaders::Program* program = UseLit(LitShaders::Texturing::kTexture);
+    LitShaders::Build build;
+    build.texturing = LitShaders::Texturing::kTexture;
+    build.shadows = shadowed_;
+    const LitShaders::Program* program = UseLit(build);
     if (!program) {
         return;
     }
@@ -486,7 +539,7 @@ void SceneRenderer::DrawSprites(const CameraView& view, GpuCache& cache) {
     const GpuMesh& quad = cache.MeshFor(*quad_);
     BindVertexArray(quad.vertexArray, cache);
     for (const SpriteDraw& draw : view.sprites) {
-        SetPlacement(draw.model, nullptr);  // unlit: the normal is never read
+        SetPlacement(program->at, draw.model, false);
         glUniform4f(program->at.color, draw.color.r, draw.color.g, draw.color.b, draw.color.a);
         BindTexture(draw.sprite ? cache.TextureFor(*draw.sprite) : cache.WhiteTexture(), cache);
         glDrawElements(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -571,6 +624,7 @@ int64_t SceneRenderer::targetBytes() const {
 void SceneRenderer::Release() {
     lit_.Release();
     depth_.Release();
+    depthInstanced_.Release();
     sky_.Release();
     if (shadowTexture_) {
         glDeleteTextures(1, &shadowTexture_);
@@ -590,6 +644,7 @@ void SceneRenderer::Release() {
 void SceneRenderer::Drop() {
     lit_.Drop();
     depth_.Drop();
+    depthInstanced_.Drop();
     sky_.Drop();
     failed_ = false;
     shadowFramebuffer_ = shadowTexture_ = 0;

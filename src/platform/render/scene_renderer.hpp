@@ -55,12 +55,12 @@ private:
     void DrawCamera(const FrameView& frame, const CameraView& view, GpuCache& cache);
     void DrawMesh(const MeshDraw& draw, GpuCache& cache);
     void DrawSprites(const CameraView& view, GpuCache& cache);
-    /// Makes the lit build for `texturing` current, with this frame's shared values; null when
+    /// Makes the lit program for `build` current, with this frame's shared values; null when
     /// it does not build.
-    const LitShaders::Program* UseLit(LitShaders::Texturing texturing);
-    /// Sets the placement attributes for a draw of one (the normal matrix too when given;
-    /// white tint: its colour goes in the colour uniform).
-    static void SetPlacement(const Mat4& model, const glm::mat3* normalMatrix);
+    const LitShaders::Program* UseLit(const LitShaders::Build& build);
+    /// Sets the placement uniforms of a draw of one under `model` in the current lit build:
+    /// multiplied into this camera's view-projection, and the normal matrix when `lit`.
+    void SetPlacement(const LitShaders::Locations& at, const Mat4& model, bool lit);
     /// Loads a view's instances into the instance buffer (before its draws).
     void UploadInstances(const std::vector<MeshInstance>& instances);
     /// Issues `draw`'s call: instanced through the instance buffer when it has more than one
@@ -82,9 +82,12 @@ private:
         float shadowTexel = 0;
         Mat4 lightViewProjection{1};
         Vec3 fogColor{0, 0, 0};
-        Vec2 fogRange{0, 0};
+        Vec2 fogScaleOffset{0, 0};  // the fog's amount is distance * x + y
         Mat4 viewProjection{1};
-        Vec3 eye{0, 0, 0};
+        // A pixel's window position and depth to its offset from the eye (homogeneous), and
+        // to the shadow map's 0..1 (before the division by the same w).
+        Mat4 fromEyeByWindow{1};
+        glm::mat4x3 shadowByWindow{1};
         bool fog = false;
     };
 
@@ -93,7 +96,8 @@ private:
     bool shadowed_ = false;                   // this frame samples the shadow map
     SharedUniforms shared_;
     uint64_t sharedVersion_ = 1;  // bumped whenever shared_ changes
-    GlShader depth_;
+    GlShader depth_;              // the shadow pass's, for draws of one
+    GlShader depthInstanced_;     // and for instanced draws
     GlShader sky_;
     std::shared_ptr<Mesh> skyTriangle_;
     std::shared_ptr<Texture> clouds_;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/mesh.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/render/gpu_cache.hpp"
 #include "platform/render/material.hpp"
+#include "platform/render/mesh_builder.hpp"
 #include "platform/render/mesh_renderer.hpp"
 
 namespace lockhaul {
@@ -35,6 +38,7 @@ StaticBatcher::~StaticBatcher() = default;
 
 void StaticBatcher::BeginFrame() {
     ++frame_;
+    offered_ = 0;
 }
 
 void StaticBatcher::Reset(Record& record, const Look& look, const Mat4& model,
@@ -75,6 +79,9 @@ bool StaticBatcher::Offer(MeshRenderer& renderer, const Mesh& mesh, const Mat4& 
         Leave(record, &renderer);  // another renderer at a freed one's address
         record = Record{};
         added = true;
+    }
+    if (record.lastOffered != frame_) {
+        ++offered_;
     }
     record.lastOffered = frame_;
     if (added) {
@@ -210,7 +217,8 @@ void StaticBatcher::Leave(Record& record, MeshRenderer* renderer) {
 }
 
 void StaticBatcher::EndFrame() {
-    for (auto it = records_.begin(); it != records_.end();) {
+    // Every renderer known was offered again (a steady frame): none to look for among thousands.
+    for (auto it = records_.begin(); offered_ != records_.size() && it != records_.end();) {
         if (it->second.lastOffered != frame_) {
             Leave(it->second, it->first);
             it = records_.erase(it);
@@ -242,6 +250,11 @@ void StaticBatcher::EndFrame() {
                 std::max({glm::length(Vec3(chunk.model[0])), glm::length(Vec3(chunk.model[1])),
                           glm::length(Vec3(chunk.model[2]))});
             chunk.radius = state->localRadius * scale;
+            // A rider is one sub-cell: it is small, and all of it moves.
+            for (int i = 0; i < chunk.subCellCount; ++i) {
+                chunk.subCells[static_cast<size_t>(i)].center = chunk.center;
+                chunk.subCells[static_cast<size_t>(i)].radius = chunk.radius;
+            }
             auto rider = std::find_if(riders_.begin(), riders_.end(),
                                       [&](const Rider& r) { return r.anchor == state->anchor; });
             if (rider == riders_.end()) {
@@ -272,6 +285,91 @@ void StaticBatcher::FreeUploadedVertices(GpuCache& cache) {
     }
 }
 
+float StaticBatcher::MemberSize(const Vec3& boxMin, const Vec3& boxMax) {
+    Vec3 extent = glm::max(boxMax - boxMin, Vec3(0));
+    // Largest and middle of the three sides: the face the box shows at most.
+    if (extent.x < extent.y) {
+        std::swap(extent.x, extent.y);
+    }
+    if (extent.y < extent.z) {
+        std::swap(extent.y, extent.z);
+    }
+    if (extent.x < extent.y) {
+        std::swap(extent.x, extent.y);
+    }
+    const float size = 0.5f * std::sqrt(extent.x * extent.y);
+    return std::isfinite(size) ? size : 0;
+}
+
+int StaticBatcher::DetailStepOf(float size) {
+    int step = 0;
+    for (float bound = 32; step + 1 < kDetailSteps && size < bound; bound *= 0.5f) {
+        ++step;
+    }
+    return step;
+}
+
+bool StaticBatcher::Chunk::DrawsNear(float pixelsPerMetre) const {
+    if (!(pixelsPerMetre > 0)) {
+        return true;
+    }
+    return roundSize > 0 ? roundSize * pixelsPerMetre >= kCoarsePixels
+                         : smallestSize * pixelsPerMetre >= kMinDetailPixels;
+}
+
+StaticBatcher::Chunk::IndexRange StaticBatcher::Chunk::FarRange(float pixelsPerMetre) const {
+    const float smallest = pixelsPerMetre > 0 ? kMinDetailPixels / pixelsPerMetre : 0;
+    int first = coarseFirst;
+    for (int i = 0; i < restStepCount; ++i) {
+        const DetailStep& step = restSteps[static_cast<size_t>(i)];
+        if (step.size >= smallest) {
+            first = step.index;
+            break;
+        }
+    }
+    int end = coarseFirst;
+    for (int i = 0; i < coarseStepCount; ++i) {
+        const DetailStep& step = coarseSteps[static_cast<size_t>(i)];
+        if (step.size < smallest) {
+            break;
+        }
+        end = step.index;
+    }
+    return {first, end - first};
+}
+
+const Mesh* StaticBatcher::CoarseMesh(const MeshRenderer& renderer, const Mesh& full,
+                                      CoarseMeshes& made) {
+    const bool sphere = renderer.primitive == "sphere", cylinder = renderer.primitive == "cylinder";
+    if (renderer.mesh || !(sphere || cylinder)) {
+        return nullptr;
+    }
+    const Vec3 size = renderer.size;
+    auto [it, added] = made.try_emplace({renderer.primitive, size.x, size.y});
+    if (added) {
+        // As MeshBuilder::Primitive fits them to the size: diameter x (and height y).
+        it->second =
+            sphere ? MeshBuilder::Sphere(std::abs(size.x) / 2, kCoarseSides)
+                   : MeshBuilder::Cylinder(std::abs(size.x) / 2, std::abs(size.y), kCoarseSides);
+    }
+    const Mesh* coarse = it->second.get();
+    return coarse->indices.size() < full.indices.size() ? coarse : nullptr;
+}
+
+namespace {
+
+// Morton order of a sub-cell, so the sub-cells of a square patch lie mostly side by side in
+// the casters' run and join into few draws.
+int SubCellOrder(int x, int z) {
+    int order = 0;
+    for (int bit = 0; bit < 4; ++bit) {
+        order |= ((x >> bit) & 1) << (2 * bit) | ((z >> bit) & 1) << (2 * bit + 1);
+    }
+    return order;
+}
+
+}  // namespace
+
 void StaticBatcher::Rebuild(ChunkState& state) {
     state.dirty = false;
     Mesh& out = *state.chunk.mesh;
@@ -281,17 +379,37 @@ void StaticBatcher::Rebuild(ChunkState& state) {
     out.colors.clear();
     out.layers.clear();
     out.indices.clear();
-    // Casters first, so the shadow pass draws the front of the index list.
-    std::stable_partition(state.members.begin(), state.members.end(),
-                          [this](MeshRenderer* m) { return records_.at(m).look.castShadows; });
-    state.chunk.castShadows = false;
-    state.chunk.shadowIndexCount = 0;
+    Chunk& chunk = state.chunk;
+    chunk.castShadows = false;
+    chunk.roundSize = 0;
+    chunk.restStepCount = chunk.coarseStepCount = chunk.subCellCount = 0;
+
+    // Where each member's vertices went (and those of its version with fewer sides), its box
+    // and sub-cell.
+    struct Placed {
+        const Record* record = nullptr;
+        const Mesh* coarse = nullptr;
+        uint32_t base = 0;
+        uint32_t coarseBase = 0;
+        bool mirrored = false;
+        Vec3 lo{0, 0, 0}, hi{0, 0, 0};
+        float size = 0;
+        int subCell = 0;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(state.members.size());
+    CoarseMeshes coarseMeshes;
     // Sized once: grown a member at a time, the vectors would hold up to twice what they use.
     size_t vertexCount = 0, indexCount = 0;
     for (MeshRenderer* member : state.members) {
-        const Mesh& mesh = *records_.at(member).look.mesh;
-        vertexCount += mesh.positions.size();
-        indexCount += mesh.indices.size();
+        const Record& record = records_.at(member);
+        const Mesh& mesh = *record.look.mesh;
+        Placed& p = placed.emplace_back();
+        p.record = &record;
+        p.coarse = CoarseMesh(*member, mesh, coarseMeshes);
+        vertexCount += mesh.positions.size() + (p.coarse ? p.coarse->positions.size() : 0);
+        indexCount +=
+            mesh.indices.size() + (p.coarse ? p.coarse->indices.size() : mesh.indices.size());
     }
     out.positions.reserve(vertexCount);
     out.normals.reserve(vertexCount);
@@ -301,58 +419,160 @@ void StaticBatcher::Rebuild(ChunkState& state) {
         out.layers.reserve(vertexCount);
     }
     out.indices.reserve(indexCount);
-    for (MeshRenderer* member : state.members) {
-        const Record& record = records_.at(member);
-        const Look& look = record.look;
-        if (look.castShadows) {
-            state.chunk.castShadows = true;
-        }
+    const Vec3 cellOrigin(static_cast<float>(state.key.cellX) * kCellMetres, 0,
+                          static_cast<float>(state.key.cellZ) * kCellMetres);
+    for (Placed& p : placed) {
+        const Look& look = p.record->look;
+        chunk.castShadows = chunk.castShadows || look.castShadows;
         const int layer = state.key.layered ? std::max(0, layers_.Find(look.texture)) : 0;
-        const Mat4& place = record.relative;
-        const Mesh& mesh = *look.mesh;
-        const auto base = static_cast<uint32_t>(out.positions.size());
+        const Mat4& place = p.record->relative;
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(place)));
         // A mirrored placement turns the winding round: swap two corners to keep faces outward.
-        const bool mirrored = glm::determinant(glm::mat3(place)) < 0;
+        p.mirrored = glm::determinant(glm::mat3(place)) < 0;
         const uint32_t color = PackColor({look.color.r * look.tint.r, look.color.g * look.tint.g,
                                           look.color.b * look.tint.b, look.color.a * look.tint.a});
-        for (size_t i = 0; i < mesh.positions.size(); ++i) {
-            out.positions.push_back(Vec3(place * Vec4(mesh.positions[i], 1)));
-            const Vec3 n = i < mesh.normals.size() ? normalMatrix * mesh.normals[i] : Vec3(0, 1, 0);
-            const float length = glm::length(n);
-            out.normals.push_back(length > 1e-12f ? n / length : Vec3(0, 1, 0));
-            out.uvs.push_back((i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0)) * look.textureScale);
-            out.colors.push_back(color);
-            if (state.key.layered) {
-                out.layers.push_back(static_cast<uint8_t>(layer));
+        p.lo = Vec3(std::numeric_limits<float>::max());
+        p.hi = Vec3(std::numeric_limits<float>::lowest());
+        const auto appendVertices = [&](const Mesh& mesh, bool bounds) {
+            for (size_t i = 0; i < mesh.positions.size(); ++i) {
+                const Vec3 at = Vec3(place * Vec4(mesh.positions[i], 1));
+                if (bounds) {
+                    p.lo = glm::min(p.lo, at);
+                    p.hi = glm::max(p.hi, at);
+                }
+                out.positions.push_back(at);
+                const Vec3 n =
+                    i < mesh.normals.size() ? normalMatrix * mesh.normals[i] : Vec3(0, 1, 0);
+                const float length = glm::length(n);
+                out.normals.push_back(length > 1e-12f ? n / length : Vec3(0, 1, 0));
+                out.uvs.push_back((i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0)) *
+                                  look.textureScale);
+                out.colors.push_back(color);
+                if (state.key.layered) {
+                    out.layers.push_back(static_cast<uint8_t>(layer));
+                }
             }
+        };
+        p.base = static_cast<uint32_t>(out.positions.size());
+        appendVertices(*look.mesh, true);
+        if (p.coarse) {
+            p.coarseBase = static_cast<uint32_t>(out.positions.size());
+            appendVertices(*p.coarse, false);
         }
+        if (look.mesh->positions.empty()) {
+            p.lo = p.hi = Vec3(0);
+        }
+        p.size = MemberSize(p.lo, p.hi);
+        if (p.coarse) {
+            chunk.roundSize = std::max(chunk.roundSize, p.size);
+        }
+        if (!state.anchor) {
+            const Vec3 middle = (p.lo + p.hi) * 0.5f - cellOrigin;
+            const auto sub = [](float metres) {
+                const float at = std::floor(metres / (kCellMetres / kSubCells));
+                return std::isfinite(at) ? static_cast<int>(std::clamp(at, 0.0f, kSubCells - 1.0f))
+                                         : 0;
+            };
+            p.subCell = SubCellOrder(sub(middle.x), sub(middle.z));
+        }
+    }
+    const auto appendTriangles = [&out](const Placed& p, bool coarse) {
+        const Mesh& mesh = coarse ? *p.coarse : *p.record->look.mesh;
+        const uint32_t base = coarse ? p.coarseBase : p.base;
         for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
             const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
             if (a >= mesh.positions.size() || b >= mesh.positions.size() ||
                 c >= mesh.positions.size()) {
                 continue;  // a broken triangle would read another member's vertices
             }
-            if (mirrored) {
+            if (p.mirrored) {
                 out.indices.insert(out.indices.end(), {base + a, base + c, base + b});
             } else {
                 out.indices.insert(out.indices.end(), {base + a, base + b, base + c});
             }
         }
-        if (look.castShadows) {
-            state.chunk.shadowIndexCount = static_cast<int>(out.indices.size());
+    };
+    const auto here = [&out] { return static_cast<int>(out.indices.size()); };
+
+    // The far run: the members but the round ones from the smallest, each step marked where it
+    // starts; then the round ones with fewer sides from the largest, each step marked where it
+    // ends.
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.size < b.size; });
+    chunk.smallestSize = placed.empty() ? 0 : placed.front().size;
+    int lastStep = -1;
+    for (const Placed& p : placed) {
+        if (p.coarse) {
+            continue;
         }
+        const int step = DetailStepOf(p.size);
+        if (step != lastStep) {
+            chunk.restSteps[static_cast<size_t>(chunk.restStepCount++)].index = here();
+            lastStep = step;
+        }
+        chunk.restSteps[static_cast<size_t>(chunk.restStepCount - 1)].size = p.size;
+        appendTriangles(p, false);
     }
+    chunk.coarseFirst = here();
+    lastStep = -1;
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+        if (!it->coarse) {
+            continue;
+        }
+        const int step = DetailStepOf(it->size);
+        if (step != lastStep) {
+            chunk.coarseSteps[static_cast<size_t>(chunk.coarseStepCount++)].size = it->size;
+            lastStep = step;
+        }
+        appendTriangles(*it, true);
+        chunk.coarseSteps[static_cast<size_t>(chunk.coarseStepCount - 1)].index = here();
+    }
+    chunk.nearFirst = here();
+
+    // The near run: by sub-cell, the casters of all, then the others.
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.subCell < b.subCell; });
+    for (size_t first = 0; first < placed.size();) {
+        size_t next = first;
+        Chunk::SubCell& cell = chunk.subCells[static_cast<size_t>(chunk.subCellCount++)];
+        Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+        cell.casterFirst = here();
+        for (; next < placed.size() && placed[next].subCell == placed[first].subCell; ++next) {
+            lo = glm::min(lo, placed[next].lo);
+            hi = glm::max(hi, placed[next].hi);
+            if (placed[next].record->look.castShadows) {
+                appendTriangles(placed[next], false);
+            }
+        }
+        cell.casterCount = here() - cell.casterFirst;
+        cell.center = (lo + hi) * 0.5f;
+        cell.radius = glm::length(hi - lo) * 0.5f;
+        first = next;
+    }
+    for (int c = 0, member = 0; c < chunk.subCellCount; ++c) {
+        Chunk::SubCell& cell = chunk.subCells[static_cast<size_t>(c)];
+        cell.otherFirst = here();
+        const int subCell = placed[static_cast<size_t>(member)].subCell;
+        for (; member < static_cast<int>(placed.size()) &&
+               placed[static_cast<size_t>(member)].subCell == subCell;
+             ++member) {
+            if (!placed[static_cast<size_t>(member)].record->look.castShadows) {
+                appendTriangles(placed[static_cast<size_t>(member)], false);
+            }
+        }
+        cell.otherCount = here() - cell.otherFirst;
+    }
+
     ++out.version;
     const Vec3 lo = out.boundsMin(), hi = out.boundsMax();
     state.localCenter = (lo + hi) * 0.5f;
     state.localMin = lo;
     state.localMax = hi;
     state.localRadius = glm::length(hi - lo) * 0.5f;
-    state.chunk.model = Mat4(1);
-    state.chunk.center = state.localCenter;
-    state.chunk.radius = state.localRadius;
-    state.chunk.members = static_cast<int>(state.members.size());
+    chunk.model = Mat4(1);
+    chunk.center = state.localCenter;
+    chunk.radius = state.localRadius;
+    chunk.members = static_cast<int>(state.members.size());
 }
 
 }  // namespace lockhaul

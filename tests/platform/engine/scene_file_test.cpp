@@ -134,6 +134,56 @@ TEST_F(SceneFileTest, TemplateCopiesPointIntoThemselves) {
     EXPECT_EQ(inScene->GetComponent<Board>()->target.Get(), engine.FindByPath("WidgetCopy/Knob"));
 }
 
+TEST_F(SceneFileTest, DamagedTemplatesAreRefusedWhenLoadedNotWhenBuilt) {
+    // The text, and the error it gets.
+    const std::pair<const char*, const char*> cases[] = {
+        {"{not json", "bad0.json: not valid JSON"},
+        {R"({"objects": 3})", "bad1.json: needs an \"objects\" array"},
+        {R"({"objects": []})", "bad2.json: a template needs exactly one root object"},
+        {R"({"objects": [{"name": "A"}, {"name": "B"}]})",
+         "bad3.json: a template needs exactly one root object"},
+        {R"([{"objects": [{"name": "A"}]}])", "bad4.json: needs an \"objects\" array"},
+        {R"("objects")", "bad5.json: needs an \"objects\" array"},
+        // As a parse keeps the last of a key written twice.
+        {R"({"objects": [{"name": "A"}], "objects": {}})", "bad6.json: needs an \"objects\" array"},
+        {R"({"objects": [{"name": "A"}]} trailing)", "bad7.json: not valid JSON"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "bad" + std::to_string(i);
+        assets.Write("prefabs/" + name + ".json", cases[i].first);
+        std::string error;
+        EXPECT_FALSE(Assets::Load<Prefab>(name, error)) << cases[i].first;
+        EXPECT_EQ(error, cases[i].second);
+    }
+    // Only the top level's "objects" counts, the last one when written twice.
+    const std::pair<const char*, const char*> fine[] = {
+        {R"({"objects": [{"name": "A"}, {"name": "B"}], "objects": [{"name": "Last"}]})", "Last"},
+        {R"({"meta": {"objects": []}, "objects": [{"name": "Nested", "objects": [1, 2]}]})",
+         "Nested"},
+        {R"({"objects": [{"name": "Deep", "children": [{"name": "X"}, {"name": "Y"}]}]})", "Deep"},
+    };
+    for (size_t i = 0; i < std::size(fine); ++i) {
+        const std::string name = "fine" + std::to_string(i);
+        assets.Write("prefabs/" + name + ".json", fine[i].first);
+        std::string error;
+        auto prefab = Assets::Load<Prefab>(name, error);
+        ASSERT_TRUE(prefab) << fine[i].first << ": " << error;
+        GameObject* copy = engine.Instantiate(*prefab);
+        ASSERT_NE(copy, nullptr) << LastError();
+        EXPECT_EQ(copy->name(), fine[i].second);
+    }
+    // A loaded template is built from what the file said then, whatever it says now.
+    std::string error;
+    auto prefab = Assets::Load<Prefab>("widget", error);
+    ASSERT_TRUE(prefab) << error;
+    assets.Write("prefabs/widget.json", "{not json");
+    GameObject* copy = engine.Instantiate(*prefab);
+    ASSERT_NE(copy, nullptr) << LastError();
+    EXPECT_EQ(copy->name(), "Widget");
+    EXPECT_EQ(copy->GetComponent<Board>()->target.Get(),
+              &copy->transform().GetChild(0)->gameObject());
+}
+
 TEST_F(SceneFileTest, DamagedFilesNameTheFileAndEntryAndKeepTheCurrentScene) {
     ASSERT_TRUE(engine.LoadScene("Second"));
     struct Case {
