@@ -4,8 +4,8 @@
 # folder (after one launch that is not counted, so each counted one is a returning player's),
 # and each of its start-up log lines is timed from the launch to its arrival on the game's
 # standard error. Prints the median, fastest and slowest of each step, and the same for an empty
-# SDL window (build/empty_window_floor), the floor this machine's window system and driver put
-# under any start.
+# SDL window made the plain way (build/empty_window_floor): what this machine's window system
+# and driver cost a start that does nothing beside them.
 #   scripts/startup_bench.sh [cores]     cores as taskset takes them (default 12-13, the
 #                                        measuring cores); "all" runs unpinned
 # BUILD_DIR and RUNS may be set; BEFORE=/path/to/an/older/lockhaul times that build too, its
@@ -41,9 +41,12 @@ FLOOR_STEPS = [
 
 def start_display():
     read_end, write_end = os.pipe()
+    # -noreset: an X server resets when its last client leaves (recompiling its keymap, ~30 ms),
+    # and the next launch's first connection waits for that. A desktop always has other clients
+    # (the window manager), so a launch there never waits: nor may one here.
     server = subprocess.Popen(
-        pin + ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x720x24", "-nolisten",
-               "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
+        pin + ["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0", "1280x720x24",
+               "-nolisten", "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
     while not number.endswith(b"\n"):

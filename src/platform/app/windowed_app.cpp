@@ -144,10 +144,21 @@ bool WindowedApp::Open() {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // SDL's start opens libdbus, and a library's opening waits for any other in progress: it
+    // comes before the driver's ~40 ms of loading, not behind it.
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         Log::Error(std::string("No window: ") + SDL_GetError());
         return false;
     }
+    driverWarmup_.Start();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(std::string("No window: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool WindowedApp::OpenWindow() {
     GlesAttributes::Request();
     window_ = SDL_CreateWindow(options_.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, options_.windowWidth, options_.windowHeight,
@@ -556,7 +567,9 @@ int WindowedApp::Run() {
     // A script replays frame for frame as headless does; a player's loads run in the background.
     engineOptions.deterministicLoads = !options_.scriptPath.empty();
     engine_ = std::make_unique<Engine>(engineOptions);
-    if (!StartGame(*engine_, options_.firstScene)) {
+    // The first scene needs no window: it loads while the driver's last libraries do, which the
+    // window's creation would only have waited for.
+    if (!StartGame(*engine_, options_.firstScene) || !OpenWindow()) {
         Close();
         return 1;
     }

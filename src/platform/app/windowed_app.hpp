@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/app/backend_options.hpp"
+#include "platform/app/gl_driver_warmup.hpp"
 #include "platform/app/scene_arrival_log.hpp"
 #include "platform/app/sdl_input.hpp"
 #include "platform/app/windowed_ad_overlay.hpp"
@@ -42,9 +43,10 @@ class InputField;
 ///   4. the ad creatives advance by the same real seconds;
 ///   5. drawing, unless the app is in the background: the 3D view of every camera, the UI, the
 ///      ads, the developer overlay; then the buffers swap.
-/// Start-up puts the splash on screen first: the fonts rasterise on a worker while SDL, the
-/// window and the GL context open; the first scene loads; the first frame is drawn; only then do
-/// controllers, sensors, the sound device and the 3D shaders open (the splash needs none).
+/// Start-up puts the splash on screen first: the fonts rasterise on a worker, and the graphics
+/// driver loads on another (GlDriverWarmup), while SDL starts, the first scene loads, and the
+/// window and its GL context open; the first frame is drawn; only then do controllers, sensors,
+/// the sound device and the 3D shaders open (the splash needs none).
 /// Under a full-screen opaque cover (the loading screen) the 3D view and the interface beneath
 /// it are not drawn.
 /// In the background (a phone's home button, a minimised window) no GL call is made; the
@@ -68,7 +70,8 @@ public:
     FrameTimeMeter& meter() { return meter_; }
 
 private:
-    bool Open();
+    bool Open();  // SDL, with the fonts and the driver loading beside it
+    bool OpenWindow();
     void FinishFonts();
     void OpenTheRest();
     void Close();
@@ -100,6 +103,7 @@ private:
     UiFonts fonts_;
     std::unique_ptr<ImFontAtlas> fontAtlas_;  // the interface context's, shared with it
     std::future<void> fontsBaked_;            // the worker rasterising the fonts into it
+    GlDriverWarmup driverWarmup_;             // the thread loading the graphics driver
     bool restOpened_ = false;                 // controllers, sound and 3D shaders (OpenTheRest)
     WindowedAdOverlay ads_;
     WindowedDevOverlay devOverlay_;

@@ -1,7 +1,6 @@
 #include "platform/audio/audio_clip.hpp"
 
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/audio/ogg_decoder.hpp"
@@ -30,12 +29,16 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file
         error = "'" + label + "' is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
         return nullptr;
     }
+    // Read in one call: the splash loads its two music clips (2.4 MB) before its first frame,
+    // and a character at a time that took ~3 ms of it.
     std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad() || (!in && !in.eof())) {
         error = "'" + label + "' cannot be read";
         return nullptr;
     }
+    bytes.resize(static_cast<size_t>(in.gcount()));  // a file cut short since its size was read
 
     PcmSamples pcm;
     const std::string extension = file.extension().string();

@@ -1,12 +1,12 @@
 #include "platform/audio/sdl_audio_mixer.hpp"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/audio/audio_clip.hpp"
+#include "platform/audio/mixer_library.hpp"
 #include "platform/audio/pcm_resampler.hpp"
 
 namespace lockhaul {
@@ -25,48 +25,52 @@ int MixVolume(float volume) {
 }  // namespace
 
 std::unique_ptr<SdlAudioMixer> SdlAudioMixer::Open(std::string& error) {
+    const MixerLibrary* mix = MixerLibrary::Open(error);
+    if (!mix) {
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;
     }
     // Format and channels are fixed (SDL adapts them to the hardware); only the rate may differ.
-    if (Mix_OpenAudioDevice(kRequestedRate, AUDIO_S16SYS, kRequestedChannels, kBufferFrames,
-                            nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
-        error = Mix_GetError();
+    if (mix->OpenAudioDevice(kRequestedRate, AUDIO_S16SYS, kRequestedChannels, kBufferFrames,
+                             nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
+        error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     int rate = 0;
     Uint16 format = 0;
     int channels = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels) == 0) {
-        error = Mix_GetError();
-        Mix_CloseAudio();
+    if (mix->QuerySpec(&rate, &format, &channels) == 0) {
+        error = SDL_GetError();
+        mix->CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     if (format != AUDIO_S16SYS || (channels != 1 && channels != 2) || rate <= 0) {
         error = "the device opened in an unexpected format";
-        Mix_CloseAudio();
+        mix->CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    return std::unique_ptr<SdlAudioMixer>(new SdlAudioMixer(rate, format, channels));
+    return std::unique_ptr<SdlAudioMixer>(new SdlAudioMixer(*mix, rate, format, channels));
 }
 
-SdlAudioMixer::SdlAudioMixer(int rate, unsigned short format, int channels)
-    : deviceRate_(rate), deviceFormat_(format), deviceChannels_(channels) {
-    channelVoice_.assign(static_cast<size_t>(Mix_AllocateChannels(kStartChannels)), 0);
+SdlAudioMixer::SdlAudioMixer(const MixerLibrary& mix, int rate, unsigned short format, int channels)
+    : mix_(mix), deviceRate_(rate), deviceFormat_(format), deviceChannels_(channels) {
+    channelVoice_.assign(static_cast<size_t>(mix_.AllocateChannels(kStartChannels)), 0);
 }
 
 SdlAudioMixer::~SdlAudioMixer() {
-    Mix_HaltChannel(-1);
+    mix_.HaltChannel(-1);
     for (auto& [key, prepared] : prepared_) {
         // A chunk made by Mix_QuickLoad_RAW does not own its bytes; only the header is freed.
-        Mix_FreeChunk(prepared.chunk);
+        mix_.FreeChunk(prepared.chunk);
     }
     prepared_.clear();
-    Mix_CloseAudio();
+    mix_.CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -113,8 +117,9 @@ Mix_Chunk* SdlAudioMixer::Prepare(const std::shared_ptr<const AudioClip>& clip, 
         return nullptr;
     }
     // SDL_mixer only reads through the pointer; its interface is not const.
-    prepared.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples)),
-                                       static_cast<Uint32>(prepared.sampleCount * sizeof(int16_t)));
+    prepared.chunk =
+        mix_.QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples)),
+                           static_cast<Uint32>(prepared.sampleCount * sizeof(int16_t)));
     if (!prepared.chunk) {
         return nullptr;
     }
@@ -126,7 +131,7 @@ Mix_Chunk* SdlAudioMixer::Prepare(const std::shared_ptr<const AudioClip>& clip, 
 
 int SdlAudioMixer::FreeChannel() {
     for (size_t c = 0; c < channelVoice_.size(); ++c) {
-        if (channelVoice_[c] == 0 || Mix_Playing(static_cast<int>(c)) == 0) {
+        if (channelVoice_[c] == 0 || mix_.Playing(static_cast<int>(c)) == 0) {
             return static_cast<int>(c);
         }
     }
@@ -134,7 +139,7 @@ int SdlAudioMixer::FreeChannel() {
     if (had >= kMaxChannels) {
         return -1;
     }
-    const int now = Mix_AllocateChannels(std::min(had * 2, kMaxChannels));
+    const int now = mix_.AllocateChannels(std::min(had * 2, kMaxChannels));
     channelVoice_.resize(static_cast<size_t>(now), 0);
     return now > had ? had : -1;
 }
@@ -158,8 +163,8 @@ VoiceId SdlAudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume,
         return 0;
     }
     // The volume is set before the channel starts, so no buffer sounds at the old level.
-    Mix_Volume(channel, MixVolume(volume));
-    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+    mix_.Volume(channel, MixVolume(volume));
+    if (mix_.PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
         return 0;
     }
     const VoiceId voice = NextVoiceId();
@@ -176,7 +181,7 @@ void SdlAudioMixer::Stop(VoiceId voice) {
     if (channel < 0) {
         return;
     }
-    Mix_HaltChannel(channel);
+    mix_.HaltChannel(channel);
     channelVoice_[static_cast<size_t>(channel)] = 0;
     voiceChannel_.erase(voice);
 }
@@ -184,20 +189,20 @@ void SdlAudioMixer::Stop(VoiceId voice) {
 void SdlAudioMixer::SetVolume(VoiceId voice, float volume) {
     const int channel = ChannelOf(voice);
     if (channel >= 0) {
-        Mix_Volume(channel, MixVolume(volume));
+        mix_.Volume(channel, MixVolume(volume));
     }
 }
 
 bool SdlAudioMixer::IsPlaying(VoiceId voice) const {
     const int channel = ChannelOf(voice);
-    return channel >= 0 && Mix_Playing(channel) != 0;
+    return channel >= 0 && mix_.Playing(channel) != 0;
 }
 
 void SdlAudioMixer::Update(double) {
     // The device keeps its own time; here finished voices are only forgotten.
     for (auto it = voiceChannel_.begin(); it != voiceChannel_.end();) {
         const size_t channel = static_cast<size_t>(it->second);
-        if (channelVoice_[channel] != it->first || Mix_Playing(it->second) == 0) {
+        if (channelVoice_[channel] != it->first || mix_.Playing(it->second) == 0) {
             if (channelVoice_[channel] == it->first) {
                 channelVoice_[channel] = 0;
             }
@@ -211,7 +216,7 @@ void SdlAudioMixer::Update(double) {
 int SdlAudioMixer::playingCount() const {
     int count = 0;
     for (const auto& [voice, channel] : voiceChannel_) {
-        if (Mix_Playing(channel) != 0 && channelVoice_[static_cast<size_t>(channel)] == voice) {
+        if (mix_.Playing(channel) != 0 && channelVoice_[static_cast<size_t>(channel)] == voice) {
             ++count;
         }
     }

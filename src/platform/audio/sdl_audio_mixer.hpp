@@ -14,14 +14,16 @@ struct Mix_Chunk;
 
 namespace lockhaul {
 
-/// The mixer of the windowed game, on SDL2_mixer. The device runs 16-bit mono at the rate it
-/// offers (22.05 kHz asked, the format of our sounds). A clip already in that format plays from
-/// its own samples at pitch 1; otherwise it is converted once per pitch into that format by
-/// PcmResampler (pitch is applied as a change of the source rate, so it shifts speed and tone
-/// together, as a tape would) and kept for the run; each voice plays on a mixer channel of its
-/// own, a looping voice (music) repeating on its channel until stopped. More channels are
-/// allocated when all are busy, up to kMaxChannels; beyond that a new voice is refused, never
-/// taken from a sounding one.
+struct MixerLibrary;
+
+/// The mixer of the windowed game, on SDL2_mixer (opened by the first Open: MixerLibrary). The
+/// device runs 16-bit mono at the rate it offers (22.05 kHz asked, the format of our sounds). A
+/// clip already in that format plays from its own samples at pitch 1; otherwise it is converted
+/// once per pitch into that format by PcmResampler (pitch is applied as a change of the source
+/// rate, so it shifts speed and tone together, as a tape would) and kept for the run; each voice
+/// plays on a mixer channel of its own, a looping voice (music) repeating on its channel until
+/// stopped. More channels are allocated when all are busy, up to kMaxChannels; beyond that a new
+/// voice is refused, never taken from a sounding one.
 class SdlAudioMixer : public AudioMixer {
 public:
     /// Opens the default sound device (22.05 kHz mono requested); null with `error` set when it
@@ -63,12 +65,13 @@ private:
     };
     using PreparedKey = std::pair<const AudioClip*, int>;  // clip, pitch in hundredths
 
-    SdlAudioMixer(int rate, unsigned short format, int channels);
+    SdlAudioMixer(const MixerLibrary& mix, int rate, unsigned short format, int channels);
     static PreparedKey KeyOf(const AudioClip& clip, float pitch);
     Mix_Chunk* Prepare(const std::shared_ptr<const AudioClip>& clip, float pitch);
     int FreeChannel();
     int ChannelOf(VoiceId voice) const;
 
+    const MixerLibrary& mix_;
     int deviceRate_;
     unsigned short deviceFormat_;
     int deviceChannels_;
