@@ -1,6 +1,7 @@
 #include "platform/render/static_batcher.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -563,9 +564,12 @@ void StaticBatcher::Rebuild(ChunkState& state) {
     // The near run: by sub-cell, the casters of all, then the others.
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed& a, const Placed& b) { return a.subCell < b.subCell; });
+    // Each sub-cell's members, [first, end) in `placed`, found once for both passes.
+    std::array<std::pair<size_t, size_t>, kSubCells * kSubCells> members{};
     for (size_t first = 0; first < placed.size();) {
         size_t next = first;
-        Chunk::SubCell& cell = chunk.subCells[static_cast<size_t>(chunk.subCellCount++)];
+        const int c = chunk.subCellCount++;
+        Chunk::SubCell& cell = chunk.subCells[static_cast<size_t>(c)];
         Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
         cell.casterFirst = here();
         for (; next < placed.size() && placed[next].subCell == placed[first].subCell; ++next) {
@@ -578,17 +582,16 @@ void StaticBatcher::Rebuild(ChunkState& state) {
         cell.casterCount = here() - cell.casterFirst;
         cell.center = (lo + hi) * 0.5f;
         cell.radius = glm::length(hi - lo) * 0.5f;
+        members[static_cast<size_t>(c)] = {first, next};
         first = next;
     }
-    for (int c = 0, member = 0; c < chunk.subCellCount; ++c) {
+    for (int c = 0; c < chunk.subCellCount; ++c) {
         Chunk::SubCell& cell = chunk.subCells[static_cast<size_t>(c)];
         cell.otherFirst = here();
-        const int subCell = placed[static_cast<size_t>(member)].subCell;
-        for (; member < static_cast<int>(placed.size()) &&
-               placed[static_cast<size_t>(member)].subCell == subCell;
-             ++member) {
-            if (!placed[static_cast<size_t>(member)].record->look.castShadows) {
-                appendTriangles(placed[static_cast<size_t>(member)], false);
+        const auto [first, end] = members[static_cast<size_t>(c)];
+        for (size_t m = first; m < end; ++m) {
+            if (!placed[m].record->look.castShadows) {
+                appendTriangles(placed[m], false);
             }
         }
         cell.otherCount = here() - cell.otherFirst;

@@ -94,18 +94,15 @@ TriangleCensus::Figures TriangleCensus::Count(const FrameView& frame,
 }
 
 std::string TriangleCensus::ToJson(const Figures& f) {
+    // Whole numbers: the band limits are whole metres.
     const auto list = [](const auto& values) {
         std::string text = "[";
         for (size_t i = 0; i < values.size(); ++i) {
-            text += (i ? "," : "") + std::to_string(values[i]);
+            text += (i ? "," : "") + std::to_string(static_cast<int64_t>(values[i]));
         }
         return text + "]";
     };
-    std::string bands = "[";
-    for (size_t i = 0; i < kBandMetres.size(); ++i) {
-        bands += (i ? "," : "") + std::to_string(static_cast<int>(kBandMetres[i]));
-    }
-    bands += "]";
+    const std::string bands = list(kBandMetres);
     return "{\"mainDraws\":" + std::to_string(f.main.draws) +
            ",\"mainTriangles\":" + std::to_string(f.main.triangles) +
            ",\"shadowDraws\":" + std::to_string(f.shadow.draws) +
